@@ -1,0 +1,46 @@
+#include <QApplication>
+#include <QMessageBox>
+
+#include "app/messages.h"
+#include "app/session.h"
+#include "app/startup.h"
+#include "app/ui/frmsetupdatabase.h"
+#include "app/ui/mdimain.h"
+#include "app/ui/widgetmessages.h"
+
+using namespace tovak;
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("TOVAK"));
+    QApplication::setApplicationVersion(ProgramVersionDotted());
+
+    SingleInstance instance;
+    if (!instance.acquire()) {
+        QMessageBox::information(nullptr, QStringLiteral("TOVAK"),
+                                 QStringLiteral("Application Was Loaded!"));
+        return 0;
+    }
+
+    session().gAppVersion = ProgramVersionText();
+    WidgetMessages boxes;
+    setMessageService(&boxes);
+    SetLocaleFormats();
+
+    switch (StartApplication()) {
+    case StartOutcome::SetupScreen: {
+        frmSetupDatabase setup;
+        setup.exec();
+        return 0;
+    }
+    case StartOutcome::EndProcess:
+        return 0;
+    case StartOutcome::MainWindow:
+        break;
+    }
+
+    MDI_Main window;
+    window.showMaximized();
+    return app.exec();
+}

@@ -1,0 +1,36 @@
+#include "messages.h"
+
+#include <cstdio>
+
+namespace tovak {
+
+void ConsoleMessages::show(const QString& title, const QString& text, MsgIcon)
+{
+    const QByteArray line =
+        (title.isEmpty() ? text : title + QStringLiteral(": ") + text).toLocal8Bit();
+    std::fprintf(stderr, "%s\n", line.constData());
+}
+
+bool ConsoleMessages::ask(const QString& title, const QString& text, MsgIcon icon,
+                          bool defaultYes)
+{
+    show(title, text + (defaultYes ? QStringLiteral(" [Yes]") : QStringLiteral(" [No]")), icon);
+    return defaultYes;
+}
+
+namespace {
+ConsoleMessages gConsole;
+MessageService* gService = &gConsole;
+}  // namespace
+
+MessageService& messages()
+{
+    return *gService;
+}
+
+void setMessageService(MessageService* service)
+{
+    gService = service ? service : &gConsole;
+}
+
+}  // namespace tovak

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+
+// The process-wide session state: who is logged in, the shared statement buffer, the
+// lookup hand-over values and the names of the inventory tables.
+namespace tovak {
+
+struct Session {
+    QString gUserCode;
+    bool gIsAdmin = false;
+    bool gReloginPending = false;
+    bool gAuthGranted = false;
+    QString gAppVersion;
+    QString gSQL;
+
+    // Lookup hand-over between a calling screen and the browser.
+    QString gBrowseTarget;
+    QString gBrowseTitle;
+    QString gBrowseCode;
+    QString gBrowseName;
+
+    // Empty until the database version has been accepted at start-up.
+    QString gTblBalance;
+    QString gTblYearBalance;
+    QString gTblTransaction;
+    QString gTblOpname;
+};
+
+Session& session();
+
+// "TOVAK_" and the three version numbers without separators: 1.2.10 gives TOVAK_1210.
+QString VersionText(int major, int minor, int patch);
+// The version text of this program.
+QString ProgramVersionText();
+// "1.0.0" for headers and "--version".
+QString ProgramVersionDotted();
+
+// Fills the four inventory table names; run only after the version test passed.
+void SetTableNames();
+
+// The computer name stored in the audit columns.
+QString ComputerName();
+
+}  // namespace tovak

@@ -1,0 +1,136 @@
+#include "settingsstore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+
+#include "shared/scramble.h"
+
+namespace tovak {
+
+namespace {
+
+QString gLocation;
+
+QString valueName(SettingsStore::Value value)
+{
+    return QString(QChar(static_cast<ushort>(value)));
+}
+
+const QString kPassPhraseName = QStringLiteral("ScramblePhrase");
+
+}  // namespace
+
+QString SettingsStore::missingValue()
+{
+    return QString(1023, QChar(u'\0'));
+}
+
+void SettingsStore::setLocation(const QString& filePath)
+{
+    gLocation = filePath;
+}
+
+QString SettingsStore::location()
+{
+    if (!gLocation.isEmpty())
+        return gLocation;
+    const QString env = qEnvironmentVariable("TOVAK_SETTINGS");
+    if (!env.isEmpty())
+        return env;
+#ifdef Q_OS_WIN
+    return {};
+#else
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Microsoft"),
+                     QStringLiteral("Ravon01"))
+        .fileName();
+#endif
+}
+
+SettingsStore::SettingsStore()
+{
+#ifdef Q_OS_WIN
+    if (location().isEmpty()) {
+        m_settings = std::make_unique<QSettings>(
+            QStringLiteral("HKEY_CURRENT_USER\\Software\\Microsoft\\Ravon01"),
+            QSettings::NativeFormat);
+        return;
+    }
+#endif
+    m_settings = std::make_unique<QSettings>(location(), QSettings::IniFormat);
+}
+
+SettingsStore::~SettingsStore()
+{
+    sync();
+}
+
+bool SettingsStore::exists() const
+{
+    return !m_settings->allKeys().isEmpty();
+}
+
+QString SettingsStore::readText(Value value) const
+{
+    if (!exists())
+        return kErrorCuy;
+    const QString name = valueName(value);
+    if (!m_settings->contains(name))
+        return missingValue();
+    return m_settings->value(name).toString();
+}
+
+QByteArray SettingsStore::readBytes(Value value) const
+{
+    if (!exists())
+        return kErrorCuy.toLatin1();
+    const QString name = valueName(value);
+    if (!m_settings->contains(name))
+        return missingValue().toLatin1();
+    return m_settings->value(name).toByteArray();
+}
+
+void SettingsStore::writeText(Value value, const QString& text)
+{
+    ensureOwnerOnlyFile();
+    m_settings->setValue(valueName(value), text);
+}
+
+void SettingsStore::writeBytes(Value value, const QByteArray& bytes)
+{
+    ensureOwnerOnlyFile();
+    // Stored as bytes so that a scrambled value ending in NUL reads back whole.
+    m_settings->setValue(valueName(value), bytes);
+}
+
+QByteArray SettingsStore::passPhrase() const
+{
+    const QString phrase = m_settings->value(kPassPhraseName).toString();
+    return phrase.isEmpty() ? QByteArray(kDefaultPassPhrase) : phrase.toLatin1();
+}
+
+void SettingsStore::ensureOwnerOnlyFile()
+{
+    if (m_settings->format() != QSettings::IniFormat)
+        return;
+    // Created owner-only before the first write; later rewrites keep the mode.
+    const QString path = m_settings->fileName();
+    if (QFileInfo::exists(path))
+        return;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.close();
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+bool SettingsStore::sync()
+{
+    m_settings->sync();
+    if (m_settings->format() == QSettings::IniFormat && QFileInfo::exists(m_settings->fileName()))
+        QFile::setPermissions(m_settings->fileName(), QFile::ReadOwner | QFile::WriteOwner);
+    return m_settings->status() == QSettings::NoError;
+}
+
+}  // namespace tovak

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+class QSettings;
+
+namespace tovak {
+
+// The per-user store of the seven connection values (the registry on Windows, an INI file
+// readable by its user only elsewhere). Value names are the single characters with the
+// codes below; a missing store and a missing value read as the two sentinels.
+class SettingsStore {
+public:
+    enum Value {
+        DbServer = 1,
+        DbName = 2,
+        DbUser = 3,
+        DbPassword = 4,
+        FtpServer = 11,
+        FtpUser = 12,
+        FtpPassword = 13,
+    };
+
+    static inline const QString kErrorCuy = QStringLiteral("Error Cuy");  // no store
+    static QString missingValue();      // the value does not exist: 1023 NUL characters
+
+    // Tests and scripts may point the store elsewhere; TOVAK_SETTINGS does the same.
+    static void setLocation(const QString& filePath);
+    static QString location();
+
+    SettingsStore();
+    ~SettingsStore();
+    SettingsStore(const SettingsStore&) = delete;
+    SettingsStore& operator=(const SettingsStore&) = delete;
+
+    bool exists() const;
+    QString readText(Value value) const;
+    // Raw bytes of a scrambled value, or the sentinels as Latin-1 bytes.
+    QByteArray readBytes(Value value) const;
+    void writeText(Value value, const QString& text);
+    void writeBytes(Value value, const QByteArray& bytes);
+    // The scrambling pass phrase: a setting of the store, the system's phrase by default.
+    QByteArray passPhrase() const;
+    // Writes everything to disk with owner-only permissions; false when that failed.
+    bool sync();
+
+private:
+    void ensureOwnerOnlyFile();
+    std::unique_ptr<QSettings> m_settings;
+};
+
+}  // namespace tovak

@@ -1,0 +1,83 @@
+#include "startup.h"
+
+#include <QDir>
+#include <QLocale>
+#include <QLockFile>
+#include <QStandardPaths>
+
+#include "app/messages.h"
+#include "app/session.h"
+#include "app/settingsstore.h"
+#include "app/system.h"
+#include "app/whcon.h"
+
+namespace tovak {
+
+SingleInstance::SingleInstance(const QString& lockPath)
+    : m_lock(std::make_unique<QLockFile>(lockPath.isEmpty() ? defaultLockPath() : lockPath))
+{
+    m_lock->setStaleLockTime(0);
+}
+
+SingleInstance::~SingleInstance() = default;
+
+bool SingleInstance::acquire()
+{
+    // A lock left by a crashed copy is stale (its process is gone) and is taken over.
+    return m_lock->tryLock(0);
+}
+
+QString SingleInstance::defaultLockPath()
+{
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (dir.isEmpty())
+        dir = QDir::tempPath();
+    const QString user = qEnvironmentVariable("USER", qEnvironmentVariable("USERNAME"));
+    return dir + QStringLiteral("/tovak-") + user + QStringLiteral(".lock");
+}
+
+void SetLocaleFormats()
+{
+    // English (United States) writes "." and ","; dates are formatted explicitly.
+    QLocale locale(QLocale::English, QLocale::UnitedStates);
+    locale.setNumberOptions(QLocale::DefaultNumberOptions);
+    QLocale::setDefault(locale);
+}
+
+StartOutcome StartApplication(const StartHooks& hooks)
+{
+    cWH_Con& con = gCon();
+    con.LoadDatabaseReg();
+    if (con.DB_IP_Loc == SettingsStore::kErrorCuy)
+        return StartOutcome::SetupScreen;
+
+    if (con.FTP_Server != SettingsStore::kErrorCuy) {
+        if (hooks.updateCheck && !hooks.updateCheck())
+            return StartOutcome::EndProcess;
+    } else if (messages().ask(
+                   QStringLiteral("TOVAK"),
+                   QStringLiteral("Failed connect to FTP Server! Do you want to setup connection?"),
+                   MsgIcon::Information, false)) {
+        return StartOutcome::SetupScreen;
+    }
+
+    if (!con.ConnectDatabase())
+        return StartOutcome::SetupScreen;
+
+    if (IsDatabaseLocked())
+        return StartOutcome::EndProcess;
+
+    if (gSystem().TOVAK_Ver != session().gAppVersion) {
+        messages().show(QStringLiteral("Wrong Version Database"),
+                        QStringLiteral("Database Version not compatible with this QXD Version!!") +
+                            QLatin1Char('\n') +
+                            QStringLiteral(" Contact your's IT to Upgrade Database!"),
+                        MsgIcon::Critical);
+        return StartOutcome::EndProcess;
+    }
+
+    SetTableNames();
+    return StartOutcome::MainWindow;
+}
+
+}  // namespace tovak

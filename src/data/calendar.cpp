@@ -1,0 +1,108 @@
+#include "calendar.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include "data/database.h"
+
+namespace tovak {
+
+namespace {
+
+// Monday of international week 1: the week that holds 4 January.
+QDate firstMonday(int isoYear)
+{
+    const QDate jan4(isoYear, 1, 4);
+    return jan4.addDays(1 - jan4.dayOfWeek());
+}
+
+int weeksInIsoYear(int isoYear)
+{
+    return firstMonday(isoYear).daysTo(firstMonday(isoYear + 1)) / 7;
+}
+
+int monthOfWeek445(int week)
+{
+    static const int pattern[3] = {4, 4, 5};
+    int month = 1;
+    int last = 0;
+    for (; month <= 12; ++month) {
+        last += pattern[(month - 1) % 3];
+        if (week <= last)
+            return month;
+    }
+    return 12;  // the 53rd week
+}
+
+}  // namespace
+
+QList<CalendarWeek> GenerateCalendar(int fromYear, int years, CalendarScheme scheme)
+{
+    QList<CalendarWeek> out;
+    for (int year = fromYear; year < fromYear + years; ++year) {
+        const QDate monday = firstMonday(year);
+        const int count = weeksInIsoYear(year);
+        int previousMonth = 0;
+        int weekInMonth = 0;
+        for (int w = 1; w <= count; ++w) {
+            CalendarWeek week;
+            week.startDate = monday.addDays(7 * (w - 1));
+            week.endDate = week.startDate.addDays(6);
+            week.internationalWeek = w;
+            week.localPeriodYear = year;
+            week.localPeriodMonth = scheme == CalendarScheme::Iso
+                                        ? week.startDate.addDays(3).month()
+                                        : monthOfWeek445(w);
+            weekInMonth = week.localPeriodMonth == previousMonth ? weekInMonth + 1 : 1;
+            previousMonth = week.localPeriodMonth;
+            week.localPeriodWeek = weekInMonth;
+            if (!out.isEmpty() && out.last().localPeriodYear == year &&
+                out.last().localPeriodMonth != week.localPeriodMonth)
+                out.last().closingReport = true;
+            out.append(week);
+        }
+        out.last().closingReport = true;
+    }
+    return out;
+}
+
+Outcome WriteCalendarWeeks(const QList<CalendarWeek>& weeks)
+{
+    QSqlQuery q(Connection());
+    if (!q.prepare(QStringLiteral(
+            "INSERT INTO setting_calendar (startdate, enddate, localperiodweek, "
+            "localperiodmonth, localperiodyear, internationalweek, closingreport) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT (startdate) DO UPDATE SET "
+            "enddate = EXCLUDED.enddate, localperiodweek = EXCLUDED.localperiodweek, "
+            "localperiodmonth = EXCLUDED.localperiodmonth, "
+            "localperiodyear = EXCLUDED.localperiodyear, "
+            "internationalweek = EXCLUDED.internationalweek, "
+            "closingreport = EXCLUDED.closingreport")))
+        return Outcome::failed(q.lastError().text());
+    for (const CalendarWeek& w : weeks) {
+        q.addBindValue(w.startDate);
+        q.addBindValue(w.endDate);
+        q.addBindValue(w.localPeriodWeek);
+        q.addBindValue(w.localPeriodMonth);
+        q.addBindValue(w.localPeriodYear);
+        q.addBindValue(w.internationalWeek);
+        q.addBindValue(w.closingReport);
+        if (!q.exec())
+            return Outcome::failed(q.lastError().databaseText().trimmed());
+    }
+    return Outcome::done(QStringLiteral("%1 weeks written").arg(weeks.size()));
+}
+
+Outcome SaveCalendar(const QList<CalendarWeek>& weeks)
+{
+    DbTransaction tx;
+    if (!tx.isActive())
+        return Outcome::failed(LastDbError().description);
+    if (Outcome r = WriteCalendarWeeks(weeks); !r)
+        return r;
+    if (!tx.commit())
+        return Outcome::failed(LastDbError().description);
+    return Outcome::done(QStringLiteral("%1 weeks written").arg(weeks.size()));
+}
+
+}  // namespace tovak

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+namespace tovak {
+
+// The result of a core operation: done, or refused/failed with the text to show.
+struct Outcome {
+    bool ok = true;
+    QString message;
+
+    static Outcome done(const QString& message = {}) { return {true, message}; }
+    static Outcome failed(const QString& message) { return {false, message}; }
+    explicit operator bool() const { return ok; }
+};
+
+}  // namespace tovak

@@ -1,0 +1,265 @@
+#include "schema.h"
+
+#include <QDateTime>
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include "app/session.h"
+#include "data/database.h"
+#include "shared/passwordhash.h"
+
+namespace tovak {
+
+namespace {
+
+QString readResource(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll());
+}
+
+// Runs a script of several statements (no values to bind).
+Outcome runScript(const QString& sql, const QString& what)
+{
+    QSqlQuery q(Connection());
+    if (!q.exec(sql))
+        return Outcome::failed(what + QStringLiteral(": ") +
+                               q.lastError().databaseText().trimmed());
+    return Outcome::done();
+}
+
+Outcome run(const QString& sql, const QVariantList& values)
+{
+    const ExecResult r = RunSQL(sql, values);
+    return r.ok ? Outcome::done() : Outcome::failed(r.error);
+}
+
+bool tableExists(const QString& name)
+{
+    QSqlQuery q(Connection());
+    q.prepare(QStringLiteral("SELECT to_regclass(?) IS NOT NULL"));
+    q.addBindValue(name);
+    return q.exec() && q.next() && q.value(0).toBool();
+}
+
+int currentVersion()
+{
+    QSqlQuery q(Connection());
+    if (q.exec(QStringLiteral("SELECT coalesce(max(version), 0) FROM schema_migrations")) &&
+        q.next())
+        return q.value(0).toInt();
+    return 0;
+}
+
+Outcome applyMigrations(int fromVersion)
+{
+    for (const Migration& m : ShippedMigrations()) {
+        if (m.version <= fromVersion)
+            continue;
+        if (Outcome o = runScript(m.sql, m.name); !o)
+            return o;
+        if (Outcome o = run(QStringLiteral("INSERT INTO schema_migrations (version, name) "
+                                           "VALUES (?, ?)"),
+                            {m.version, m.name});
+            !o)
+            return o;
+    }
+    return Outcome::done();
+}
+
+const char kVersionTable[] =
+    "CREATE TABLE schema_migrations (version integer PRIMARY KEY, name text NOT NULL, "
+    "applied_at timestamptz NOT NULL DEFAULT now())";
+
+}  // namespace
+
+QList<Migration> ShippedMigrations()
+{
+    QList<Migration> out;
+    static const QRegularExpression pattern(QStringLiteral("^(\\d{4})_(.+)\\.sql$"));
+    QDirIterator it(QStringLiteral(":/db/migrations"));
+    while (it.hasNext()) {
+        it.next();
+        const auto match = pattern.match(it.fileName());
+        if (!match.hasMatch())
+            continue;
+        out.append({match.captured(1).toInt(), it.fileName(), readResource(it.filePath())});
+    }
+    std::sort(out.begin(), out.end(),
+              [](const Migration& a, const Migration& b) { return a.version < b.version; });
+    return out;
+}
+
+int LatestSchemaVersion()
+{
+    const QList<Migration> all = ShippedMigrations();
+    return all.isEmpty() ? 0 : all.last().version;
+}
+
+Outcome ReadSchemaStatus(SchemaStatus* status)
+{
+    *status = {};
+    status->hasSchema = tableExists(QStringLiteral("schema_migrations"));
+    if (!status->hasSchema)
+        return Outcome::failed(QStringLiteral("This database holds no TOVAK schema."));
+    status->version = currentVersion();
+    QSqlQuery q(Connection());
+    if (q.exec(QStringLiteral("SELECT sys_ver, sys_date, sys_lock FROM setting_system "
+                              "WHERE sys_auth='P'")) &&
+        q.next()) {
+        status->sysVer = q.value(0).toString();
+        status->systemDate = q.value(1).toDate();
+        status->locked = q.value(2).toBool();
+    }
+    return Outcome::done();
+}
+
+bool IsValidUserCode(const QString& code)
+{
+    static const QRegularExpression valid(QStringLiteral("^[A-Z0-9]{1,20}$"));
+    return valid.match(code).hasMatch();
+}
+
+Outcome InitDatabase(const InitOptions& o)
+{
+    if (!IsValidUserCode(o.adminCode))
+        return Outcome::failed(QStringLiteral(
+            "The administrator code must be 1 to 20 capital letters or digits."));
+    if (o.adminPassword.isEmpty() || o.adminPassword.size() > 20)
+        return Outcome::failed(
+            QStringLiteral("The administrator password must have 1 to 20 characters."));
+
+    QSqlQuery probe(Connection());
+    if (!probe.exec(QStringLiteral(
+            "SELECT count(*) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+            "WHERE n.nspname = current_schema() AND c.relkind IN ('r','v','m','p','f')")) ||
+        !probe.next())
+        return Outcome::failed(probe.lastError().databaseText().trimmed());
+    if (probe.value(0).toInt() > 0) {
+        if (tableExists(QStringLiteral("schema_migrations")) &&
+            currentVersion() > LatestSchemaVersion())
+            return Outcome::failed(QStringLiteral(
+                "This database has a newer TOVAK schema than this program knows; use a "
+                "newer tovakctl."));
+        return Outcome::failed(QStringLiteral(
+            "The database is not empty. 'db init' only sets up an empty database; use "
+            "'db upgrade' for an existing TOVAK database."));
+    }
+
+    const QString hash = HashPassword(o.adminPassword);
+    if (hash.isEmpty())
+        return Outcome::failed(QStringLiteral("The password could not be hashed."));
+
+    DbTransaction tx;
+    if (!tx.isActive())
+        return Outcome::failed(LastDbError().description);
+    if (Outcome r = runScript(QLatin1String(kVersionTable), QStringLiteral("version table")); !r)
+        return r;
+    if (Outcome r = applyMigrations(0); !r)
+        return r;
+
+    const QString user = o.adminCode;
+    const QString comp = ComputerName();
+    if (Outcome r = run(QStringLiteral(
+                            "INSERT INTO setting_system (sys_auth, sys_date, sys_lock, "
+                            "sys_inventory, sys_def_tax, sys_ver, ins_user, ins_date, ins_comp) "
+                            "VALUES ('P', ?, false, 0, 10, ?, ?, now(), ?)"),
+                        {o.today, ProgramVersionText(), user, comp});
+        !r)
+        return r;
+
+    const QString stamp = QDateTime::currentDateTime().toString(
+                              QStringLiteral("dd/MM/yyyy HH:mm:ss")) +
+                          QLatin1Char('-') + comp;
+    for (int code = 100; code <= 111; ++code) {
+        if (Outcome r = run(QStringLiteral("INSERT INTO setting_number (code, seq_number, "
+                                           "upd_date) VALUES (?, 0, ?)"),
+                            {code, stamp});
+            !r)
+            return r;
+    }
+
+    // The current international year and the next; late December may already belong
+    // to next year's first week.
+    const int isoYear = [&] {
+        int y = 0;
+        o.today.weekNumber(&y);
+        return y;
+    }();
+    if (Outcome r = WriteCalendarWeeks(GenerateCalendar(isoYear, 2, o.scheme)); !r)
+        return r;
+
+    if (Outcome r = run(QStringLiteral(
+                            "INSERT INTO mst_user_id (uid_code, uid_name, uid_pass, "
+                            "uid_privileges, uid_super, ins_user, ins_date, ins_comp) "
+                            "VALUES (?, ?, ?, '', true, ?, now(), ?)"),
+                        {o.adminCode, o.adminName, hash, user, comp});
+        !r)
+        return r;
+
+    if (!tx.commit())
+        return Outcome::failed(LastDbError().description);
+    return Outcome::done(QStringLiteral("Database set up at schema version %1.")
+                             .arg(LatestSchemaVersion()));
+}
+
+Outcome UpgradeDatabase()
+{
+    if (!tableExists(QStringLiteral("schema_migrations")))
+        return Outcome::failed(QStringLiteral(
+            "This database holds no TOVAK schema; set it up with 'db init'."));
+    const int from = currentVersion();
+    const int latest = LatestSchemaVersion();
+    if (from > latest)
+        return Outcome::failed(
+            QStringLiteral("This database has schema version %1, newer than the %2 this "
+                           "program knows; use a newer tovakctl.")
+                .arg(from)
+                .arg(latest));
+    DbTransaction tx;
+    if (!tx.isActive())
+        return Outcome::failed(LastDbError().description);
+    if (Outcome r = applyMigrations(from); !r)
+        return r;
+    if (Outcome r = run(QStringLiteral("UPDATE setting_system SET sys_ver = ? "
+                                       "WHERE sys_auth = 'P'"),
+                        {ProgramVersionText()});
+        !r)
+        return r;
+    if (!tx.commit())
+        return Outcome::failed(LastDbError().description);
+    return Outcome::done(from == latest
+                             ? QStringLiteral("Schema version %1 is current.").arg(latest)
+                             : QStringLiteral("Schema upgraded from version %1 to %2.")
+                                   .arg(from)
+                                   .arg(latest));
+}
+
+Outcome LoadDemoData()
+{
+    const QString sql = readResource(QStringLiteral(":/db/demo/demo.sql"));
+    if (sql.isEmpty())
+        return Outcome::failed(QStringLiteral("The demo data script is missing."));
+    if (!tableExists(QStringLiteral("schema_migrations")))
+        return Outcome::failed(QStringLiteral(
+            "This database holds no TOVAK schema; set it up with 'db init' first."));
+    QSqlQuery q(Connection());
+    if (q.exec(QStringLiteral("SELECT 1 FROM mst_company LIMIT 1")) && q.next())
+        return Outcome::failed(QStringLiteral("This database already holds company data; "
+                                              "demo data goes into a new database only."));
+    DbTransaction tx;
+    if (!tx.isActive())
+        return Outcome::failed(LastDbError().description);
+    if (Outcome r = runScript(sql, QStringLiteral("demo data")); !r)
+        return r;
+    if (!tx.commit())
+        return Outcome::failed(LastDbError().description);
+    return Outcome::done(QStringLiteral("Demo data loaded."));
+}
+
+}  // namespace tovak

@@ -1,0 +1,163 @@
+#include <QFile>
+#include <QSettings>
+#include <QtTest>
+
+#include "app/settingsstore.h"
+#include "app/whcon.h"
+#include "shared/scramble.h"
+#include "support/tempapphome.h"
+
+using namespace tovak;
+using namespace tovak::test;
+
+class tst_Settings : public QObject {
+    Q_OBJECT
+private slots:
+    void missingStoreGivesErrorCuy();
+    void roundTrip();
+    void missingValuesGiveSentinels();
+    void scrambledFormEndingInNulReadsBackWhole();
+    void fileIsOwnerOnly();
+    void passPhraseSetting();
+    void parseServer_data();
+    void parseServer();
+
+private:
+    static void fill(const QString& dbPassword = QStringLiteral("db-secret"));
+};
+
+void tst_Settings::fill(const QString& dbPassword)
+{
+    cWH_Con con;
+    con.DB_IP_Loc = QStringLiteral("10.1.2.3:5433");
+    con.DB_Name_Loc = QStringLiteral("tovak");
+    con.DB_User_Loc = QStringLiteral("depot");
+    con.DB_Pwd_Loc = dbPassword;
+    con.FTP_Server = QStringLiteral("ftp.depot.example");
+    con.FTP_User = QStringLiteral("upd");
+    con.FTP_Pass = QStringLiteral("ftp'secret");
+    QVERIFY(con.SaveReg());
+}
+
+void tst_Settings::missingStoreGivesErrorCuy()
+{
+    TempAppHome home;
+    cWH_Con con;
+    con.LoadDatabaseReg();
+    QCOMPARE(con.DB_IP_Loc, SettingsStore::kErrorCuy);
+    QCOMPARE(con.DB_Name_Loc, SettingsStore::kErrorCuy);
+    QCOMPARE(con.DB_User_Loc, SettingsStore::kErrorCuy);
+    QCOMPARE(con.FTP_Server, SettingsStore::kErrorCuy);
+    QCOMPARE(con.FTP_User, SettingsStore::kErrorCuy);
+}
+
+void tst_Settings::roundTrip()
+{
+    TempAppHome home;
+    fill();
+    cWH_Con::DB_IP_Loc.clear();
+    cWH_Con::DB_Pwd_Loc.clear();
+    cWH_Con::FTP_Pass.clear();
+    cWH_Con con;
+    con.LoadDatabaseReg();
+    QCOMPARE(con.DB_IP_Loc, QStringLiteral("10.1.2.3:5433"));
+    QCOMPARE(con.DB_Name_Loc, QStringLiteral("tovak"));
+    QCOMPARE(con.DB_User_Loc, QStringLiteral("depot"));
+    QCOMPARE(con.DB_Pwd_Loc, QStringLiteral("db-secret"));
+    QCOMPARE(con.FTP_Server, QStringLiteral("ftp.depot.example"));
+    QCOMPARE(con.FTP_User, QStringLiteral("upd"));
+    QCOMPARE(con.FTP_Pass, QStringLiteral("ftp'secret"));
+    QCOMPARE(con.Params().port, 5433);
+
+    // The passwords are not in the file as plain text.
+    QFile f(home.settingsFile());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray raw = f.readAll();
+    QVERIFY(!raw.contains("db-secret"));
+    QVERIFY(!raw.contains("ftp'secret"));
+}
+
+void tst_Settings::missingValuesGiveSentinels()
+{
+    TempAppHome home;
+    fill();
+    {
+        QSettings raw(home.settingsFile(), QSettings::IniFormat);
+        for (int code : {2, 4, 11, 13})
+            raw.remove(QString(QChar(code)));
+    }
+    cWH_Con con;
+    con.LoadDatabaseReg();
+    QCOMPARE(con.DB_IP_Loc, QStringLiteral("10.1.2.3:5433"));
+    QCOMPARE(con.DB_Name_Loc, SettingsStore::missingValue());
+    QCOMPARE(con.DB_Name_Loc.size(), 1023);
+    QCOMPARE(con.FTP_Server, QString());  // the FTP server's sentinel becomes empty
+    QCOMPARE(con.DB_Pwd_Loc, QString());  // lengths differ: decodes to nothing
+    QCOMPARE(con.FTP_Pass, QString());
+}
+
+void tst_Settings::scrambledFormEndingInNulReadsBackWhole()
+{
+    TempAppHome home;
+    // The last character equals the key's character there, so its scrambled form is NUL.
+    const QByteArray key = ScrambleKey(kDefaultPassPhrase);
+    const QString password = QStringLiteral("pass") + QChar(uchar(key.at(4)));
+    QCOMPARE(ScrambleText(password.toLatin1(), kDefaultPassPhrase).back(), '\0');
+    fill(password);
+    cWH_Con con;
+    con.LoadDatabaseReg();
+    QCOMPARE(con.DB_Pwd_Loc, password);
+}
+
+void tst_Settings::fileIsOwnerOnly()
+{
+    TempAppHome home;
+    fill();
+    const QFile::Permissions perms = QFile::permissions(home.settingsFile());
+    QCOMPARE(perms & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+             QFile::Permissions());
+    QVERIFY(perms & QFile::ReadOwner);
+}
+
+void tst_Settings::passPhraseSetting()
+{
+    TempAppHome home;
+    {
+        QSettings raw(home.settingsFile(), QSettings::IniFormat);
+        raw.setValue(QStringLiteral("ScramblePhrase"), QStringLiteral("another phrase"));
+    }
+    fill();
+    QSettings raw(home.settingsFile(), QSettings::IniFormat);
+    const QByteArray stored = raw.value(QString(QChar(4))).toByteArray();
+    QCOMPARE(stored, ScrambleText("db-secret", "another phrase"));
+    QVERIFY(stored != ScrambleText("db-secret", kDefaultPassPhrase));
+    cWH_Con con;
+    con.LoadDatabaseReg();
+    QCOMPARE(con.DB_Pwd_Loc, QStringLiteral("db-secret"));
+}
+
+void tst_Settings::parseServer_data()
+{
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<int>("port");
+    QTest::newRow("host") << "db.depot.example" << "db.depot.example" << -1;
+    QTest::newRow("host:port") << "10.0.0.5:5433" << "10.0.0.5" << 5433;
+    QTest::newRow("v6 with port") << "[::1]:5499" << "::1" << 5499;
+    QTest::newRow("bare v6") << "::1" << "::1" << -1;
+    QTest::newRow("not a port") << "host:abc" << "host:abc" << -1;
+    QTest::newRow("blanks") << " 127.0.0.1:70000 " << "127.0.0.1:70000" << -1;
+}
+
+void tst_Settings::parseServer()
+{
+    QFETCH(QString, server);
+    QFETCH(QString, host);
+    QFETCH(int, port);
+    const ServerAddress a = ParseServer(server);
+    QCOMPARE(a.host, host);
+    QCOMPARE(a.port, port);
+}
+
+QTEST_GUILESS_MAIN(tst_Settings)
+#include "tst_settings.moc"

@@ -1,0 +1,147 @@
+#include <QAction>
+#include <QLineEdit>
+#include <QSettings>
+#include <QtTest>
+
+#include "app/settingsstore.h"
+#include "app/ui/edittoolbar.h"
+#include "app/ui/frmsetupdatabase.h"
+#include "app/whcon.h"
+#include "data/ui/inputhelpers.h"
+#include "support/recordingmessages.h"
+#include "support/tempapphome.h"
+
+using namespace tovak;
+using namespace tovak::test;
+
+namespace {
+
+QLineEdit* box(QWidget* w, const char* name)
+{
+    auto* e = w->findChild<QLineEdit*>(QLatin1String(name));
+    if (!e)
+        qFatal("no %s", name);
+    return e;
+}
+
+void showActive(QWidget& w)
+{
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+}
+
+}  // namespace
+
+class tst_SetupScreen : public QObject {
+    Q_OBJECT
+private slots:
+    void opensEmptyWithoutSettings();
+    void opensWithStoredSettings();
+    void enterMovesThroughTheFieldsAndSaves();
+    void noKeepsTheStoreUnchanged();
+    void clearAndDisabledCommands();
+};
+
+void tst_SetupScreen::opensEmptyWithoutSettings()
+{
+    TempAppHome home;
+    frmSetupDatabase screen;
+    QCOMPARE(screen.windowTitle(), QStringLiteral("Database Properties"));
+    for (QLineEdit* e : screen.findChildren<QLineEdit*>())
+        QVERIFY2(e->text().isEmpty(), qPrintable(e->objectName()));
+}
+
+void tst_SetupScreen::opensWithStoredSettings()
+{
+    TempAppHome home;
+    cWH_Con con;
+    con.DB_IP_Loc = QStringLiteral("10.0.0.9:5433");
+    con.DB_Name_Loc = QStringLiteral("tovak");
+    con.DB_User_Loc = QStringLiteral("depot");
+    con.DB_Pwd_Loc = QStringLiteral("pw");
+    con.FTP_Server = SettingsStore::kErrorCuy;
+    con.FTP_User = QStringLiteral("u");
+    con.FTP_Pass = QStringLiteral("fp");
+    QVERIFY(con.SaveReg());
+
+    frmSetupDatabase screen;
+    QCOMPARE(box(&screen, "txtIP")->text(), QStringLiteral("10.0.0.9:5433"));
+    QCOMPARE(box(&screen, "txtDatabaseName")->text(), QStringLiteral("tovak"));
+    QCOMPARE(box(&screen, "txtUser")->text(), QStringLiteral("depot"));
+    QCOMPARE(box(&screen, "txtPassword")->text(), QStringLiteral("pw"));
+    QCOMPARE(box(&screen, "txtFtpSvr")->text(), QString());
+    QCOMPARE(box(&screen, "txtPassFtp")->text(), QStringLiteral("fp"));
+    QCOMPARE(box(&screen, "txtPort")->text(), QString());
+}
+
+void tst_SetupScreen::enterMovesThroughTheFieldsAndSaves()
+{
+    TempAppHome home;
+    RecordingMessages msgs;
+    frmSetupDatabase screen;
+    showActive(screen);
+
+    const char* order[] = {"txtIP", "txtDatabaseName", "txtUser", "txtPassword"};
+    const char* typed[] = {"127.0.0.1:5499", "tovak", "depot", "pa'ss"};
+    for (int i = 0; i < 4; ++i) {
+        QLineEdit* e = box(&screen, order[i]);
+        QCOMPARE(QApplication::focusWidget(), e);
+        QCOMPARE(e->palette().color(QPalette::Base), kFocusColour);
+        QTest::keyClicks(e, QLatin1String(typed[i]));
+        if (i < 3)
+            QTest::keyClick(e, Qt::Key_Return);
+    }
+    QVERIFY(msgs.all.isEmpty());
+    msgs.answer(true);
+    QTest::keyClick(box(&screen, "txtPassword"), Qt::Key_Return);
+
+    QCOMPARE(msgs.all.size(), 2);
+    QCOMPARE(msgs.all[0].text, QStringLiteral("Are you sure to save?"));
+    QVERIFY(msgs.all[0].question && !msgs.all[0].defaultYes);
+    QCOMPARE(msgs.all[1].text, QStringLiteral("Setting Database saved!"));
+    QCOMPARE(msgs.all[1].title, QStringLiteral("Quarlo System"));
+    QVERIFY(screen.isVisible());  // the screen stays open
+
+    cWH_Con con;
+    con.LoadDatabaseReg();
+    QCOMPARE(con.DB_IP_Loc, QStringLiteral("127.0.0.1:5499"));
+    QCOMPARE(con.DB_Name_Loc, QStringLiteral("tovak"));
+    QCOMPARE(con.DB_User_Loc, QStringLiteral("depot"));
+    QCOMPARE(con.DB_Pwd_Loc, QStringLiteral("pa'ss"));
+    // No FTP server entered: stored as the sentinel, so the next start asks about it.
+    QCOMPARE(con.FTP_Server, SettingsStore::kErrorCuy);
+}
+
+void tst_SetupScreen::noKeepsTheStoreUnchanged()
+{
+    TempAppHome home;
+    RecordingMessages msgs;
+    frmSetupDatabase screen;
+    showActive(screen);
+    box(&screen, "txtIP")->setText(QStringLiteral("db"));
+    msgs.answer(false);
+    QTest::keyClick(&screen, Qt::Key_F2);
+    QCOMPARE(msgs.texts(), QStringList{QStringLiteral("Are you sure to save?")});
+    QVERIFY(!SettingsStore().exists());
+}
+
+void tst_SetupScreen::clearAndDisabledCommands()
+{
+    TempAppHome home;
+    frmSetupDatabase screen;
+    showActive(screen);
+    EditToolbar* bar = screen.toolbar();
+    QVERIFY(bar->commandAction(EditToolbar::Confirm)->isEnabled());
+    QVERIFY(!bar->commandAction(EditToolbar::Delete)->isEnabled());
+    QVERIFY(!bar->commandAction(EditToolbar::Preview)->isEnabled());
+    QCOMPARE(bar->commandAction(EditToolbar::Delete)->text(), QStringLiteral("F3- Delete"));
+    box(&screen, "txtUser")->setText(QStringLiteral("someone"));
+    box(&screen, "txtPassFtp")->setText(QStringLiteral("secret"));
+    QTest::keyClick(&screen, Qt::Key_F4);
+    QVERIFY(box(&screen, "txtUser")->text().isEmpty());
+    QVERIFY(box(&screen, "txtPassFtp")->text().isEmpty());
+}
+
+QTEST_MAIN(tst_SetupScreen)
+#include "tst_setupscreen.moc"

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+#include "data/database.h"
+
+namespace tovak::test {
+
+// The test server started by tools/test; a test run without it fails at once.
+ConnectionParams ServerParams(const QString& dbName = QStringLiteral("postgres"));
+// Runs a statement as the server's superuser on the given database.
+bool AdminExec(const QString& sql, const QString& dbName = QStringLiteral("postgres"));
+
+// A database of its own for a test, cloned from the template (schema and seed rows) or
+// empty, opened as the program's shared connection and dropped afterwards.
+class TestDatabase {
+public:
+    enum Kind { FromTemplate, Empty };
+    explicit TestDatabase(Kind kind = FromTemplate);
+    ~TestDatabase();
+    TestDatabase(const TestDatabase&) = delete;
+    TestDatabase& operator=(const TestDatabase&) = delete;
+
+    QString name() const { return m_name; }
+    ConnectionParams params() const { return ServerParams(m_name); }
+    // Opens the program's shared connection on this database.
+    bool connect() const;
+    // "127.0.0.1:port", as a server setting of the settings store.
+    static QString serverSetting();
+
+private:
+    QString m_name;
+};
+
+}  // namespace tovak::test
