@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariantList>
 
 // The process-wide session state: who is logged in, the shared statement buffer, the
 // lookup hand-over values and the names of the inventory tables.
@@ -13,6 +14,7 @@ struct Session {
     bool gAuthGranted = false;
     QString gAppVersion;
     QString gSQL;
+    QVariantList gSQLValues;  // the values bound to gSQL's placeholders
 
     // Lookup hand-over between a calling screen and the browser.
     QString gBrowseTarget;

@@ -2,8 +2,35 @@
 
 #include "app/messages.h"
 #include "data/database.h"
+#include "data/staging.h"
 
 namespace tovak {
+
+namespace {
+
+const QString kWeekQuery = QStringLiteral(
+    "SELECT startdate, enddate, localperiodweek, localperiodmonth,internationalweek,"
+    "closingreport,localperiodyear From setting_calendar where startdate <=? and enddate>=?");
+
+const TableLayout& systemLayout()
+{
+    static const TableLayout layout{
+        QStringLiteral("setting_system"),
+        QList<FieldDef>{{QStringLiteral("sys_auth"), FieldType::Text, 1},
+                        {QStringLiteral("sys_date"), FieldType::Date, 0},
+                        {QStringLiteral("sys_lock"), FieldType::Bool, 0},
+                        {QStringLiteral("sys_inventory"), FieldType::Int32, 0},
+                        {QStringLiteral("sys_def_tax"), FieldType::Int16, 0}} +
+            TableLayout::auditFields()};
+    return layout;
+}
+
+QString textOrEmpty(const QVariant& v)
+{
+    return v.isNull() ? QString() : v.toString();
+}
+
+}  // namespace
 
 cSystem& gSystem()
 {
@@ -13,17 +40,58 @@ cSystem& gSystem()
 
 bool cSystem::Rec_Get()
 {
-    auto rs = OpenRowSet(QStringLiteral(
-        "Select sys_date, sys_lock, sys_inventory,sys_def_tax,sys_ver, ins_user, ins_date, "
-        "upd_user, upd_date FROM setting_system WHERE sys_auth='P' LIMIT 1"));
-    if (rs && rs->next()) {
+    if (auto rs = OpenRowSet(QStringLiteral(
+            "Select sys_date, sys_lock, sys_inventory,sys_def_tax,sys_ver, ins_user, ins_date, "
+            "ins_comp, upd_user, upd_date, upd_comp FROM setting_system WHERE sys_auth='P' "
+            "LIMIT 1"));
+        rs && rs->next()) {
         Date_System = rs->value(QStringLiteral("sys_date")).toDate();
         Lock_System = rs->value(QStringLiteral("sys_lock")).toBool();
         Inv_System = static_cast<qint16>(rs->value(QStringLiteral("sys_inventory")).toInt());
         Tax_Default = static_cast<qint16>(rs->value(QStringLiteral("sys_def_tax")).toInt());
         TOVAK_Ver = rs->value(QStringLiteral("sys_ver")).toString();
+        Ins_User = textOrEmpty(rs->value(QStringLiteral("ins_user")));
+        Ins_Date = textOrEmpty(rs->value(QStringLiteral("ins_date")));
+        Ins_Comp = textOrEmpty(rs->value(QStringLiteral("ins_comp")));
+        Upd_User = textOrEmpty(rs->value(QStringLiteral("upd_user")));
+        Upd_Date = textOrEmpty(rs->value(QStringLiteral("upd_date")));
+        Upd_Comp = textOrEmpty(rs->value(QStringLiteral("upd_comp")));
+    }
+    if (auto rs = OpenRowSet(kWeekQuery, {Date_System, Date_System}); rs && rs->next()) {
+        Date_Start_System = rs->value(0).toDate();
+        Date_End_System = rs->value(1).toDate();
+        Week_System = static_cast<qint16>(rs->value(2).toInt());
+        Month_System = static_cast<qint16>(rs->value(3).toInt());
+        Int_Week_System = static_cast<qint16>(rs->value(4).toInt());
+        Closing = rs->value(5).toBool();
+        Year_Period = static_cast<qint16>(rs->value(6).toInt());
     }
     return true;
+}
+
+bool cSystem::Rec_Get_Period(const QDate& date)
+{
+    auto rs = OpenRowSet(kWeekQuery, {date, date});
+    if (!rs || !rs->next())
+        return false;
+    Date_Start = rs->value(0).toDate();
+    Date_End = rs->value(1).toDate();
+    Week_Period = static_cast<qint16>(rs->value(2).toInt());
+    Month_Period = static_cast<qint16>(rs->value(3).toInt());
+    Int_Week = static_cast<qint16>(rs->value(4).toInt());
+    Year_Period = static_cast<qint16>(rs->value(6).toInt());
+    return true;
+}
+
+bool cSystem::Rec_Save()
+{
+    StagedRecord r(systemLayout());
+    r.set(QStringLiteral("sys_auth"), QStringLiteral("P"));
+    r.set(QStringLiteral("sys_date"), Date_System);
+    r.set(QStringLiteral("sys_lock"), Lock_System);
+    r.set(QStringLiteral("sys_inventory"), Inv_System);
+    r.set(QStringLiteral("sys_def_tax"), Tax_Default);
+    return SaveStaged(r, QStringLiteral("sys_auth"), QStringLiteral("P"));
 }
 
 bool IsDatabaseLocked()

@@ -5,18 +5,41 @@
 
 namespace tovak {
 
-// The system settings row: business date, lock flag, valuation method, default tax and
-// the database version.
+// The system settings row (business date, lock flag, valuation method, default tax, the
+// database version) and the calendar weeks of the system date and of a looked-up date.
 class cSystem {
 public:
     QDate Date_System;
     bool Lock_System = false;
-    qint16 Inv_System = 0;
+    qint16 Inv_System = 0;  // 0 first in first out, 1 last in first out
     qint16 Tax_Default = 0;
     QString TOVAK_Ver;
 
-    // Reads the settings row; a missing row leaves the previous values. Always true.
+    // The calendar week of the system date.
+    QDate Date_Start_System;
+    QDate Date_End_System;
+    qint16 Week_System = 0;
+    qint16 Month_System = 0;
+    qint16 Int_Week_System = 0;
+    bool Closing = false;
+
+    // The calendar week last looked up by Rec_Get_Period.
+    QDate Date_Start;
+    QDate Date_End;
+    qint16 Week_Period = 0;
+    qint16 Month_Period = 0;
+    qint16 Int_Week = 0;
+    qint16 Year_Period = 0;  // also set by Rec_Get to the system week's year
+
+    QString Ins_User, Ins_Date, Upd_User, Upd_Date, Ins_Comp, Upd_Comp;
+
+    // Reads the settings row and the system date's week; a missing row leaves the previous
+    // values. Always true.
     bool Rec_Get();
+    // Looks up the calendar week of the date; true when there is one.
+    bool Rec_Get_Period(const QDate& date);
+    // Saves date, lock flag, valuation method and tax; never the database version.
+    bool Rec_Save();
 };
 
 cSystem& gSystem();

@@ -33,5 +33,6 @@ int dbCommand(const QStringList& args);
 int calendarCommand(const QStringList& args);
 int demoDataCommand(const QStringList& args);
 int settingsCommand(const QStringList& args);
+int lockCommand(const QStringList& args);
 
 }  // namespace tovak::cli

@@ -17,6 +17,7 @@ void usage()
         "  db status                                               schema, version, date, lock\n"
         "  calendar generate --from YEAR --years N [--scheme 445|iso]\n"
         "  demo-data                                               load the demo depot\n"
+        "  lock on|off|status                                      lock the database for maintenance\n"
         "  settings show | settings set [...]                      this computer's settings\n"
         "Database commands take --host, --port, --dbname and --user; without them the\n"
         "computer's connection settings apply, then libpq's PG* variables.\n"
@@ -46,6 +47,8 @@ int main(int argc, char* argv[])
         return cli::calendarCommand(args);
     if (command == QLatin1String("demo-data"))
         return cli::demoDataCommand(args);
+    if (command == QLatin1String("lock"))
+        return cli::lockCommand(args);
     if (command == QLatin1String("settings"))
         return cli::settingsCommand(args);
     usage();

@@ -2,6 +2,7 @@
 
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlRecord>
 
 #include <libpq-fe.h>
@@ -217,20 +218,49 @@ void ShowNoTemplate()
     messages().show(kTitleInfo, QStringLiteral("Can't find template!!"), MsgIcon::Warning);
 }
 
-bool WriteInTransaction(const QString& sql, const QVariantList& values)
+QString InlineValues(const Statement& statement)
+{
+    QSqlDatabase db = Connection();
+    QString out;
+    out.reserve(statement.sql.size() + 16 * statement.values.size());
+    int next = 0;
+    QChar quote;  // inside '...' or "..." a question mark is text
+    for (QChar c : statement.sql) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == u'\'' || c == u'"') {
+            quote = c;
+        } else if (c == u'?' && next < statement.values.size()) {
+            const QVariant& v = statement.values.at(next++);
+            QSqlField field(QString(), v.metaType());
+            field.setValue(v);
+            out += db.driver()->formatValue(field);
+            continue;
+        }
+        out += c;
+    }
+    return out;
+}
+
+bool WriteInTransaction(const QList<Statement>& statements)
 {
     DbTransaction tx;
-    ExecResult r;
-    if (tx.isActive())
-        r = RunSQL(sql, values);
-    else
-        r.error = LastDbError().description;
-    if (!r.ok || !tx.commit()) {
-        tx.rollback();
-        messages().show(QString(), r.ok ? LastDbError().description : r.error, MsgIcon::None);
-        return false;
+    QString error = tx.isActive() ? QString() : LastDbError().description;
+    for (const Statement& s : statements) {
+        if (!error.isEmpty())
+            break;
+        const ExecResult r = RunSQL(s.sql, s.values);
+        if (!r.ok)
+            error = r.error;
     }
-    return true;
+    if (error.isEmpty() && !tx.commit())
+        error = LastDbError().description;
+    if (error.isEmpty())
+        return true;
+    tx.rollback();
+    messages().show(QString(), error, MsgIcon::None);
+    return false;
 }
 
 DbTransaction::DbTransaction()

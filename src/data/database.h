@@ -88,9 +88,23 @@ void ShowErrorBox();
 void ShowInfo(const QString& prompt, const QString& title);
 void ShowNoTemplate();
 
-// The write convention of every save: one statement in its own transaction; on error
-// roll back, show the server's description and return false.
-bool WriteInTransaction(const QString& sql, const QVariantList& values = {});
+// A statement with its values to bind.
+struct Statement {
+    QString sql;
+    QVariantList values;
+};
+
+// The statement with its values written in as literals, escaped by the driver. Only for
+// statements the server cannot prepare (CREATE TABLE ... AS); everything else binds.
+QString InlineValues(const Statement& statement);
+
+// The write convention of every save: the statements in one transaction; on error roll
+// back, show the server's description in a plain box and return false.
+bool WriteInTransaction(const QList<Statement>& statements);
+inline bool WriteInTransaction(const QString& sql, const QVariantList& values = {})
+{
+    return WriteInTransaction(QList<Statement>{{sql, values}});
+}
 
 // Rolls back when it leaves scope uncommitted.
 class DbTransaction {

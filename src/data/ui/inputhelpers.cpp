@@ -1,14 +1,101 @@
 #include "inputhelpers.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
+#include <QPlainTextEdit>
 #include <QTimer>
+#include <QValidator>
+
+#include "app/session.h"
+#include "data/formatting.h"
 
 namespace tovak {
 
 namespace {
+
+int gRefusedBeeps = 0;
+
+bool raisesCase(KeyFilter f)
+{
+    return f == KeyFilter::Code || f == KeyFilter::Text;
+}
+
+bool allowed(KeyFilter f, QChar c)
+{
+    const char16_t u = c.unicode();
+    const bool digit = u >= u'0' && u <= u'9';
+    const bool capital = u >= u'A' && u <= u'Z';
+    switch (f) {
+    case KeyFilter::None:
+        return true;
+    case KeyFilter::Code:
+        return digit || capital;
+    case KeyFilter::Text:
+        return digit || capital || u == u' ' || u == u'.' || u == u'-' || u == u'@' || u == u'/';
+    case KeyFilter::Integer:
+        return digit || u == u'-';
+    case KeyFilter::Numeric:
+        return digit || u == u'.' || u == u'-';
+    }
+    return false;
+}
+
+// Keeps pasted text to the same characters the keys may type.
+class FilterValidator : public QValidator {
+public:
+    FilterValidator(KeyFilter filter, QObject* parent) : QValidator(parent), m_filter(filter) {}
+    State validate(QString& input, int&) const override
+    {
+        if (raisesCase(m_filter))
+            input = input.toUpper();
+        for (QChar c : input)
+            if (!allowed(m_filter, c))
+                return Invalid;
+        return Acceptable;
+    }
+
+private:
+    KeyFilter m_filter;
+};
+
+class KeyFilterObject : public QObject {
+public:
+    KeyFilterObject(KeyFilter filter, QObject* parent) : QObject(parent), m_filter(filter) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        const QString text = key->text();
+        if (text.isEmpty() || key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+            return false;  // navigation, editing and shortcut keys
+        const QChar c = text.at(0);
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            return false;  // Backspace, Enter, Tab, Delete
+        const QChar typed = raisesCase(m_filter) ? c.toUpper() : c;
+        if (!allowed(m_filter, typed)) {
+            if (m_filter != KeyFilter::Numeric) {
+                ++gRefusedBeeps;
+                QApplication::beep();
+            }
+            return true;
+        }
+        if (typed != c) {
+            static_cast<QLineEdit*>(watched)->insert(QString(typed));
+            return true;
+        }
+        return false;
+    }
+
+private:
+    KeyFilter m_filter;
+};
 
 class FocusColourFilter : public QObject {
 public:
@@ -56,7 +143,47 @@ private:
     std::function<void()> m_action;
 };
 
+class HandBackFilter : public QObject {
+public:
+    HandBackFilter(QWidget* screen, QString fallback)
+        : QObject(screen), m_screen(screen), m_fallback(std::move(fallback))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::WindowActivate)
+            ApplyBrowseHandBack(m_screen, m_fallback);
+        return false;
+    }
+
+private:
+    QWidget* m_screen;
+    QString m_fallback;
+};
+
+bool isCaption(const QLabel* label)
+{
+    const QString name = label->objectName();
+    return name.startsWith(QLatin1String("cap")) || name == QLatin1String("lblStatus") ||
+           name.startsWith(QLatin1String("lblIns")) || name.startsWith(QLatin1String("lblUpd"));
+}
+
 }  // namespace
+
+void AttachKeyFilter(QLineEdit* box, KeyFilter filter)
+{
+    if (filter == KeyFilter::None)
+        return;
+    box->installEventFilter(new KeyFilterObject(filter, box));
+    box->setValidator(new FilterValidator(filter, box));
+}
+
+int RefusedKeyBeeps()
+{
+    return gRefusedBeeps;
+}
 
 void FocusColour(QWidget* box)
 {
@@ -77,10 +204,64 @@ void EnterRuns(QWidget* box, std::function<void()> action)
     box->installEventFilter(new EnterFilter(box, std::move(action)));
 }
 
+void SetupBox(QLineEdit* box, KeyFilter filter, QWidget* next)
+{
+    AttachKeyFilter(box, filter);
+    FocusColour(box);
+    EnterMovesTo(box, next);
+}
+
+void SetupBox(QLineEdit* box, KeyFilter filter, std::function<void()> onEnter)
+{
+    AttachKeyFilter(box, filter);
+    FocusColour(box);
+    EnterRuns(box, std::move(onEnter));
+}
+
 void ClearEdits(QWidget* form)
 {
     for (QLineEdit* edit : form->findChildren<QLineEdit*>())
         edit->clear();
+    for (QPlainTextEdit* edit : form->findChildren<QPlainTextEdit*>())
+        edit->clear();
+}
+
+void ClearForm(QWidget* form)
+{
+    ClearEdits(form);
+    for (QLabel* label : form->findChildren<QLabel*>())
+        if (isCaption(label))
+            label->clear();
+}
+
+void SplitDate(const QString& text, QLineEdit* day, QLineEdit* month, QLineEdit* year)
+{
+    QString d, m, y;
+    SplitDate(text, &d, &m, &y);
+    day->setText(d);
+    month->setText(m);
+    year->setText(y);
+}
+
+void HandBackOnActivate(QWidget* screen, const QString& fallbackBox)
+{
+    screen->installEventFilter(new HandBackFilter(screen, fallbackBox));
+}
+
+void ApplyBrowseHandBack(QWidget* screen, const QString& fallbackBox)
+{
+    Session& s = session();
+    const QString target = fallbackBox.isEmpty() ? s.gBrowseTarget : fallbackBox;
+    if (target.isEmpty())
+        return;
+    auto* box = screen->findChild<QLineEdit*>(target);
+    if (box && box->isEnabled()) {
+        if (!s.gBrowseCode.isEmpty())
+            box->setText(s.gBrowseCode);
+        box->setFocus();
+    }
+    s.gBrowseTarget.clear();
+    s.gBrowseCode.clear();
 }
 
 }  // namespace tovak

@@ -13,12 +13,42 @@ namespace tovak {
 // The focused box turns light cyan and is selected whole.
 inline const QColor kFocusColour(0x80, 0xFF, 0xFF);
 
+// What a box lets through, key by key (and on paste).
+enum class KeyFilter {
+    None,
+    Code,     // letters (raised to capitals) and digits; others swallowed with a beep
+    Text,     // capitals, digits, blank and . - @ /; others swallowed with a beep
+    Integer,  // digits and "-"; others swallowed with a beep
+    Numeric,  // digits, the decimal point and "-"; others swallowed silently
+};
+
+void AttachKeyFilter(QLineEdit* box, KeyFilter filter);
+// How often a filter has refused a key with a beep in this run.
+int RefusedKeyBeeps();
+
 void FocusColour(QWidget* box);
 // Enter moves the focus to the given widget (or the next in the tab order).
 void EnterMovesTo(QWidget* box, QWidget* next = nullptr);
 // Enter runs the action (typically the save from the last field).
 void EnterRuns(QWidget* box, std::function<void()> action);
+
+// The usual box in one call: its key filter, the focus colour and Enter to the next field.
+void SetupBox(QLineEdit* box, KeyFilter filter, QWidget* next = nullptr);
+// The same for the box whose Enter runs an action.
+void SetupBox(QLineEdit* box, KeyFilter filter, std::function<void()> onEnter);
+
 // Empties every edit box of the form.
 void ClearEdits(QWidget* form);
+// Empties the edit boxes and the captions: labels named cap..., lblStatus, lblIns...,
+// lblUpd....
+void ClearForm(QWidget* form);
+// "dd/mm/yyyy" into three boxes.
+void SplitDate(const QString& text, QLineEdit* day, QLineEdit* month, QLineEdit* year);
+
+// The lookup hand-back: when the screen becomes active again and the box named by
+// gBrowseTarget (or, without a target test, the fallback box) is enabled, it receives a
+// non-empty gBrowseCode and the focus; then gBrowseTarget and gBrowseCode are cleared.
+void HandBackOnActivate(QWidget* screen, const QString& fallbackBox = {});
+void ApplyBrowseHandBack(QWidget* screen, const QString& fallbackBox = {});
 
 }  // namespace tovak

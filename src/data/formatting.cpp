@@ -1,0 +1,199 @@
+#include "formatting.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QThread>
+
+#include <cmath>
+#include <cstdint>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <csignal>
+#else
+#include <windows.h>
+#endif
+
+#include "app/messages.h"
+
+namespace tovak {
+
+namespace {
+
+// Writes a whole number grouped by thousands into the end of buf; returns the start.
+char16_t* writeGrouped(long long value, char16_t* end)
+{
+    const bool negative = value < 0;
+    unsigned long long v = negative ? 0ULL - static_cast<unsigned long long>(value)
+                                    : static_cast<unsigned long long>(value);
+    char16_t* p = end;
+    int digits = 0;
+    do {
+        if (digits > 0 && digits % 3 == 0)
+            *--p = u',';
+        *--p = static_cast<char16_t>(u'0' + v % 10);
+        v /= 10;
+        ++digits;
+    } while (v != 0);
+    if (negative)
+        *--p = u'-';
+    return p;
+}
+
+long long roundHalfAway(double v)
+{
+    return std::llround(v);
+}
+
+// Rounding to a whole number the way counts are taken: halves to the even number.
+long long roundHalfEven(double v)
+{
+    return static_cast<long long>(std::nearbyint(v));
+}
+
+QString joinCounts(std::initializer_list<long long> counts)
+{
+    // Enough for three 20-digit counts with separators.
+    char16_t buf[96];
+    char16_t* end = buf + 96;
+    char16_t* p = end;
+    const long long* values = counts.begin();
+    for (int i = static_cast<int>(counts.size()) - 1; i >= 0; --i) {
+        p = writeGrouped(values[i], p);
+        if (i > 0) {
+            *--p = u' ';
+            *--p = u'/';
+            *--p = u' ';
+        }
+    }
+    return QString(reinterpret_cast<const QChar*>(p), static_cast<qsizetype>(end - p));
+}
+
+}  // namespace
+
+QString FormatWhole(double value)
+{
+    char16_t buf[32];
+    char16_t* end = buf + 32;
+    const char16_t* p = writeGrouped(roundHalfAway(value), end);
+    return QString(reinterpret_cast<const QChar*>(p), static_cast<qsizetype>(end - p));
+}
+
+QString FormatPackQty(double qty, double ctn1, double ctn2)
+{
+    if (ctn1 == 0)
+        ctn1 = 1;
+    if (ctn2 == 0)
+        ctn2 = 1;
+    const double big = ctn1 * ctn2;
+    const double l = std::floor(qty / big);
+    const double m = std::floor((qty - l * big) / ctn2);
+    const double s = qty - (l * big + m * ctn2);
+    return joinCounts({roundHalfAway(l), roundHalfAway(m), roundHalfAway(s)});
+}
+
+QString FormatQtyMS(double qty, double ctn1, double ctn2)
+{
+    Q_UNUSED(ctn1);
+    if (ctn2 == 0)
+        ctn2 = 1;
+    const double m = std::floor(qty / ctn2);
+    long long divisor = roundHalfEven(ctn2);
+    if (divisor == 0)
+        divisor = 1;  // a content below one half would divide by zero
+    const long long s = roundHalfEven(qty) % divisor;
+    return joinCounts({roundHalfAway(m), s});
+}
+
+QDate ZeroDate()
+{
+    return QDate(1899, 12, 30);
+}
+
+void SplitDate(const QString& text, QString* day, QString* month, QString* year)
+{
+    *day = text.left(2);
+    *month = text.mid(3, 2);
+    *year = text.right(4);
+}
+
+QDate JoinDate(const QString& day, const QString& month, const QString& year)
+{
+    bool okDay = false;
+    bool okMonth = false;
+    bool okYear = false;
+    const QDate date(year.trimmed().toInt(&okYear), month.trimmed().toInt(&okMonth),
+                     day.trimmed().toInt(&okDay));
+    if (okDay && okMonth && okYear && date.isValid() && year.trimmed().size() == 4)
+        return date;
+    messages().show(kTitleInfo, QStringLiteral("Please enter a correct Date format !"),
+                    MsgIcon::Information);
+    return ZeroDate();
+}
+
+double TaxFactor(qint16 percent)
+{
+    return 1.0 + percent / 100.0;
+}
+
+bool WaitForProcess(qint64 pid, int timeoutMs)
+{
+#ifdef Q_OS_UNIX
+    QDeadlineTimer deadline(timeoutMs);
+    while (true) {
+        if (::kill(static_cast<pid_t>(pid), 0) != 0)
+            return errno == ESRCH;  // gone: done; anything else: the wait failed
+        if (deadline.hasExpired())
+            return true;
+        QThread::msleep(50);
+    }
+#else
+    HANDLE h = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid));
+    if (!h)
+        return GetLastError() == ERROR_INVALID_PARAMETER;  // no such process: it has ended
+    const DWORD r = WaitForSingleObject(h, static_cast<DWORD>(timeoutMs));
+    CloseHandle(h);
+    return r != WAIT_FAILED;
+#endif
+}
+
+QString ReadIni(const QString& section, const QString& key, const QString& defaultValue,
+                const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return defaultValue;
+    bool inSection = false;
+    QStringList keys;
+    while (!f.atEnd()) {
+        const QString line = QString::fromLocal8Bit(f.readLine()).trimmed();
+        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
+            inSection = line.mid(1, line.size() - 2).trimmed().compare(section, Qt::CaseInsensitive) == 0;
+            continue;
+        }
+        if (!inSection || line.startsWith(QLatin1Char(';')))
+            continue;
+        const int eq = line.indexOf(QLatin1Char('='));
+        if (eq <= 0)
+            continue;
+        const QString name = line.left(eq).trimmed();
+        if (key.isEmpty())
+            keys << name;
+        else if (name.compare(key, Qt::CaseInsensitive) == 0)
+            return line.mid(eq + 1).trimmed();
+    }
+    if (key.isEmpty() && !keys.isEmpty())
+        return keys.join(QChar(u'\0'));
+    return defaultValue;
+}
+
+bool IsNotAccessFile(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray head = f.read(5);
+    return head.size() < 5 || head.at(4) != 'S';
+}
+
+}  // namespace tovak

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+// Quantities in the three package units, dates typed in three fields, and small helpers
+// every screen and report uses.
+namespace tovak {
+
+// A smallest-unit quantity as largest / middle / smallest counts, each "#,##0". A content
+// of 0 counts as 1.
+QString FormatPackQty(double qty, double ctn1, double ctn2);
+// The same as middle / smallest counts, from the second content alone.
+QString FormatQtyMS(double qty, double ctn1, double ctn2);
+// A number rounded to a whole number and grouped by thousands: "#,##0".
+QString FormatWhole(double value);
+
+// The zero date that stands for "no date".
+QDate ZeroDate();
+// "dd/mm/yyyy" into its day, month and year texts.
+void SplitDate(const QString& text, QString* day, QString* month, QString* year);
+// The date of the three texts; an impossible date shows "Please enter a correct Date
+// format !" and gives the zero date.
+QDate JoinDate(const QString& day, const QString& month, const QString& year);
+
+double TaxFactor(qint16 percent);
+
+// Waits until the process ends or the time passes; false only when waiting failed.
+bool WaitForProcess(qint64 pid, int timeoutMs);
+// A value of a settings file; with an empty key the section's keys, NUL-separated.
+QString ReadIni(const QString& section, const QString& key, const QString& defaultValue,
+                const QString& path);
+// True when the file does not start like an Access database.
+bool IsNotAccessFile(const QString& path);
+
+}  // namespace tovak

@@ -1,0 +1,204 @@
+#include "frmbrowse.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "app/session.h"
+#include "app/ui/edittoolbar.h"
+#include "data/database.h"
+#include "data/formatting.h"
+#include "data/ui/inputhelpers.h"
+#include "data/ui/lookupmodel.h"
+#include "ui_frmbrowse.h"
+
+namespace tovak {
+
+BrowseDialog::BrowseDialog(QWidget* parent)
+    : QDialog(parent), m_ui(std::make_unique<Ui::frmBrowse>())
+{
+    m_ui->setupUi(this);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    m_toolbar = new EditToolbar(this);
+    static_cast<QVBoxLayout*>(layout())->insertWidget(0, m_toolbar);
+    for (int id : {EditToolbar::Confirm, EditToolbar::Delete, EditToolbar::Preview})
+        m_toolbar->setCommandEnabled(id, false);
+    connect(m_toolbar, &EditToolbar::command, this, [this](int id) {
+        if (id == EditToolbar::Clear)
+            m_ui->txtFilter->clear();
+        else if (id == EditToolbar::Exit)
+            reject();
+    });
+
+    m_model = new LookupModel(this);
+    m_filter = new LookupFilter(this);
+    m_filter->setSourceModel(m_model);
+    m_ui->rptControl->setModel(m_filter);
+    m_ui->rptControl->verticalHeader()->hide();
+    m_ui->rptControl->verticalHeader()->setDefaultSectionSize(
+        m_ui->rptControl->fontMetrics().height() + 6);
+    m_ui->rptControl->horizontalHeader()->setStretchLastSection(true);
+    m_ui->rptControl->installEventFilter(this);
+
+    SetupBox(m_ui->txtFilter, KeyFilter::Text, m_ui->rptControl);
+    connect(m_ui->txtFilter, &QLineEdit::textChanged, this, [this](const QString& text) {
+        m_filter->setNeedle(text);
+        if (m_filter->rowCount() > 0 && !m_ui->rptControl->currentIndex().isValid())
+            m_ui->rptControl->setCurrentIndex(m_filter->index(0, 0));
+    });
+    connect(m_ui->rptControl->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                if (current.isValid())
+                    takeRow(current.row());
+            });
+    connect(m_ui->rptControl, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+        takeRow(index.row());
+        accept();
+    });
+}
+
+BrowseDialog::~BrowseDialog() = default;
+
+void BrowseDialog::setCaption(const QString& caption)
+{
+    m_ui->capTitle->setText(caption);
+}
+
+QString BrowseDialog::caption() const
+{
+    return m_ui->capTitle->text();
+}
+
+QTableView* BrowseDialog::grid() const
+{
+    return m_ui->rptControl;
+}
+
+QLineEdit* BrowseDialog::filterBox() const
+{
+    return m_ui->txtFilter;
+}
+
+void BrowseDialog::showRows()
+{
+    QHeaderView* header = m_ui->rptControl->horizontalHeader();
+    const QList<LookupModel::Column>& columns = m_model->columns();
+    const int unit = fontMetrics().averageCharWidth();
+    for (int i = 0; i < columns.size(); ++i) {
+        header->setSectionResizeMode(i, QHeaderView::Interactive);
+        // Widths are given in the list's own units: about one character each ten.
+        header->resizeSection(i, columns[i].width > 0 ? columns[i].width * unit / 5
+                                                      : 16 * unit);
+    }
+    if (m_filter->rowCount() > 0)
+        m_ui->rptControl->setCurrentIndex(m_filter->index(0, 0));
+}
+
+bool BrowseDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_ui->rptControl) {
+        if (event->type() == QEvent::FocusIn && m_ui->rptControl->currentIndex().isValid())
+            takeRow(m_ui->rptControl->currentIndex().row());
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                accept();
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void BrowseDialog::takeRow(int proxyRow)
+{
+    const int row = m_filter->mapToSource(m_filter->index(proxyRow, 0)).row();
+    session().gBrowseCode = m_model->text(row, 0);
+    session().gBrowseName = m_model->text(row, 1);
+}
+
+frmBrowseData::frmBrowseData(QWidget* parent) : BrowseDialog(parent)
+{
+    setObjectName(QStringLiteral("frmBrowseData"));
+}
+
+void frmBrowseData::showEvent(QShowEvent* event)
+{
+    BrowseDialog::showEvent(event);
+    setCaption(session().gBrowseTitle);
+    if (m_loaded || session().gSQL.isEmpty())
+        return;
+    m_loaded = true;
+    if (auto rows = OpenRowSet(session().gSQL, session().gSQLValues)) {
+        model()->load(*rows);
+        showRows();
+    }
+}
+
+frmBrowseDataNew::frmBrowseDataNew(QWidget* parent) : BrowseDialog(parent)
+{
+    setObjectName(QStringLiteral("frmBrowseDataNew"));
+}
+
+namespace {
+
+// Reads the query's rows into the browser, one text list per row.
+template <typename MakeRow>
+bool fill(const QString& sql, const QVariantList& values, BrowseDialog* browser,
+          const QList<LookupModel::Column>& columns, MakeRow makeRow)
+{
+    browser->model()->setColumns(columns);
+    auto rows = OpenRowSet(sql, values);
+    if (!rows)
+        return false;
+    std::vector<QStringList> out;
+    out.reserve(static_cast<size_t>(rows->size()));
+    while (rows->next())
+        out.push_back(makeRow(*rows));
+    browser->model()->setRows(std::move(out));
+    browser->showRows();
+    return true;
+}
+
+}  // namespace
+
+bool FillCodeList(const QString& sql, const QVariantList& values, BrowseDialog* browser)
+{
+    return fill(sql, values, browser,
+                {{QStringLiteral("Code"), 50, false}, {QStringLiteral("Description"), 120, false}},
+                [](RowSet& r) { return QStringList{r.value(0).toString(), r.value(1).toString()}; });
+}
+
+bool FillStockProductList(const QString& sql, const QVariantList& values, BrowseDialog* browser)
+{
+    return fill(sql, values, browser,
+                {{QStringLiteral("Code"), 50, false},
+                 {QStringLiteral("Description"), 150, false},
+                 {QStringLiteral("Principal"), 50, false},
+                 {QStringLiteral("Qty"), 80, true}},
+                [](RowSet& r) {
+                    return QStringList{
+                        r.value(QStringLiteral("prd_code")).toString(),
+                        r.value(QStringLiteral("prd_name")).toString(),
+                        r.value(QStringLiteral("prd_princ_code")).toString(),
+                        FormatPackQty(r.value(QStringLiteral("bal_qty")).toDouble(),
+                                      r.value(QStringLiteral("prd_ctn1")).toDouble(),
+                                      r.value(QStringLiteral("prd_ctn2")).toDouble())};
+                });
+}
+
+bool FillProductList(const QString& sql, const QVariantList& values, BrowseDialog* browser)
+{
+    return fill(sql, values, browser,
+                {{QStringLiteral("Code"), 50, false},
+                 {QStringLiteral("Description"), 120, false},
+                 {QStringLiteral("Principal"), 80, false}},
+                [](RowSet& r) {
+                    return QStringList{r.value(QStringLiteral("prd_code")).toString(),
+                                       r.value(QStringLiteral("prd_name")).toString(),
+                                       r.value(QStringLiteral("prd_princ_code")).toString()};
+                });
+}
+
+}  // namespace tovak

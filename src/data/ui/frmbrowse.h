@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QDialog>
+#include <QVariantList>
+
+#include <memory>
+
+namespace Ui {
+class frmBrowse;
+}
+
+class QTableView;
+class QLineEdit;
+
+namespace tovak {
+
+class EditToolbar;
+class LookupModel;
+class LookupFilter;
+
+// What the lookup browsers share: a caption bar, a filter box and the list. The focused
+// row's first two columns go to gBrowseCode and gBrowseName; Enter or a double click
+// chooses, F4 clears the filter, F6 closes (keeping the last focused row).
+class BrowseDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit BrowseDialog(QWidget* parent = nullptr);
+    ~BrowseDialog() override;
+
+    void setCaption(const QString& caption);
+    QString caption() const;
+    LookupModel* model() const { return m_model; }
+    QTableView* grid() const;
+    QLineEdit* filterBox() const;
+    // Applies the model's column widths and focuses the first row.
+    void showRows();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void takeRow(int proxyRow);
+
+    std::unique_ptr<Ui::frmBrowse> m_ui;
+    EditToolbar* m_toolbar = nullptr;
+    LookupModel* m_model = nullptr;
+    LookupFilter* m_filter = nullptr;
+};
+
+// The classic browser: runs gSQL (with gSQLValues) when it is shown, titled gBrowseTitle.
+class frmBrowseData : public BrowseDialog {
+    Q_OBJECT
+public:
+    explicit frmBrowseData(QWidget* parent = nullptr);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    bool m_loaded = false;
+};
+
+// The newer browser: its caller fills it with one of the fill procedures.
+class frmBrowseDataNew : public BrowseDialog {
+    Q_OBJECT
+public:
+    explicit frmBrowseDataNew(QWidget* parent = nullptr);
+};
+
+// "Code" and "Description": the query's first two columns.
+bool FillCodeList(const QString& sql, const QVariantList& values, BrowseDialog* browser);
+// Products with their stock in the three package units.
+bool FillStockProductList(const QString& sql, const QVariantList& values, BrowseDialog* browser);
+// Products with their principal.
+bool FillProductList(const QString& sql, const QVariantList& values, BrowseDialog* browser);
+
+}  // namespace tovak

@@ -1,0 +1,110 @@
+#include "lookupmodel.h"
+
+#include <QSqlField>
+
+#include "data/database.h"
+
+namespace tovak {
+
+void LookupModel::setColumns(const QList<Column>& columns)
+{
+    beginResetModel();
+    m_columns = columns;
+    m_rows.clear();
+    m_haystacks.clear();
+    endResetModel();
+}
+
+void LookupModel::setRows(std::vector<QStringList> rows)
+{
+    beginResetModel();
+    m_rows = std::move(rows);
+    m_haystacks.clear();
+    m_haystacks.reserve(m_rows.size());
+    for (const QStringList& row : m_rows)
+        m_haystacks.push_back(row.join(QChar(u'\x1F')).toUpper());
+    endResetModel();
+}
+
+void LookupModel::load(RowSet& rows)
+{
+    const QSqlRecord record = rows.record();
+    QList<Column> columns;
+    for (int i = 0; i < record.count(); ++i) {
+        const QMetaType::Type type = static_cast<QMetaType::Type>(record.field(i).metaType().id());
+        const bool numeric = type == QMetaType::Int || type == QMetaType::LongLong ||
+                             type == QMetaType::Double;
+        columns.append({record.fieldName(i), 0, numeric});
+    }
+    setColumns(columns);
+    std::vector<QStringList> out;
+    out.reserve(static_cast<size_t>(qMax(0, rows.size())));
+    const int count = record.count();
+    while (rows.next()) {
+        QStringList row;
+        row.reserve(count);
+        for (int i = 0; i < count; ++i)
+            row.append(rows.value(i).toString());
+        out.push_back(std::move(row));
+    }
+    setRows(std::move(out));
+}
+
+void LookupModel::clear()
+{
+    setRows({});
+}
+
+QString LookupModel::text(int row, int column) const
+{
+    if (row < 0 || static_cast<size_t>(row) >= m_rows.size())
+        return {};
+    return m_rows[static_cast<size_t>(row)].value(column);
+}
+
+int LookupModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+}
+
+int LookupModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_columns.size());
+}
+
+QVariant LookupModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    if (role == Qt::DisplayRole)
+        return text(index.row(), index.column());
+    if (role == Qt::TextAlignmentRole && m_columns.value(index.column()).rightAligned)
+        return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+    return {};
+}
+
+QVariant LookupModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
+        return m_columns.value(section).caption;
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+void LookupFilter::setNeedle(const QString& text)
+{
+    const QString needle = text.toUpper();
+    if (needle == m_needle)
+        return;
+    m_needle = needle;
+    invalidateRowsFilter();
+}
+
+bool LookupFilter::filterAcceptsRow(int sourceRow, const QModelIndex&) const
+{
+    if (m_needle.isEmpty())
+        return true;
+    auto* model = static_cast<const LookupModel*>(sourceModel());
+    return model->haystack(sourceRow).contains(m_needle);
+}
+
+}  // namespace tovak

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QSortFilterProxyModel>
+#include <QStringList>
+
+#include <vector>
+
+namespace tovak {
+
+class RowSet;
+
+// The rows of a lookup list, held as display texts, with one upper-case haystack per row
+// so that filtering tens of thousands of rows stays quick.
+class LookupModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    struct Column {
+        QString caption;
+        int width = 0;  // 0: as the contents need
+        bool rightAligned = false;
+    };
+
+    void setColumns(const QList<Column>& columns);
+    const QList<Column>& columns() const { return m_columns; }
+    // Replaces the rows; each row holds one text per column.
+    void setRows(std::vector<QStringList> rows);
+    // Columns named by the row set's fields, rows as its values' texts.
+    void load(RowSet& rows);
+    void clear();
+
+    QString text(int row, int column) const;
+    const QString& haystack(int row) const { return m_haystacks[static_cast<size_t>(row)]; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    QList<Column> m_columns;
+    std::vector<QStringList> m_rows;
+    std::vector<QString> m_haystacks;
+};
+
+// Shows the rows that contain the filter text, in their original order.
+class LookupFilter : public QSortFilterProxyModel {
+    Q_OBJECT
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+    void setNeedle(const QString& text);
+
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
+
+private:
+    QString m_needle;
+};
+
+}  // namespace tovak

@@ -1,0 +1,110 @@
+#include "worktables.h"
+
+namespace tovak {
+
+QString CreateTempTableText(const QString& name, const QList<WorkColumn>& columns)
+{
+    QStringList parts;
+    for (const WorkColumn& c : columns)
+        parts << c.name + QLatin1Char(' ') + c.type;
+    return QStringLiteral("CREATE TEMP TABLE ") + name + QStringLiteral(" (") +
+           parts.join(QStringLiteral(", ")) + QStringLiteral(");");
+}
+
+QString OpnameEntryTableText(const QString& name)
+{
+    return CreateTempTableText(name, {{"trn_no", "character varying(20)"},
+                                      {"trn_seq", "integer DEFAULT 0"},
+                                      {"trn_prd_code", "character varying(20)"},
+                                      {"trn_prd_name", "character varying(100)"},
+                                      {"trn_qty", "double precision"},
+                                      {"trn_qty_small", "double precision"},
+                                      {"trn_qty_sys", "double precision"},
+                                      {"trn_pack", "character varying(20)"}});
+}
+
+QString ProductImportTableText(const QString& name)
+{
+    const QString text = QStringLiteral("character varying(%1)");
+    QList<WorkColumn> columns{{"prd_code", text.arg(20) + QStringLiteral(" NOT NULL")},
+                              {"prd_name", text.arg(100)},
+                              {"prd_princ_code", text.arg(20)},
+                              {"prd_princ_name", text.arg(100)},
+                              {"prd_princ_addr1", text.arg(100)},
+                              {"prd_princ_addr2", text.arg(100)},
+                              {"prd_princ_city", text.arg(50)},
+                              {"prd_pgr_code", text.arg(20)},
+                              // Names are as wide as the master columns they feed.
+                              {"prd_pgr_name", text.arg(60)},
+                              {"prd_pbr_code", text.arg(20)},
+                              {"prd_pbr_name", text.arg(60)},
+                              {"prd_buffer", "numeric"},
+                              {"prd_barcode", text.arg(20)},
+                              {"prd_pack1", text.arg(20)},
+                              {"prd_pack2", text.arg(20)},
+                              {"prd_pack3", text.arg(20)},
+                              {"prd_ctn1", "numeric"},
+                              {"prd_ctn2", "numeric"},
+                              {"prd_weight", "numeric"},
+                              {"prd_length", "numeric"},
+                              {"prd_width", "numeric"},
+                              {"prd_height", "numeric"},
+                              {"prd_code_ori", text.arg(30)},
+                              {"prd_status", "boolean DEFAULT true"},
+                              {"ins_user", text.arg(20)},
+                              {"ins_date", "timestamp(0)"},
+                              {"ins_comp", text.arg(20)},
+                              {"upd_trn_status", "boolean DEFAULT false"}};
+    return CreateTempTableText(name, columns);
+}
+
+QString MutationTableText(const QString& name)
+{
+    return CreateTempTableText(name, {{"wh_code", "character varying(20)"},
+                                      {"dt_period1", "date"},
+                                      {"dt_period2", "date"},
+                                      {"month", "integer"},
+                                      {"week", "integer"},
+                                      {"prd_code", "character varying(20)"},
+                                      {"qty_b", "double precision DEFAULT 0"},
+                                      {"qty_i", "double precision DEFAULT 0"},
+                                      {"qty_o", "double precision DEFAULT 0"},
+                                      {"qty_e", "double precision DEFAULT 0"}});
+}
+
+Outcome StageReportTable(const QString& name, const Statement& select, const QString& period)
+{
+    QString company;
+    QString depot;
+    if (auto rs = OpenRowSet(QStringLiteral("SELECT company_name, company_addr1 FROM mst_company "
+                                            "WHERE company_default=true LIMIT 1"));
+        rs && rs->next()) {
+        company = rs->value(0).toString();
+        depot = rs->value(1).toString();
+    }
+    const QList<Statement> steps{
+        // CREATE TABLE ... AS takes no parameters: the driver writes the values in.
+        {QStringLiteral("CREATE TEMP TABLE ") + name + QStringLiteral(" AS ") +
+             InlineValues(select),
+         {}},
+        {QStringLiteral("ALTER TABLE ") + name +
+             QStringLiteral(" ADD COLUMN dt_periode character varying(30);"),
+         {}},
+        {QStringLiteral("ALTER TABLE ") + name +
+             QStringLiteral(" ADD COLUMN company character varying(100);"),
+         {}},
+        {QStringLiteral("ALTER TABLE ") + name +
+             QStringLiteral(" ADD COLUMN depo character varying(100);"),
+         {}},
+        {QStringLiteral("UPDATE ") + name + QStringLiteral(" SET dt_periode=?, company=?, depo=?"),
+         {period, company, depot}},
+    };
+    for (const Statement& s : steps) {
+        const ExecResult r = RunSQL(s.sql, s.values);
+        if (!r.ok)
+            return Outcome::failed(r.error);
+    }
+    return Outcome::done();
+}
+
+}  // namespace tovak

@@ -1,0 +1,150 @@
+#include <QProcess>
+#include <QtTest>
+
+#include "app/session.h"
+#include "app/system.h"
+#include "data/database.h"
+#include "support/recordingmessages.h"
+#include "support/tempapphome.h"
+#include "support/testdatabase.h"
+
+using namespace tovak;
+using namespace tovak::test;
+
+class tst_System : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void recGetReadsTheSystemWeek();
+    void recGetPeriodInsideAndOutside();
+    void missingRowsKeepPreviousValues();
+    void recSaveNeverWritesTheVersion();
+    void lockCommand();
+
+private:
+    TestDatabase* m_db = nullptr;
+};
+
+void tst_System::initTestCase()
+{
+    m_db = new TestDatabase;
+    QVERIFY(m_db->connect());
+    session().gUserCode = QStringLiteral("ADMIN");
+    // A known week: Monday 7 to Sunday 13 December 2026.
+    QVERIFY(RunSQL(QStringLiteral("UPDATE setting_system SET sys_date = '2026-12-09'")).ok);
+}
+
+void tst_System::cleanupTestCase()
+{
+    delete m_db;
+}
+
+void tst_System::recGetReadsTheSystemWeek()
+{
+    cSystem s;
+    QVERIFY(s.Rec_Get());
+    QCOMPARE(s.Date_System, QDate(2026, 12, 9));
+    QCOMPARE(s.Date_Start_System, QDate(2026, 12, 7));
+    QCOMPARE(s.Date_End_System, QDate(2026, 12, 13));
+    QCOMPARE(s.Int_Week_System, qint16(50));
+    QCOMPARE(s.Year_Period, qint16(2026));
+    QCOMPARE(s.Tax_Default, qint16(10));
+    QCOMPARE(s.TOVAK_Ver, ProgramVersionText());
+    QVERIFY(s.Month_System >= 11 && s.Month_System <= 12);
+}
+
+void tst_System::recGetPeriodInsideAndOutside()
+{
+    cSystem s;
+    s.Rec_Get();
+    QVERIFY(s.Rec_Get_Period(QDate(2027, 1, 6)));
+    QCOMPARE(s.Date_Start, QDate(2027, 1, 4));
+    QCOMPARE(s.Date_End, QDate(2027, 1, 10));
+    QCOMPARE(s.Int_Week, qint16(1));
+    QCOMPARE(s.Month_Period, qint16(1));
+    QCOMPARE(s.Week_Period, qint16(1));
+    QCOMPARE(s.Year_Period, qint16(2027));
+    // The system week stays as it was.
+    QCOMPARE(s.Int_Week_System, qint16(50));
+
+    RecordingMessages msgs;
+    QVERIFY(!s.Rec_Get_Period(QDate(1990, 5, 5)));
+    QCOMPARE(s.Date_Start, QDate(2027, 1, 4));  // nothing found: nothing changed
+    QCOMPARE(s.Year_Period, qint16(2027));
+    QVERIFY(msgs.all.isEmpty());
+
+    s.Rec_Get();  // the system week's year comes back
+    QCOMPARE(s.Year_Period, qint16(2026));
+    QCOMPARE(s.Int_Week, qint16(1));  // the looked-up week is left as it was
+}
+
+void tst_System::missingRowsKeepPreviousValues()
+{
+    cSystem s;
+    s.Rec_Get();
+    QVERIFY(RunSQL(QStringLiteral("UPDATE setting_system SET sys_date = '1990-05-05'")).ok);
+    s.Rec_Get();
+    QCOMPARE(s.Date_System, QDate(1990, 5, 5));
+    QCOMPARE(s.Int_Week_System, qint16(50));  // no calendar week for 1990: unchanged
+    QVERIFY(RunSQL(QStringLiteral("DELETE FROM setting_system")).ok);
+    s.Rec_Get();
+    QCOMPARE(s.Date_System, QDate(1990, 5, 5));
+    QVERIFY(RunSQL(QStringLiteral("INSERT INTO setting_system (sys_auth, sys_date, sys_ver) "
+                                  "VALUES ('P', '2026-12-09', ?)"),
+                   {ProgramVersionText()})
+                .ok);
+}
+
+void tst_System::recSaveNeverWritesTheVersion()
+{
+    QVERIFY(RunSQL(QStringLiteral("UPDATE setting_system SET sys_ver = 'TOVAK_X'")).ok);
+    cSystem s;
+    s.Rec_Get();
+    s.Date_System = QDate(2026, 12, 14);
+    s.Lock_System = true;
+    s.Tax_Default = 11;
+    s.Inv_System = 1;
+    session().gUserCode = QStringLiteral("CHIEF");
+    QVERIFY(s.Rec_Save());
+    cSystem t;
+    t.Rec_Get();
+    QCOMPARE(t.Date_System, QDate(2026, 12, 14));
+    QVERIFY(t.Lock_System);
+    QCOMPARE(t.Tax_Default, qint16(11));
+    QCOMPARE(t.Inv_System, qint16(1));
+    QCOMPARE(t.TOVAK_Ver, QStringLiteral("TOVAK_X"));
+    QCOMPARE(t.Upd_User, QStringLiteral("CHIEF"));
+    QCOMPARE(t.Int_Week_System, qint16(51));
+    QVERIFY(RunSQL(QStringLiteral("UPDATE setting_system SET sys_ver = ?, sys_lock = false"),
+                   {ProgramVersionText()})
+                .ok);
+}
+
+void tst_System::lockCommand()
+{
+    TempAppHome home;
+    const ConnectionParams p = m_db->params();
+    auto run = [&](const QString& verb) {
+        QProcess proc;
+        proc.start(QStringLiteral(TOVAKCTL_PATH),
+                   {QStringLiteral("lock"), verb, QStringLiteral("--host"), p.host,
+                    QStringLiteral("--port"), QString::number(p.port), QStringLiteral("--dbname"),
+                    p.dbName, QStringLiteral("--user"), p.user});
+        proc.waitForFinished(60000);
+        return QString::fromLocal8Bit(proc.readAllStandardOutput()).trimmed();
+    };
+    QCOMPARE(run(QStringLiteral("on")), QStringLiteral("locked"));
+    RecordingMessages msgs;
+    QVERIFY(IsDatabaseLocked());
+    QCOMPARE(msgs.texts(),
+             QStringList{QStringLiteral(
+                 "Connection database is locking by Administrator! Try again later")});
+    QCOMPARE(run(QStringLiteral("status")), QStringLiteral("locked"));
+    QCOMPARE(run(QStringLiteral("off")), QStringLiteral("unlocked"));
+    QVERIFY(!IsDatabaseLocked());
+    QCOMPARE(msgs.all.size(), 1);
+}
+
+QTEST_GUILESS_MAIN(tst_System)
+#include "tst_system.moc"

@@ -1,0 +1,155 @@
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include "app/session.h"
+#include "data/ui/inputhelpers.h"
+
+using namespace tovak;
+
+class tst_InputHelpers : public QObject {
+    Q_OBJECT
+private slots:
+    void keyFilters_data();
+    void keyFilters();
+    void pasteKeepsToTheFilter();
+    void enterMovesAndFocusColours();
+    void clearForm();
+    void browseHandBack();
+};
+
+void tst_InputHelpers::keyFilters_data()
+{
+    QTest::addColumn<int>("filter");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("beeps");
+    QTest::newRow("code raises letters") << int(KeyFilter::Code) << "ab12" << "AB12" << 0;
+    QTest::newRow("code refuses apostrophe") << int(KeyFilter::Code) << "a'b" << "AB" << 1;
+    QTest::newRow("code refuses blank and signs") << int(KeyFilter::Code) << "a b-c" << "ABC" << 2;
+    QTest::newRow("text keeps its signs") << int(KeyFilter::Text) << "jl. a-1@b/c" << "JL. A-1@B/C" << 0;
+    QTest::newRow("text refuses apostrophe and comma") << int(KeyFilter::Text) << "o'n,e" << "ONE" << 2;
+    QTest::newRow("integer") << int(KeyFilter::Integer) << "-12a.5%'" << "-125" << 4;
+    QTest::newRow("numeric is silent") << int(KeyFilter::Numeric) << "1.5x-2.'" << "1.5-2." << 0;
+}
+
+void tst_InputHelpers::keyFilters()
+{
+    QFETCH(int, filter);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(int, beeps);
+    QLineEdit box;
+    AttachKeyFilter(&box, static_cast<KeyFilter>(filter));
+    const int before = RefusedKeyBeeps();
+    QTest::keyClicks(&box, typed);
+    QCOMPARE(box.text(), shown);
+    QCOMPARE(RefusedKeyBeeps() - before, beeps);
+    QTest::keyClick(&box, Qt::Key_Backspace);
+    QCOMPARE(box.text(), shown.chopped(1));
+}
+
+void tst_InputHelpers::pasteKeepsToTheFilter()
+{
+    QLineEdit box;
+    AttachKeyFilter(&box, KeyFilter::Code);
+    QApplication::clipboard()->setText(QStringLiteral("abc"));
+    box.paste();
+    QCOMPARE(box.text(), QStringLiteral("ABC"));
+    QApplication::clipboard()->setText(QStringLiteral("x'; drop"));
+    box.paste();
+    QCOMPARE(box.text(), QStringLiteral("ABC"));
+}
+
+void tst_InputHelpers::enterMovesAndFocusColours()
+{
+    QWidget form;
+    auto* layout = new QVBoxLayout(&form);
+    auto* first = new QLineEdit(&form);
+    auto* second = new QLineEdit(&form);
+    auto* last = new QLineEdit(&form);
+    for (QLineEdit* e : {first, second, last})
+        layout->addWidget(e);
+    int saves = 0;
+    SetupBox(first, KeyFilter::Code, last);  // Enter may jump to a named field
+    SetupBox(second, KeyFilter::Text);
+    SetupBox(last, KeyFilter::Text, [&] { ++saves; });
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    first->setFocus();
+    QTest::keyClicks(first, QStringLiteral("x1"));
+    QCOMPARE(first->palette().color(QPalette::Base), kFocusColour);
+    QTest::keyClick(first, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), last);
+    QVERIFY(first->palette().color(QPalette::Base) != kFocusColour);
+    QCOMPARE(last->palette().color(QPalette::Base), kFocusColour);
+    QTest::keyClick(last, Qt::Key_Enter);
+    QCOMPARE(saves, 1);
+    second->setFocus();
+    QTest::keyClick(second, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), last);
+    QCOMPARE(first->text(), QStringLiteral("X1"));
+}
+
+void tst_InputHelpers::clearForm()
+{
+    QWidget form;
+    auto* edit = new QLineEdit(QStringLiteral("x"), &form);
+    auto* status = new QLabel(QStringLiteral("EDIT"), &form);
+    status->setObjectName(QStringLiteral("lblStatus"));
+    auto* insUser = new QLabel(QStringLiteral("ADMIN"), &form);
+    insUser->setObjectName(QStringLiteral("lblInsUser"));
+    auto* cap = new QLabel(QStringLiteral("GUDANG"), &form);
+    cap->setObjectName(QStringLiteral("capDistric"));
+    auto* label = new QLabel(QStringLiteral("Name:"), &form);
+    label->setObjectName(QStringLiteral("lblName"));
+    ClearEdits(&form);
+    QVERIFY(edit->text().isEmpty());
+    QCOMPARE(status->text(), QStringLiteral("EDIT"));
+    ClearForm(&form);
+    QVERIFY(status->text().isEmpty() && insUser->text().isEmpty() && cap->text().isEmpty());
+    QCOMPARE(label->text(), QStringLiteral("Name:"));
+}
+
+void tst_InputHelpers::browseHandBack()
+{
+    QWidget screen;
+    auto* pack = new QLineEdit(QStringLiteral("TYPED"), &screen);
+    pack->setObjectName(QStringLiteral("txtPack1"));
+    auto* id = new QLineEdit(&screen);
+    id->setObjectName(QStringLiteral("txtID"));
+    Session& s = session();
+
+    s.gBrowseTarget = QStringLiteral("txtPack1");
+    s.gBrowseCode = QStringLiteral("CTN");
+    ApplyBrowseHandBack(&screen);
+    QCOMPARE(pack->text(), QStringLiteral("CTN"));
+    QVERIFY(s.gBrowseTarget.isEmpty() && s.gBrowseCode.isEmpty());
+
+    s.gBrowseTarget = QStringLiteral("txtPack1");  // nothing chosen: the typed text stays
+    pack->setText(QStringLiteral("TYPED"));
+    ApplyBrowseHandBack(&screen);
+    QCOMPARE(pack->text(), QStringLiteral("TYPED"));
+
+    pack->setEnabled(false);
+    s.gBrowseTarget = QStringLiteral("txtPack1");
+    s.gBrowseCode = QStringLiteral("BOX");
+    ApplyBrowseHandBack(&screen);
+    QCOMPARE(pack->text(), QStringLiteral("TYPED"));
+    QVERIFY(s.gBrowseCode.isEmpty());
+
+    // The simple screens hand the code to their code box whatever the target.
+    s.gBrowseCode = QStringLiteral("PCS");
+    HandBackOnActivate(&screen, QStringLiteral("txtID"));
+    screen.show();
+    screen.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&screen));
+    QTRY_COMPARE(id->text(), QStringLiteral("PCS"));
+    QCOMPARE(QApplication::focusWidget(), id);
+}
+
+QTEST_MAIN(tst_InputHelpers)
+#include "tst_inputhelpers.moc"
