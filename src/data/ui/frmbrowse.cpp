@@ -143,19 +143,24 @@ frmBrowseDataNew::frmBrowseDataNew(QWidget* parent) : BrowseDialog(parent)
 
 namespace {
 
-// Reads the query's rows into the browser, one text list per row.
+// Reads the query's rows into the browser, one text list per row; the named columns are
+// looked up once, not per row.
 template <typename MakeRow>
 bool fill(const QString& sql, const QVariantList& values, BrowseDialog* browser,
-          const QList<LookupModel::Column>& columns, MakeRow makeRow)
+          const QList<LookupModel::Column>& columns, const QStringList& fields, MakeRow makeRow)
 {
     browser->model()->setColumns(columns);
     auto rows = OpenRowSet(sql, values);
     if (!rows)
         return false;
+    QList<int> at;
+    const QSqlRecord record = rows->record();
+    for (const QString& f : fields)
+        at << (record.indexOf(f) >= 0 ? record.indexOf(f) : at.size());
     std::vector<QStringList> out;
     out.reserve(static_cast<size_t>(rows->size()));
     while (rows->next())
-        out.push_back(makeRow(*rows));
+        out.push_back(makeRow(*rows, at));
     browser->model()->setRows(std::move(out));
     browser->showRows();
     return true;
@@ -167,7 +172,9 @@ bool FillCodeList(const QString& sql, const QVariantList& values, BrowseDialog* 
 {
     return fill(sql, values, browser,
                 {{QStringLiteral("Code"), 50, false}, {QStringLiteral("Description"), 120, false}},
-                [](RowSet& r) { return QStringList{r.value(0).toString(), r.value(1).toString()}; });
+                {}, [](RowSet& r, const QList<int>&) {
+                    return QStringList{r.value(0).toString(), r.value(1).toString()};
+                });
 }
 
 bool FillStockProductList(const QString& sql, const QVariantList& values, BrowseDialog* browser)
@@ -177,14 +184,15 @@ bool FillStockProductList(const QString& sql, const QVariantList& values, Browse
                  {QStringLiteral("Description"), 150, false},
                  {QStringLiteral("Principal"), 50, false},
                  {QStringLiteral("Qty"), 80, true}},
-                [](RowSet& r) {
-                    return QStringList{
-                        r.value(QStringLiteral("prd_code")).toString(),
-                        r.value(QStringLiteral("prd_name")).toString(),
-                        r.value(QStringLiteral("prd_princ_code")).toString(),
-                        FormatPackQty(r.value(QStringLiteral("bal_qty")).toDouble(),
-                                      r.value(QStringLiteral("prd_ctn1")).toDouble(),
-                                      r.value(QStringLiteral("prd_ctn2")).toDouble())};
+                {QStringLiteral("prd_code"), QStringLiteral("prd_name"),
+                 QStringLiteral("prd_princ_code"), QStringLiteral("bal_qty"),
+                 QStringLiteral("prd_ctn1"), QStringLiteral("prd_ctn2")},
+                [](RowSet& r, const QList<int>& at) {
+                    return QStringList{r.value(at[0]).toString(), r.value(at[1]).toString(),
+                                       r.value(at[2]).toString(),
+                                       FormatPackQty(r.value(at[3]).toDouble(),
+                                                     r.value(at[4]).toDouble(),
+                                                     r.value(at[5]).toDouble())};
                 });
 }
 
@@ -194,10 +202,11 @@ bool FillProductList(const QString& sql, const QVariantList& values, BrowseDialo
                 {{QStringLiteral("Code"), 50, false},
                  {QStringLiteral("Description"), 120, false},
                  {QStringLiteral("Principal"), 80, false}},
-                [](RowSet& r) {
-                    return QStringList{r.value(QStringLiteral("prd_code")).toString(),
-                                       r.value(QStringLiteral("prd_name")).toString(),
-                                       r.value(QStringLiteral("prd_princ_code")).toString()};
+                {QStringLiteral("prd_code"), QStringLiteral("prd_name"),
+                 QStringLiteral("prd_princ_code")},
+                [](RowSet& r, const QList<int>& at) {
+                    return QStringList{r.value(at[0]).toString(), r.value(at[1]).toString(),
+                                       r.value(at[2]).toString()};
                 });
 }
 
