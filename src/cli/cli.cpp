@@ -94,6 +94,28 @@ bool connect(const QCommandLineParser& parser)
     return false;
 }
 
+int connectedCommand(const QStringList& args, const std::function<int()>& work)
+{
+    QCommandLineParser parser;
+    addConnectionOptions(parser);
+    if (!parse(parser, args))
+        return kUsage;
+    if (!connect(parser))
+        return kFailed;
+    return work();
+}
+
+int report(const Outcome& o)
+{
+    if (!o) {
+        err(o.message);
+        return kFailed;
+    }
+    if (!o.message.isEmpty())
+        out(o.message);
+    return kDone;
+}
+
 QString readSecret(const QString& prompt)
 {
     std::string line;

@@ -3,7 +3,10 @@
 #include <QCommandLineParser>
 #include <QStringList>
 
+#include <functional>
+
 #include "data/database.h"
+#include "data/outcome.h"
 
 // Shared pieces of the tovakctl commands.
 namespace tovak::cli {
@@ -25,6 +28,11 @@ ConnectionParams connectionFrom(const QCommandLineParser& parser);
 bool parse(QCommandLineParser& parser, const QStringList& args);
 // Opens the shared connection or prints why not.
 bool connect(const QCommandLineParser& parser);
+
+// For commands whose only options are the connection's: parses, connects and runs the work.
+int connectedCommand(const QStringList& args, const std::function<int()>& work);
+// Prints an outcome: its message on standard output, or on standard error when it failed.
+int report(const Outcome& outcome);
 
 // One line from standard input; at a terminal it is asked for without echo.
 QString readSecret(const QString& prompt);

@@ -28,17 +28,6 @@ const QCommandLineOption kSchemeOption(QStringLiteral("scheme"),
                                        QStringLiteral("Calendar scheme: 445 (default) or iso."),
                                        QStringLiteral("scheme"));
 
-int report(const Outcome& o)
-{
-    if (!o) {
-        err(o.message);
-        return kFailed;
-    }
-    if (!o.message.isEmpty())
-        out(o.message);
-    return kDone;
-}
-
 int dbInit(const QStringList& args)
 {
     QCommandLineParser parser;
@@ -76,25 +65,8 @@ int dbInit(const QStringList& args)
     return report(InitDatabase(o));
 }
 
-int dbUpgrade(const QStringList& args)
+int dbStatus()
 {
-    QCommandLineParser parser;
-    addConnectionOptions(parser);
-    if (!parse(parser, args))
-        return kUsage;
-    if (!connect(parser))
-        return kFailed;
-    return report(UpgradeDatabase());
-}
-
-int dbStatus(const QStringList& args)
-{
-    QCommandLineParser parser;
-    addConnectionOptions(parser);
-    if (!parse(parser, args))
-        return kUsage;
-    if (!connect(parser))
-        return kFailed;
     SchemaStatus s;
     if (Outcome o = ReadSchemaStatus(&s); !o)
         return report(o);
@@ -116,9 +88,9 @@ int dbCommand(const QStringList& args)
     if (sub == QLatin1String("init"))
         return dbInit(rest);
     if (sub == QLatin1String("upgrade"))
-        return dbUpgrade(rest);
+        return connectedCommand(rest, [] { return report(UpgradeDatabase()); });
     if (sub == QLatin1String("status"))
-        return dbStatus(rest);
+        return connectedCommand(rest, dbStatus);
     err(QStringLiteral("usage: tovakctl db init|upgrade|status [options]"));
     return kUsage;
 }
@@ -157,13 +129,7 @@ int calendarCommand(const QStringList& args)
 
 int demoDataCommand(const QStringList& args)
 {
-    QCommandLineParser parser;
-    addConnectionOptions(parser);
-    if (!parse(parser, args))
-        return kUsage;
-    if (!connect(parser))
-        return kFailed;
-    return report(LoadDemoData());
+    return connectedCommand(args, [] { return report(LoadDemoData()); });
 }
 
 }  // namespace tovak::cli
