@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLocale>
-
 #include <cmath>
 #include <cstdio>
 #include <vector>

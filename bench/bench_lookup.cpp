@@ -6,7 +6,6 @@
 #include <QLineEdit>
 #include <QSqlQuery>
 #include <QTableView>
-
 #include <cstdio>
 
 #include "app/startup.h"
@@ -30,8 +29,9 @@ int main(int argc, char* argv[])
         "CREATE TABLE bench_product AS SELECT 'P' || lpad(i::text, 6, '0') AS prd_code, "
         "'PRODUCT NUMBER ' || i || ' OF THE BENCH DEPOT' AS prd_name, "
         "'PR' || (i % 40) AS prd_princ_code FROM generate_series(1, 50000) i"));
-    const QString sql = QStringLiteral("SELECT prd_code, prd_name, prd_princ_code FROM "
-                                       "bench_product WHERE prd_code LIKE ? ORDER BY prd_code");
+    const QString sql = QStringLiteral(
+        "SELECT prd_code, prd_name, prd_princ_code FROM "
+        "bench_product WHERE prd_code LIKE ? ORDER BY prd_code");
     const QVariantList values{LikePrefix(QString())};
 
     auto bare = [&] {
@@ -68,8 +68,7 @@ int main(int argc, char* argv[])
     const auto [openMs, filterMs, rows] = browse();
     std::printf("bare query over 50,000 products: %.1f ms (%lld characters)\n", bareMs,
                 static_cast<long long>(chars));
-    std::printf("product lookup opened and shown: %.1f ms (ratio %.2f)\n", openMs,
-                openMs / bareMs);
+    std::printf("product lookup opened and shown: %.1f ms (ratio %.2f)\n", openMs, openMs / bareMs);
     std::printf("one filter keystroke over 50,000 rows: %.1f ms (%d rows left)\n", filterMs, rows);
     RunSQL(QStringLiteral("DROP TABLE bench_product"));
     return 0;

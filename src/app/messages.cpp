@@ -11,8 +11,7 @@ void ConsoleMessages::show(const QString& title, const QString& text, MsgIcon)
     std::fprintf(stderr, "%s\n", line.constData());
 }
 
-bool ConsoleMessages::ask(const QString& title, const QString& text, MsgIcon icon,
-                          bool defaultYes)
+bool ConsoleMessages::ask(const QString& title, const QString& text, MsgIcon icon, bool defaultYes)
 {
     show(title, text + (defaultYes ? QStringLiteral(" [Yes]") : QStringLiteral(" [No]")), icon);
     return defaultYes;

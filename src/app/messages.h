@@ -13,8 +13,7 @@ public:
     virtual ~MessageService() = default;
     virtual void show(const QString& title, const QString& text, MsgIcon icon) = 0;
     // A Yes/No question; returns true for Yes.
-    virtual bool ask(const QString& title, const QString& text, MsgIcon icon,
-                     bool defaultYes) = 0;
+    virtual bool ask(const QString& title, const QString& text, MsgIcon icon, bool defaultYes) = 0;
 };
 
 // Writes messages to standard error and answers every question with its default.

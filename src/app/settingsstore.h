@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QString>
-
 #include <memory>
 
 class QSettings;
@@ -25,7 +24,7 @@ public:
     };
 
     static inline const QString kErrorCuy = QStringLiteral("Error Cuy");  // no store
-    static QString missingValue();      // the value does not exist: 1023 NUL characters
+    static QString missingValue();  // the value does not exist: 1023 NUL characters
 
     // Tests and scripts may point the store elsewhere; TOVAK_SETTINGS does the same.
     static void setLocation(const QString& filePath);

@@ -99,10 +99,10 @@ bool IsDatabaseLocked()
     cSystem& system = gSystem();
     system.Rec_Get();
     if (system.Lock_System)
-        messages().show(kTitleWarning,
-                        QStringLiteral(
-                            "Connection database is locking by Administrator! Try again later"),
-                        MsgIcon::Information);
+        messages().show(
+            kTitleWarning,
+            QStringLiteral("Connection database is locking by Administrator! Try again later"),
+            MsgIcon::Information);
     return system.Lock_System;
 }
 

@@ -19,16 +19,15 @@ void cWH_Con::LoadDatabaseReg()
     DB_IP_Loc = store.readText(SettingsStore::DbServer);
     DB_Name_Loc = store.readText(SettingsStore::DbName);
     DB_User_Loc = store.readText(SettingsStore::DbUser);
-    DB_Pwd_Loc = QString::fromLatin1(
-        ScrambleText(store.readBytes(SettingsStore::DbPassword), phrase));
+    DB_Pwd_Loc =
+        QString::fromLatin1(ScrambleText(store.readBytes(SettingsStore::DbPassword), phrase));
 
     FTP_Server = store.readText(SettingsStore::FtpServer);
     if (FTP_Server == SettingsStore::missingValue())
         FTP_Server.clear();
     FTP_User = store.readText(SettingsStore::FtpUser);
     const QByteArray ftpPass = store.readBytes(SettingsStore::FtpPassword);
-    FTP_Pass = ftpPass.isEmpty() ? QString()
-                                 : QString::fromLatin1(ScrambleText(ftpPass, phrase));
+    FTP_Pass = ftpPass.isEmpty() ? QString() : QString::fromLatin1(ScrambleText(ftpPass, phrase));
 }
 
 bool cWH_Con::SaveReg()
@@ -77,8 +76,8 @@ std::optional<RowSet> cWH_Con::ExecuteSQLReturnRowSet(const QString& sql,
     return OpenRowSet(sql, values);
 }
 
-bool cWH_Con::CekExistRecord(const QString& table, const QString& field,
-                             const QString& condition, const QVariantList& values)
+bool cWH_Con::CekExistRecord(const QString& table, const QString& field, const QString& condition,
+                             const QVariantList& values)
 {
     return RecordExists(table, field, condition, values);
 }

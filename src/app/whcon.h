@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QVariantList>
-
 #include <optional>
 
 #include "data/database.h"
@@ -20,7 +19,7 @@ public:
     static inline QString DB_Port_Loc;  // never stored, read or used
     static inline QString FTP_Server;
     static inline QString FTP_User;
-    static inline QString FTP_Pass;     // plain in memory, scrambled in the store
+    static inline QString FTP_Pass;  // plain in memory, scrambled in the store
 
     void LoadDatabaseReg();
     // False when the store could not be written.

@@ -1,7 +1,6 @@
 #include "cli.h"
 
 #include <QTextStream>
-
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -29,14 +28,14 @@ void err(const QString& text)
 
 void addConnectionOptions(QCommandLineParser& parser)
 {
-    parser.addOption({QStringLiteral("host"), QStringLiteral("Database server."),
-                      QStringLiteral("host")});
-    parser.addOption({QStringLiteral("port"), QStringLiteral("Database server port."),
-                      QStringLiteral("port")});
-    parser.addOption({QStringLiteral("dbname"), QStringLiteral("Database name."),
-                      QStringLiteral("name")});
-    parser.addOption({QStringLiteral("user"), QStringLiteral("Database user."),
-                      QStringLiteral("user")});
+    parser.addOption(
+        {QStringLiteral("host"), QStringLiteral("Database server."), QStringLiteral("host")});
+    parser.addOption(
+        {QStringLiteral("port"), QStringLiteral("Database server port."), QStringLiteral("port")});
+    parser.addOption(
+        {QStringLiteral("dbname"), QStringLiteral("Database name."), QStringLiteral("name")});
+    parser.addOption(
+        {QStringLiteral("user"), QStringLiteral("Database user."), QStringLiteral("user")});
 }
 
 ConnectionParams connectionFrom(const QCommandLineParser& parser)

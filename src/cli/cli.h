@@ -2,7 +2,6 @@
 
 #include <QCommandLineParser>
 #include <QStringList>
-
 #include <functional>
 
 #include "data/database.h"

@@ -98,7 +98,8 @@ int dbCommand(const QStringList& args)
 int calendarCommand(const QStringList& args)
 {
     if (args.value(1) != QLatin1String("generate")) {
-        err(QStringLiteral("usage: tovakctl calendar generate --from YEAR --years N "
+        err(
+            QStringLiteral("usage: tovakctl calendar generate --from YEAR --years N "
                            "[--scheme 445|iso]"));
         return kUsage;
     }
@@ -106,8 +107,8 @@ int calendarCommand(const QStringList& args)
     addConnectionOptions(parser);
     parser.addOption({QStringLiteral("from"), QStringLiteral("First international year."),
                       QStringLiteral("year")});
-    parser.addOption({QStringLiteral("years"), QStringLiteral("Number of years."),
-                      QStringLiteral("n")});
+    parser.addOption(
+        {QStringLiteral("years"), QStringLiteral("Number of years."), QStringLiteral("n")});
     parser.addOption(kSchemeOption);
     if (!parse(parser, args.mid(1)))
         return kUsage;

@@ -3,7 +3,8 @@
 
 namespace tovak::cli {
 
-int lockCommand(const QStringList& args) {
+int lockCommand(const QStringList& args)
+{
     const QString sub = args.value(1);
     if (sub != QLatin1String("on") && sub != QLatin1String("off") &&
         sub != QLatin1String("status")) {
@@ -19,7 +20,8 @@ int lockCommand(const QStringList& args) {
         }
         if (sub != QLatin1String("status")) {
             system.Lock_System = sub == QLatin1String("on");
-            if (!system.Rec_Save()) return kFailed;
+            if (!system.Rec_Save())
+                return kFailed;
         }
         out(system.Lock_System ? QStringLiteral("locked") : QStringLiteral("unlocked"));
         return kDone;

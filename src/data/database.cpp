@@ -1,11 +1,11 @@
 #include "database.h"
 
+#include <libpq-fe.h>
+
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
-
-#include <libpq-fe.h>
 
 #include "app/messages.h"
 
@@ -29,14 +29,13 @@ bool connectionIsBad(const QSqlDatabase& db)
 
 void remember(const QSqlError& error, const QSqlDatabase& db)
 {
-    gLastError.description = error.databaseText().isEmpty() ? error.text()
-                                                            : error.databaseText().trimmed();
+    gLastError.description =
+        error.databaseText().isEmpty() ? error.text() : error.databaseText().trimmed();
     gLastError.number = error.nativeErrorCode();
-    gLastError.connectionLost =
-        error.type() == QSqlError::ConnectionError || connectionIsBad(db);
+    gLastError.connectionLost = error.type() == QSqlError::ConnectionError || connectionIsBad(db);
     if (gLastError.number.isEmpty())
-        gLastError.number = gLastError.connectionLost ? QStringLiteral("08006")
-                                                      : QStringLiteral("0");
+        gLastError.number =
+            gLastError.connectionLost ? QStringLiteral("08006") : QStringLiteral("0");
 }
 
 bool prepareAndExec(QSqlQuery& query, const QString& sql, const QVariantList& values)
@@ -88,8 +87,8 @@ ServerAddress ParseServer(const QString& server)
 bool OpenConnection(const ConnectionParams& params, QString* error)
 {
     CloseConnection();
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"),
-                                                QLatin1String(kConnectionName));
+    QSqlDatabase db =
+        QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QLatin1String(kConnectionName));
     if (!params.host.isEmpty())
         db.setHostName(params.host);
     if (params.port > 0)

@@ -3,7 +3,6 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QThread>
-
 #include <cmath>
 #include <cstdint>
 
@@ -168,7 +167,8 @@ QString ReadIni(const QString& section, const QString& key, const QString& defau
     while (!f.atEnd()) {
         const QString line = QString::fromLocal8Bit(f.readLine()).trimmed();
         if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
-            inSection = line.mid(1, line.size() - 2).trimmed().compare(section, Qt::CaseInsensitive) == 0;
+            inSection =
+                line.mid(1, line.size() - 2).trimmed().compare(section, Qt::CaseInsensitive) == 0;
             continue;
         }
         if (!inSection || line.startsWith(QLatin1Char(';')))

@@ -18,8 +18,9 @@ QString LikePrefix(const QString& typed)
 Statement ProductItemLookup(const QString& typed, const QString& principal)
 {
     Statement s;
-    s.sql = QStringLiteral("SELECT prd_code AS \"Code\", prd_name AS \"Name\" FROM mst_product "
-                           "WHERE prd_code LIKE ? ESCAPE '\\'");
+    s.sql = QStringLiteral(
+        "SELECT prd_code AS \"Code\", prd_name AS \"Name\" FROM mst_product "
+        "WHERE prd_code LIKE ? ESCAPE '\\'");
     s.values << LikePrefix(typed);
     if (!principal.isEmpty()) {
         s.sql += QStringLiteral(" AND prd_princ_code = ?");

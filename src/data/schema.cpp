@@ -128,8 +128,8 @@ bool IsValidUserCode(const QString& code)
 Outcome InitDatabase(const InitOptions& o)
 {
     if (!IsValidUserCode(o.adminCode))
-        return Outcome::failed(QStringLiteral(
-            "The administrator code must be 1 to 20 capital letters or digits."));
+        return Outcome::failed(
+            QStringLiteral("The administrator code must be 1 to 20 capital letters or digits."));
     if (o.adminPassword.isEmpty() || o.adminPassword.size() > 20)
         return Outcome::failed(
             QStringLiteral("The administrator password must have 1 to 20 characters."));
@@ -165,17 +165,17 @@ Outcome InitDatabase(const InitOptions& o)
 
     const QString user = o.adminCode;
     const QString comp = ComputerName();
-    if (Outcome r = run(QStringLiteral(
-                            "INSERT INTO setting_system (sys_auth, sys_date, sys_lock, "
-                            "sys_inventory, sys_def_tax, sys_ver, ins_user, ins_date, ins_comp) "
-                            "VALUES ('P', ?, false, 0, 10, ?, ?, now(), ?)"),
-                        {o.today, ProgramVersionText(), user, comp});
+    if (Outcome r =
+            run(QStringLiteral("INSERT INTO setting_system (sys_auth, sys_date, sys_lock, "
+                               "sys_inventory, sys_def_tax, sys_ver, ins_user, ins_date, ins_comp) "
+                               "VALUES ('P', ?, false, 0, 10, ?, ?, now(), ?)"),
+                {o.today, ProgramVersionText(), user, comp});
         !r)
         return r;
 
-    const QString stamp = QDateTime::currentDateTime().toString(
-                              QStringLiteral("dd/MM/yyyy HH:mm:ss")) +
-                          QLatin1Char('-') + comp;
+    const QString stamp =
+        QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) +
+        QLatin1Char('-') + comp;
     for (int code = 100; code <= 111; ++code) {
         if (Outcome r = run(QStringLiteral("INSERT INTO setting_number (code, seq_number, "
                                            "upd_date) VALUES (?, 0, ?)"),
@@ -194,25 +194,24 @@ Outcome InitDatabase(const InitOptions& o)
     if (Outcome r = WriteCalendarWeeks(GenerateCalendar(isoYear, 2, o.scheme)); !r)
         return r;
 
-    if (Outcome r = run(QStringLiteral(
-                            "INSERT INTO mst_user_id (uid_code, uid_name, uid_pass, "
-                            "uid_privileges, uid_super, ins_user, ins_date, ins_comp) "
-                            "VALUES (?, ?, ?, '', true, ?, now(), ?)"),
+    if (Outcome r = run(QStringLiteral("INSERT INTO mst_user_id (uid_code, uid_name, uid_pass, "
+                                       "uid_privileges, uid_super, ins_user, ins_date, ins_comp) "
+                                       "VALUES (?, ?, ?, '', true, ?, now(), ?)"),
                         {o.adminCode, o.adminName, hash, user, comp});
         !r)
         return r;
 
     if (!tx.commit())
         return Outcome::failed(LastDbError().description);
-    return Outcome::done(QStringLiteral("Database set up at schema version %1.")
-                             .arg(LatestSchemaVersion()));
+    return Outcome::done(
+        QStringLiteral("Database set up at schema version %1.").arg(LatestSchemaVersion()));
 }
 
 Outcome UpgradeDatabase()
 {
     if (!tableExists(QStringLiteral("schema_migrations")))
-        return Outcome::failed(QStringLiteral(
-            "This database holds no TOVAK schema; set it up with 'db init'."));
+        return Outcome::failed(
+            QStringLiteral("This database holds no TOVAK schema; set it up with 'db init'."));
     const int from = currentVersion();
     const int latest = LatestSchemaVersion();
     if (from > latest)
@@ -233,11 +232,10 @@ Outcome UpgradeDatabase()
         return r;
     if (!tx.commit())
         return Outcome::failed(LastDbError().description);
-    return Outcome::done(from == latest
-                             ? QStringLiteral("Schema version %1 is current.").arg(latest)
-                             : QStringLiteral("Schema upgraded from version %1 to %2.")
-                                   .arg(from)
-                                   .arg(latest));
+    return Outcome::done(
+        from == latest
+            ? QStringLiteral("Schema version %1 is current.").arg(latest)
+            : QStringLiteral("Schema upgraded from version %1 to %2.").arg(from).arg(latest));
 }
 
 Outcome LoadDemoData()
@@ -246,12 +244,13 @@ Outcome LoadDemoData()
     if (sql.isEmpty())
         return Outcome::failed(QStringLiteral("The demo data script is missing."));
     if (!tableExists(QStringLiteral("schema_migrations")))
-        return Outcome::failed(QStringLiteral(
-            "This database holds no TOVAK schema; set it up with 'db init' first."));
+        return Outcome::failed(
+            QStringLiteral("This database holds no TOVAK schema; set it up with 'db init' first."));
     QSqlQuery q(Connection());
     if (q.exec(QStringLiteral("SELECT 1 FROM mst_company LIMIT 1")) && q.next())
-        return Outcome::failed(QStringLiteral("This database already holds company data; "
-                                              "demo data goes into a new database only."));
+        return Outcome::failed(
+            QStringLiteral("This database already holds company data; "
+                           "demo data goes into a new database only."));
     DbTransaction tx;
     if (!tx.isActive())
         return Outcome::failed(LastDbError().description);

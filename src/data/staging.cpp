@@ -35,8 +35,8 @@ Outcome boundValue(const FieldDef& f, const StagedRecord& r, QVariant* out)
         return Outcome::done();
     }
     if (!set)
-        return Outcome::failed(QStringLiteral("%1.%2 has no value to save.")
-                                   .arg(r.layout().table, f.name));
+        return Outcome::failed(
+            QStringLiteral("%1.%2 has no value to save.").arg(r.layout().table, f.name));
     switch (f.type) {
     case FieldType::Bool:
         *out = v.toBool();

@@ -141,12 +141,18 @@ void tst_Settings::parseServer_data()
     QTest::addColumn<QString>("server");
     QTest::addColumn<QString>("host");
     QTest::addColumn<int>("port");
-    QTest::newRow("host") << "db.depot.example" << "db.depot.example" << -1;
-    QTest::newRow("host:port") << "10.0.0.5:5433" << "10.0.0.5" << 5433;
-    QTest::newRow("v6 with port") << "[::1]:5499" << "::1" << 5499;
-    QTest::newRow("bare v6") << "::1" << "::1" << -1;
-    QTest::newRow("not a port") << "host:abc" << "host:abc" << -1;
-    QTest::newRow("blanks") << " 127.0.0.1:70000 " << "127.0.0.1:70000" << -1;
+    QTest::newRow("host") << "db.depot.example"
+                          << "db.depot.example" << -1;
+    QTest::newRow("host:port") << "10.0.0.5:5433"
+                               << "10.0.0.5" << 5433;
+    QTest::newRow("v6 with port") << "[::1]:5499"
+                                  << "::1" << 5499;
+    QTest::newRow("bare v6") << "::1"
+                             << "::1" << -1;
+    QTest::newRow("not a port") << "host:abc"
+                                << "host:abc" << -1;
+    QTest::newRow("blanks") << " 127.0.0.1:70000 "
+                            << "127.0.0.1:70000" << -1;
 }
 
 void tst_Settings::parseServer()

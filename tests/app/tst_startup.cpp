@@ -17,8 +17,7 @@ using namespace tovak::test;
 namespace {
 
 // Stores settings that reach the test database (or, with a wrong name, do not).
-void storeSettings(const TestDatabase& db, const QString& ftpServer,
-                   const QString& dbName = {})
+void storeSettings(const TestDatabase& db, const QString& ftpServer, const QString& dbName = {})
 {
     cWH_Con con;
     con.DB_IP_Loc = TestDatabase::serverSetting();

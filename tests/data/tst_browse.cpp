@@ -42,15 +42,17 @@ void tst_Browse::initTestCase()
     QVERIFY(m_db->connect());
     const QStringList packs{"BOX:INNER BOX", "BTL:BOTTLE", "CTN:CARTON", "PAK:PACK", "PCS:PIECE"};
     for (const QString& p : packs)
-        QVERIFY(RunSQL(QStringLiteral("INSERT INTO mst_package (pack_code, pack_name) VALUES (?, ?)"),
-                       {p.section(':', 0, 0), p.section(':', 1)})
-                    .ok);
+        QVERIFY(
+            RunSQL(QStringLiteral("INSERT INTO mst_package (pack_code, pack_name) VALUES (?, ?)"),
+                   {p.section(':', 0, 0), p.section(':', 1)})
+                .ok);
     const QStringList products{"P%1", "P_1", "PX1", "PX2", "Q1"};
     for (const QString& c : products)
-        QVERIFY(RunSQL(QStringLiteral("INSERT INTO mst_product (prd_code, prd_name, prd_princ_code, "
-                                      "prd_ctn1, prd_ctn2) VALUES (?, ?, 'PR1', 2, 12)"),
-                       {c, QStringLiteral("NAME ") + c})
-                    .ok);
+        QVERIFY(
+            RunSQL(QStringLiteral("INSERT INTO mst_product (prd_code, prd_name, prd_princ_code, "
+                                  "prd_ctn1, prd_ctn2) VALUES (?, ?, 'PR1', 2, 12)"),
+                   {c, QStringLiteral("NAME ") + c})
+                .ok);
     QVERIFY(RunSQL(QStringLiteral("INSERT INTO \"AA01a\" VALUES ('GD01', 'PX1', 25), "
                                   "('GD01', 'PX2', 0), ('GD02', 'PX1', 5)"))
                 .ok);
@@ -64,8 +66,9 @@ void tst_Browse::cleanupTestCase()
 void tst_Browse::init()
 {
     Session& s = session();
-    s.gSQL = QStringLiteral("SELECT pack_code AS \"Code\", pack_name AS \"Name\" FROM mst_package "
-                            "ORDER BY pack_code");
+    s.gSQL = QStringLiteral(
+        "SELECT pack_code AS \"Code\", pack_name AS \"Name\" FROM mst_package "
+        "ORDER BY pack_code");
     s.gSQLValues.clear();
     s.gBrowseTitle = QStringLiteral("Package List");
     s.gBrowseCode.clear();

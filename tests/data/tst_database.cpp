@@ -79,8 +79,8 @@ void tst_Database::boundValuesArriveUnchanged()
     QVERIFY(RunSQL(QStringLiteral("INSERT INTO mst_package (pack_code, pack_name) VALUES (?, ?)"),
                    {code, name})
                 .ok);
-    auto rs = OpenRowSet(QStringLiteral("SELECT pack_name FROM mst_package WHERE pack_code = ?"),
-                         {code});
+    auto rs =
+        OpenRowSet(QStringLiteral("SELECT pack_name FROM mst_package WHERE pack_code = ?"), {code});
     QVERIFY(rs && rs->next());
     QCOMPARE(rs->value(QStringLiteral("pack_name")).toString(), name);
     QCOMPARE(rs->size(), 1);

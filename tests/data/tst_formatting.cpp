@@ -122,12 +122,14 @@ void tst_Formatting::readIni()
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write("; published\n[Version]\nNumber = 1.2.10\nFile=pkg,2026.zip\n[Other]\nNumber=9\n");
     f.close();
-    QCOMPARE(ReadIni(QStringLiteral("version"), QStringLiteral("number"), QStringLiteral("-"), path),
-             QStringLiteral("1.2.10"));
+    QCOMPARE(
+        ReadIni(QStringLiteral("version"), QStringLiteral("number"), QStringLiteral("-"), path),
+        QStringLiteral("1.2.10"));
     QCOMPARE(ReadIni(QStringLiteral("Version"), QStringLiteral("File"), {}, path),
              QStringLiteral("pkg,2026.zip"));
-    QCOMPARE(ReadIni(QStringLiteral("Version"), QStringLiteral("Missing"), QStringLiteral("-"), path),
-             QStringLiteral("-"));
+    QCOMPARE(
+        ReadIni(QStringLiteral("Version"), QStringLiteral("Missing"), QStringLiteral("-"), path),
+        QStringLiteral("-"));
     QCOMPARE(ReadIni(QStringLiteral("Version"), {}, {}, path),
              QStringLiteral("Number") + QChar(u'\0') + QStringLiteral("File"));
     QCOMPARE(ReadIni(QStringLiteral("Version"), QStringLiteral("Number"), QStringLiteral("-"),

@@ -27,13 +27,20 @@ void tst_InputHelpers::keyFilters_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<int>("beeps");
-    QTest::newRow("code raises letters") << int(KeyFilter::Code) << "ab12" << "AB12" << 0;
-    QTest::newRow("code refuses apostrophe") << int(KeyFilter::Code) << "a'b" << "AB" << 1;
-    QTest::newRow("code refuses blank and signs") << int(KeyFilter::Code) << "a b-c" << "ABC" << 2;
-    QTest::newRow("text keeps its signs") << int(KeyFilter::Text) << "jl. a-1@b/c" << "JL. A-1@B/C" << 0;
-    QTest::newRow("text refuses apostrophe and comma") << int(KeyFilter::Text) << "o'n,e" << "ONE" << 2;
-    QTest::newRow("integer") << int(KeyFilter::Integer) << "-12a.5%'" << "-125" << 4;
-    QTest::newRow("numeric is silent") << int(KeyFilter::Numeric) << "1.5x-2.'" << "1.5-2." << 0;
+    QTest::newRow("code raises letters") << int(KeyFilter::Code) << "ab12"
+                                         << "AB12" << 0;
+    QTest::newRow("code refuses apostrophe") << int(KeyFilter::Code) << "a'b"
+                                             << "AB" << 1;
+    QTest::newRow("code refuses blank and signs") << int(KeyFilter::Code) << "a b-c"
+                                                  << "ABC" << 2;
+    QTest::newRow("text keeps its signs") << int(KeyFilter::Text) << "jl. a-1@b/c"
+                                          << "JL. A-1@B/C" << 0;
+    QTest::newRow("text refuses apostrophe and comma") << int(KeyFilter::Text) << "o'n,e"
+                                                       << "ONE" << 2;
+    QTest::newRow("integer") << int(KeyFilter::Integer) << "-12a.5%'"
+                             << "-125" << 4;
+    QTest::newRow("numeric is silent") << int(KeyFilter::Numeric) << "1.5x-2.'"
+                                       << "1.5-2." << 0;
 }
 
 void tst_InputHelpers::keyFilters()

@@ -15,8 +15,7 @@ using namespace tovak::test;
 
 namespace {
 
-const QString kAudit6 =
-    QStringLiteral("ins_user,ins_date,ins_comp,upd_user,upd_date,upd_comp");
+const QString kAudit6 = QStringLiteral("ins_user,ins_date,ins_comp,upd_user,upd_date,upd_comp");
 
 struct Tovakctl {
     int exitCode = -1;
@@ -38,7 +37,7 @@ Tovakctl tovakctl(const QStringList& args, const QByteArray& input = {})
 QStringList connectionArgs(const TestDatabase& db)
 {
     const ConnectionParams p = db.params();
-    return {QStringLiteral("--host"), p.host, QStringLiteral("--port"), QString::number(p.port),
+    return {QStringLiteral("--host"),   p.host,   QStringLiteral("--port"), QString::number(p.port),
             QStringLiteral("--dbname"), p.dbName, QStringLiteral("--user"), p.user};
 }
 
@@ -46,9 +45,10 @@ QStringList columnsOf(const QString& relation)
 {
     QStringList out;
     QSqlQuery q(Connection());
-    q.prepare(QStringLiteral("SELECT column_name FROM information_schema.columns "
-                             "WHERE table_schema = current_schema() AND table_name = ? "
-                             "ORDER BY ordinal_position"));
+    q.prepare(
+        QStringLiteral("SELECT column_name FROM information_schema.columns "
+                       "WHERE table_schema = current_schema() AND table_name = ? "
+                       "ORDER BY ordinal_position"));
     q.addBindValue(relation);
     q.exec();
     while (q.next())
@@ -119,34 +119,45 @@ void tst_Schema::tablesHaveTheirColumnsInOrder_data()
 {
     QTest::addColumn<QString>("table");
     QTest::addColumn<QString>("columns");
-    auto row = [](const char* t, const QString& c) { QTest::newRow(t) << QString::fromLatin1(t) << c; };
+    auto row = [](const char* t, const QString& c) {
+        QTest::newRow(t) << QString::fromLatin1(t) << c;
+    };
     row("mst_user_id", "uid_code,uid_name,uid_pass,uid_privileges,uid_super," + kAudit6);
     row("setting_system",
         "sys_auth,sys_date,sys_lock,sys_inventory,sys_def_tax,sys_ver," + kAudit6);
-    row("setting_calendar", "startdate,enddate,localperiodweek,localperiodmonth,"
-                            "localperiodyear,internationalweek,closingreport");
+    row("setting_calendar",
+        "startdate,enddate,localperiodweek,localperiodmonth,"
+        "localperiodyear,internationalweek,closingreport");
     row("setting_number", "code,seq_number,upd_date");
     row("mst_product",
         "prd_code,prd_name,prd_princ_code,prd_pgr_code,prd_pbr_code,prd_buffer,prd_barcode,"
         "prd_pack1,prd_pack2,prd_pack3,prd_ctn1,prd_ctn2,prd_weight,prd_length,prd_width,"
-        "prd_height,prd_code_ori,prd_status,upd_trn_status," + kAudit6 + ",lock_days");
+        "prd_height,prd_code_ori,prd_status,upd_trn_status," +
+            kAudit6 + ",lock_days");
     row("mst_price_buying", "buy_prd_code,buy_price,buy_tax," + kAudit6);
-    row("mst_warehouse", "wh_code,wh_name,wh_spaces,wh_tipe,wh_status,wh_default,wh_second,"
-                         "wh_distric,wh_seq_no,wh_pol_no,wh_stio," + kAudit6);
+    row("mst_warehouse",
+        "wh_code,wh_name,wh_spaces,wh_tipe,wh_status,wh_default,wh_second,"
+        "wh_distric,wh_seq_no,wh_pol_no,wh_stio," +
+            kAudit6);
     row("mst_company",
         "company_status,company_code,company_id,company_default,company_name,company_addr1,"
         "company_addr2,company_city,company_zip,company_telp,company_fax,company_email,"
         "company_tax_sales,company_tax_serie,company_tax_npwp,company_tax_nppkp,"
         "company_tax_date,company_tax_name,company_tax_addr1,company_tax_addr2,"
-        "company_tax_city,company_tax_zip,company_manager_mrkt,company_manager_acc," + kAudit6);
-    row("mst_principal", "princ_code,princ_name,princ_addr1,princ_addr2,princ_city,princ_term,"
-                         "princ_zip,princ_email,princ_telp,princ_fax,princ_contact," + kAudit6);
+        "company_tax_city,company_tax_zip,company_manager_mrkt,company_manager_acc," +
+            kAudit6);
+    row("mst_principal",
+        "princ_code,princ_name,princ_addr1,princ_addr2,princ_city,princ_term,"
+        "princ_zip,princ_email,princ_telp,princ_fax,princ_contact," +
+            kAudit6);
     row("mst_principal_tax_list", "ptl_princ_code,ptl_princ_tax_code," + kAudit6);
     row("mst_principal_bank_list", "pbl_princ_code,pbl_princb_code," + kAudit6);
     row("mst_principal_bg_list", "pbgl_princ_code,pbgl_princ_bg_no," + kAudit6);
-    row("mst_principal_tax", "princ_tax_code,princ_tax_number,princ_tax_date,princ_tax_name,"
-                             "princ_tax_addr1,princ_tax_addr2,princ_tax_city,princ_tax_zip,"
-                             "princ_tax_serie," + kAudit6);
+    row("mst_principal_tax",
+        "princ_tax_code,princ_tax_number,princ_tax_date,princ_tax_name,"
+        "princ_tax_addr1,princ_tax_addr2,princ_tax_city,princ_tax_zip,"
+        "princ_tax_serie," +
+            kAudit6);
     row("mst_principal_bank", "princb_code,princb_desc,princb_no_acc," + kAudit6);
     row("mst_principal_bg",
         "princ_bg_no,princ_bg_bank,princ_bg_amount,princ_bg_exp,princ_code," + kAudit6);
@@ -154,11 +165,14 @@ void tst_Schema::tablesHaveTheirColumnsInOrder_data()
         "creg_code,creg_name,creg_addr1,creg_addr2,creg_zip_code,creg_telp,creg_hp,creg_fax,"
         "creg_email,creg_ct_code,creg_cgr_code,creg_contact,creg_tax_code,creg_name_rec,"
         "creg_addr1_rec,creg_addr2_rec,creg_zip_rec_code,creg_telp_rec,creg_latitude,"
-        "creg_longitude," + kAudit6);
+        "creg_longitude," +
+            kAudit6);
     row("mst_cust_type", "ct_code,ct_name,ct_top1,ct_top2,ct_range," + kAudit6);
     row("mst_cust_group", "cgr_code,cgr_name,cgr_desc," + kAudit6);
-    row("mst_cust_tax", "ctx_code,ctx_name,ctx_addr1,ctx_addr2,ctx_city,ctx_zip,ctx_tax_npwp,"
-                        "ctx_tax_date," + kAudit6);
+    row("mst_cust_tax",
+        "ctx_code,ctx_name,ctx_addr1,ctx_addr2,ctx_city,ctx_zip,ctx_tax_npwp,"
+        "ctx_tax_date," +
+            kAudit6);
     row("mst_zip", "zip_code,zip_name,zip_sdc_code," + kAudit6);
     row("mst_sub_distric", "sdc_code,sdc_name,sdc_dc_code," + kAudit6);
     row("mst_distric", "dc_code,dc_name,dc_rgc_code," + kAudit6);
@@ -171,18 +185,22 @@ void tst_Schema::tablesHaveTheirColumnsInOrder_data()
     row("AA02c",
         "trn_wh_code,trn_no,trn_type,trn_source,trn_date,trn_code,trn_doc_code,trn_notes_code,"
         "trn_delivery_date,trn_truck_no,trn_reff,trn_ori,trn_seq,trn_prd_code,trn_qty,trn_pack,"
-        "trn_small,trn_remarks_code,trn_ex_no,trn_month,trn_week,trn_year," + kAudit6 +
-            ",trn_transit,trn_expired,trn_seq_record");
+        "trn_small,trn_remarks_code,trn_ex_no,trn_month,trn_week,trn_year," +
+            kAudit6 + ",trn_transit,trn_expired,trn_seq_record");
     row("AA01a", "bal_wh_code,bal_prd_code,bal_qty");
     row("AA03a", "bal_year,bal_month,bal_week,bal_wh_code,bal_prd_code,bal_qty");
-    row("AA02d", "trn_wh_code,trn_no,trn_date,trn_reff,trn_ori,trn_prd_code,trn_qty,trn_pack,"
-                 "trn_small,trn_small_sys,trn_month,trn_week,trn_seq," + kAudit6 + ",status");
-    row("AA02f", "trn_wh_code,trn_mp_code,trn_no,trn_date,trn_da_date,trn_truck_no,trn_reff,"
-                 "trn_con,trn_creg_code,trn_prd_code,trn_small,trn_netto,trn_remarks,ins_user,"
-                 "ins_date,ins_comp,trn_payment,trn_bns,trn_cancel,trn_sld");
-    row("AA02h", "trn_wh_code,trn_mp_code,trn_no,trn_date,trn_da_date,trn_truck_no,trn_reff,"
-                 "trn_con,trn_creg_code,trn_seq,trn_prd_code,trn_small,trn_remarks,ins_user,"
-                 "ins_date,ins_comp,trn_cancel,trn_srl");
+    row("AA02d",
+        "trn_wh_code,trn_no,trn_date,trn_reff,trn_ori,trn_prd_code,trn_qty,trn_pack,"
+        "trn_small,trn_small_sys,trn_month,trn_week,trn_seq," +
+            kAudit6 + ",status");
+    row("AA02f",
+        "trn_wh_code,trn_mp_code,trn_no,trn_date,trn_da_date,trn_truck_no,trn_reff,"
+        "trn_con,trn_creg_code,trn_prd_code,trn_small,trn_netto,trn_remarks,ins_user,"
+        "ins_date,ins_comp,trn_payment,trn_bns,trn_cancel,trn_sld");
+    row("AA02h",
+        "trn_wh_code,trn_mp_code,trn_no,trn_date,trn_da_date,trn_truck_no,trn_reff,"
+        "trn_con,trn_creg_code,trn_seq,trn_prd_code,trn_small,trn_remarks,ins_user,"
+        "ins_date,ins_comp,trn_cancel,trn_srl");
 }
 
 void tst_Schema::tablesHaveTheirColumnsInOrder()
@@ -198,38 +216,42 @@ void tst_Schema::viewsHaveTheColumnsScreensRead_data()
     QTest::addColumn<QStringList>("columns");
     QTest::newRow("v_product_find")
         << "v_product_find"
-        << QStringList{"prd_code", "lock_days", "upd_trn_status", "princ_name", "pgr_name",
-                       "pbr_name", "pack_name_a", "pack_name_b", "pack_name_c"};
-    QTest::newRow("v_product")
-        << "v_product"
-        << QStringList{"Code", "Barcode", "Name", "Principal Code", "Principal Name",
-                       "Group Name", "Brand Name", "Buffer", "Contain 1", "Pack 1",
-                       "Contain 2", "Pack 2", "Status"};
+        << QStringList{"prd_code", "lock_days",   "upd_trn_status", "princ_name", "pgr_name",
+                       "pbr_name", "pack_name_a", "pack_name_b",    "pack_name_c"};
+    QTest::newRow("v_product") << "v_product"
+                               << QStringList{"Code",           "Barcode",        "Name",
+                                              "Principal Code", "Principal Name", "Group Name",
+                                              "Brand Name",     "Buffer",         "Contain 1",
+                                              "Pack 1",         "Contain 2",      "Pack 2",
+                                              "Status"};
     QTest::newRow("v_warehouse") << "v_warehouse" << QStringList{"Code", "Name"};
-    QTest::newRow("v_cust_reg")
-        << "v_cust_reg"
-        << QStringList{"creg_code", "creg_latitude", "cgr_name", "zip_name", "sdc_name",
-                       "dc_name", "rgc_name", "zip_name_r", "sdc_name_r", "dc_name_r",
-                       "rgc_name_r", "ctx_tax_npwp", "ctx_tax_date", "ctx_name", "ctx_addr1",
-                       "ctx_addr2", "ctx_city", "ct_top1", "ct_top2", "ct_range"};
+    QTest::newRow("v_cust_reg") << "v_cust_reg"
+                                << QStringList{"creg_code",    "creg_latitude", "cgr_name",
+                                               "zip_name",     "sdc_name",      "dc_name",
+                                               "rgc_name",     "zip_name_r",    "sdc_name_r",
+                                               "dc_name_r",    "rgc_name_r",    "ctx_tax_npwp",
+                                               "ctx_tax_date", "ctx_name",      "ctx_addr1",
+                                               "ctx_addr2",    "ctx_city",      "ct_top1",
+                                               "ct_top2",      "ct_range"};
     QTest::newRow("vw_AA02f") << "vw_AA02f"
-                              << QStringList{"trn_no", "trn_cancel", "trn_sld", "prd_name",
-                                             "prd_ctn1", "prd_ctn2", "prd_pack3", "small"};
-    const QStringList balance{"bal_wh_code", "princ_name", "pgr_name",  "pbr_name", "bal_prd_code",
-                              "prd_name",    "prd_ctn1",   "prd_ctn2",  "bal_qty",  "princ_code"};
+                              << QStringList{"trn_no",   "trn_cancel", "trn_sld",   "prd_name",
+                                             "prd_ctn1", "prd_ctn2",   "prd_pack3", "small"};
+    const QStringList balance{"bal_wh_code", "princ_name", "pgr_name", "pbr_name", "bal_prd_code",
+                              "prd_name",    "prd_ctn1",   "prd_ctn2", "bal_qty",  "princ_code"};
     QTest::newRow("v_end_wh1") << "v_end_wh1" << balance;
     QTest::newRow("v_end_wh2") << "v_end_wh2"
                                << balance + QStringList{"bal_year", "bal_month", "bal_week"};
     QTest::newRow("v_wh_server_log")
         << "v_wh_server_log"
-        << QStringList{"trn_wh_code", "trn_no", "trn_type", "trn_source", "trn_date", "trn_code",
-                       "trn_reff", "trn_ori", "trn_seq", "prd_princ_code", "trn_prd_code",
-                       "prd_name", "trn_qty", "trn_pack", "trn_remarks_code", "trn_doc_code",
+        << QStringList{"trn_wh_code", "trn_no",         "trn_type",         "trn_source",
+                       "trn_date",    "trn_code",       "trn_reff",         "trn_ori",
+                       "trn_seq",     "prd_princ_code", "trn_prd_code",     "prd_name",
+                       "trn_qty",     "trn_pack",       "trn_remarks_code", "trn_doc_code",
                        "trn_expired", "trn_notes_code"};
     QTest::newRow("v_wh_server_log_sum")
         << "v_wh_server_log_sum"
-        << QStringList{"trn_doc_code", "trn_wh_code", "trn_no", "trn_type", "trn_source",
-                       "trn_date", "trn_code", "trn_reff", "trn_ori", "trn_notes_code"};
+        << QStringList{"trn_doc_code", "trn_wh_code", "trn_no",   "trn_type", "trn_source",
+                       "trn_date",     "trn_code",    "trn_reff", "trn_ori",  "trn_notes_code"};
 }
 
 void tst_Schema::viewsHaveTheColumnsScreensRead()
@@ -240,8 +262,7 @@ void tst_Schema::viewsHaveTheColumnsScreensRead()
     for (const QString& c : columns)
         QVERIFY2(actual.contains(c), qPrintable(view + QStringLiteral(" lacks ") + c));
     QSqlQuery q(Connection());
-    QVERIFY2(q.exec(QStringLiteral("SELECT * FROM \"%1\" LIMIT 1").arg(view)),
-             qPrintable(view));
+    QVERIFY2(q.exec(QStringLiteral("SELECT * FROM \"%1\" LIMIT 1").arg(view)), qPrintable(view));
     if (view == QLatin1String("v_warehouse"))
         QCOMPARE(actual.first(), QStringLiteral("Code"));  // a double click hands it on
 }
@@ -249,8 +270,9 @@ void tst_Schema::viewsHaveTheColumnsScreensRead()
 void tst_Schema::seedRows()
 {
     QSqlQuery q(Connection());
-    QVERIFY(q.exec(QStringLiteral("SELECT sys_date, sys_lock, sys_inventory, sys_def_tax, "
-                                  "sys_ver FROM setting_system WHERE sys_auth='P'")));
+    QVERIFY(
+        q.exec(QStringLiteral("SELECT sys_date, sys_lock, sys_inventory, sys_def_tax, "
+                              "sys_ver FROM setting_system WHERE sys_auth='P'")));
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toDate(), QDate::currentDate());
     QCOMPARE(q.value(1).toBool(), false);
@@ -264,17 +286,20 @@ void tst_Schema::seedRows()
              QStringLiteral("100,101,102,103,104,105,106,107,108,109,110,111"));
 
     // Today and the whole of next year lie in the calendar.
-    QVERIFY(q.exec(QStringLiteral("SELECT count(*) FROM setting_calendar WHERE current_date "
-                                  "BETWEEN startdate AND enddate")));
+    QVERIFY(
+        q.exec(QStringLiteral("SELECT count(*) FROM setting_calendar WHERE current_date "
+                              "BETWEEN startdate AND enddate")));
     QVERIFY(q.next() && q.value(0).toInt() == 1);
     const QDate nextYearEnd(QDate::currentDate().year() + 1, 12, 20);
-    QVERIFY(q.prepare(QStringLiteral("SELECT count(*) FROM setting_calendar WHERE ? BETWEEN "
-                                     "startdate AND enddate")));
+    QVERIFY(
+        q.prepare(QStringLiteral("SELECT count(*) FROM setting_calendar WHERE ? BETWEEN "
+                                 "startdate AND enddate")));
     q.addBindValue(nextYearEnd);
     QVERIFY(q.exec() && q.next() && q.value(0).toInt() == 1);
 
-    QVERIFY(q.exec(QStringLiteral(
-        "SELECT uid_name, uid_pass, uid_super, uid_privileges FROM mst_user_id WHERE uid_code='BOSS'")));
+    QVERIFY(
+        q.exec(QStringLiteral("SELECT uid_name, uid_pass, uid_super, uid_privileges FROM "
+                              "mst_user_id WHERE uid_code='BOSS'")));
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toString(), QStringLiteral("Depot Boss"));
     QVERIFY(VerifyPassword(q.value(1).toString(), QStringLiteral("S3cret'pw")));
@@ -306,7 +331,8 @@ void tst_Schema::newerSchemaRefused()
                                      "(9999, '9999_future.sql')"),
                       db.name()));
     const QStringList conn = connectionArgs(db);
-    const Tovakctl up = tovakctl(QStringList{QStringLiteral("db"), QStringLiteral("upgrade")} + conn);
+    const Tovakctl up =
+        tovakctl(QStringList{QStringLiteral("db"), QStringLiteral("upgrade")} + conn);
     QCOMPARE(up.exitCode, 1);
     QVERIFY2(up.err.contains(QStringLiteral("newer")), qPrintable(up.err));
     const Tovakctl init = tovakctl(QStringList{QStringLiteral("db"), QStringLiteral("init"),
@@ -395,9 +421,9 @@ void tst_Schema::calendarCommand()
                                    "startdate = DATE '2029-12-31'"))
                  .toInt(),
              1);
-    const Tovakctl bad = tovakctl({QStringLiteral("calendar"), QStringLiteral("generate"),
-                                   QStringLiteral("--from"), QStringLiteral("20x0"),
-                                   QStringLiteral("--years"), QStringLiteral("2")});
+    const Tovakctl bad =
+        tovakctl({QStringLiteral("calendar"), QStringLiteral("generate"), QStringLiteral("--from"),
+                  QStringLiteral("20x0"), QStringLiteral("--years"), QStringLiteral("2")});
     QCOMPARE(bad.exitCode, 2);
 }
 
@@ -408,21 +434,20 @@ void tst_Schema::demoData()
     const Outcome o = LoadDemoData();
     QVERIFY2(o.ok, qPrintable(o.message));
     QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM mst_product")).toInt(), 200);
-    QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM mst_company WHERE company_default"))
-                 .toInt(),
+    QCOMPARE(
+        scalar(QStringLiteral("SELECT count(*) FROM mst_company WHERE company_default")).toInt(),
+        1);
+    QCOMPARE(
+        scalar(QStringLiteral("SELECT count(*) FROM mst_company WHERE company_status")).toInt(), 1);
+    QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM mst_warehouse WHERE wh_default")).toInt(),
              1);
-    QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM mst_company WHERE company_status"))
-                 .toInt(),
-             1);
-    QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM mst_warehouse WHERE wh_default"))
-                 .toInt(),
-             1);
-    QCOMPARE(scalar(QStringLiteral(
-                 "SELECT count(*) FROM mst_warehouse WHERE NOT wh_tipe AND wh_stio")).toInt(),
-             1);
-    QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM mst_remarks WHERE remarks_default"))
-                 .toInt(),
-             1);
+    QCOMPARE(
+        scalar(QStringLiteral("SELECT count(*) FROM mst_warehouse WHERE NOT wh_tipe AND wh_stio"))
+            .toInt(),
+        1);
+    QCOMPARE(
+        scalar(QStringLiteral("SELECT count(*) FROM mst_remarks WHERE remarks_default")).toInt(),
+        1);
     QVERIFY(scalar(QStringLiteral("SELECT count(*) FROM v_cust_reg WHERE rgc_name IS NOT NULL"))
                 .toInt() >= 20);
     // Every product has three packages and contents; the openings match the balances.
@@ -433,9 +458,9 @@ void tst_Schema::demoData()
              0);
     QVERIFY(scalar(QStringLiteral("SELECT count(*) FROM \"AA01a\"")).toInt() > 200);
     QCOMPARE(scalar(QStringLiteral(
-                 "SELECT count(*) FROM \"AA01a\" b FULL JOIN \"AA03a\" o ON o.bal_wh_code = "
-                 "b.bal_wh_code AND o.bal_prd_code = b.bal_prd_code WHERE o.bal_qty IS "
-                 "DISTINCT FROM b.bal_qty"))
+                        "SELECT count(*) FROM \"AA01a\" b FULL JOIN \"AA03a\" o ON o.bal_wh_code = "
+                        "b.bal_wh_code AND o.bal_prd_code = b.bal_prd_code WHERE o.bal_qty IS "
+                        "DISTINCT FROM b.bal_qty"))
                  .toInt(),
              0);
     // A second load is refused rather than doubling the depot.

@@ -85,16 +85,15 @@ void tst_Staging::insertLeavesOutUpdateColumns()
     r.stampInsert();
     Statement s;
     QVERIFY(BuildInsert(r, QStringLiteral("mst_principal_tax"), &s));
-    QCOMPARE(s.sql, QStringLiteral(
-                        "INSERT INTO mst_principal_tax(princ_tax_code,princ_tax_number,"
-                        "princ_tax_date,princ_tax_name,ins_user,ins_date,ins_comp) "
-                        "VALUES (?,?,?,?,?,now(),?)"));
+    QCOMPARE(s.sql, QStringLiteral("INSERT INTO mst_principal_tax(princ_tax_code,princ_tax_number,"
+                                   "princ_tax_date,princ_tax_name,ins_user,ins_date,ins_comp) "
+                                   "VALUES (?,?,?,?,?,now(),?)"));
     QCOMPARE(session().gSQL, s.sql);
     QCOMPARE(s.values.size(), 6);
     QCOMPARE(s.values[0].toString(), QStringLiteral("T1"));
     QCOMPARE(s.values[1].toString(), QString(QLatin1String("")));  // unset text: ''
     QVERIFY(!s.values[1].isNull());
-    QCOMPARE(s.values[2].toDate(), QDate(2026, 3, 4));              // no time of day
+    QCOMPARE(s.values[2].toDate(), QDate(2026, 3, 4));  // no time of day
     QCOMPARE(s.values[2].typeId(), QMetaType::QDate);
     QCOMPARE(s.values[4].toString(), QStringLiteral("CLERK"));
     QCOMPARE(s.values[5].toString(), ComputerName());
@@ -119,9 +118,9 @@ void tst_Staging::updateLeavesOutInsertColumns()
     QCOMPARE(s.sql, QStringLiteral("UPDATE mst_product_group SET pgr_code=?,pgr_name=?,"
                                    "pgr_desc=?,pgr_status=?,upd_user=?,upd_date=now(),"
                                    "upd_comp=? WHERE  pgr_code = ?"));
-    QCOMPARE(s.values, (QVariantList{QStringLiteral("G1"), QStringLiteral("NAME"), QString(""),
-                                     true, QStringLiteral("CLERK"), ComputerName(),
-                                     QStringLiteral("G1")}));
+    QCOMPARE(s.values,
+             (QVariantList{QStringLiteral("G1"), QStringLiteral("NAME"), QString(""), true,
+                           QStringLiteral("CLERK"), ComputerName(), QStringLiteral("G1")}));
 }
 
 void tst_Staging::unsetNumberOrBooleanIsRefused()
@@ -204,17 +203,19 @@ void tst_Staging::tempNamesAndReportTable()
     QCOMPARE(b.mid(5).chopped(1).toInt(), a.mid(5).chopped(1).toInt() + 1);
 
     QVERIFY(RunSQL(QStringLiteral("INSERT INTO mst_package (pack_code) VALUES ('PCS')")).ok);
-    QVERIFY(RunSQL(QStringLiteral(
-                       "INSERT INTO mst_company (company_code, company_id, company_default, "
-                       "company_name, company_addr1) VALUES ('C1', 'D01', true, ?, ?)"),
-                   {QStringLiteral("PT O'DEPO"), QStringLiteral("JL. 'A' 1")})
-                .ok);
-    QVERIFY(StageReportTable(b, {QStringLiteral("SELECT pack_code FROM mst_package WHERE "
-                                                "pack_code <> ?"),
-                                 {QStringLiteral("NONE")}},
+    QVERIFY(
+        RunSQL(QStringLiteral("INSERT INTO mst_company (company_code, company_id, company_default, "
+                              "company_name, company_addr1) VALUES ('C1', 'D01', true, ?, ?)"),
+               {QStringLiteral("PT O'DEPO"), QStringLiteral("JL. 'A' 1")})
+            .ok);
+    QVERIFY(StageReportTable(b,
+                             {QStringLiteral("SELECT pack_code FROM mst_package WHERE "
+                                             "pack_code <> ?"),
+                              {QStringLiteral("NONE")}},
                              QStringLiteral("01/12/2026 - 13/12/2026")));
-    const QVariantList staged =
-        row(QStringLiteral("SELECT dt_periode, company, depo FROM ") + b + QStringLiteral(" LIMIT 1"), {});
+    const QVariantList staged = row(
+        QStringLiteral("SELECT dt_periode, company, depo FROM ") + b + QStringLiteral(" LIMIT 1"),
+        {});
     QCOMPARE(staged, (QVariantList{QStringLiteral("01/12/2026 - 13/12/2026"),
                                    QStringLiteral("PT O'DEPO"), QStringLiteral("JL. 'A' 1")}));
 

@@ -40,8 +40,8 @@ void tst_Scramble::keyPairsStartAtSecondDigit()
 {
     // SHA-256 of the pass phrase is b5dce993...7148: the first digit "b" is dropped,
     // pairs follow from "5d", and the last character is the final digit "8" alone.
-    const QByteArray expected = QByteArray::fromHex(
-        "5dce993f64521c90300c5fdd241ef729b3680d4a4b80ba067e5097679b571408");
+    const QByteArray expected =
+        QByteArray::fromHex("5dce993f64521c90300c5fdd241ef729b3680d4a4b80ba067e5097679b571408");
     QCOMPARE(ScrambleKey(kDefaultPassPhrase), expected);
     QCOMPARE(ScrambleKey(kDefaultPassPhrase).size(), 32);
 }

@@ -5,7 +5,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QtGlobal>
-
 #include <atomic>
 
 namespace tovak::test {
@@ -16,8 +15,7 @@ QString requireEnv(const char* name)
 {
     const QString value = qEnvironmentVariable(name);
     if (value.isEmpty())
-        qFatal("%s is not set: run the suite through tools/test, which starts the servers",
-               name);
+        qFatal("%s is not set: run the suite through tools/test, which starts the servers", name);
     return value;
 }
 
@@ -64,11 +62,10 @@ TestDatabase::TestDatabase(Kind kind)
                  .arg(QCoreApplication::applicationName().toLower())
                  .arg(QCoreApplication::applicationPid())
                  .arg(++counter);
-    const QString sql =
-        kind == FromTemplate
-            ? QStringLiteral("CREATE DATABASE %1 TEMPLATE %2")
-                  .arg(m_name, requireEnv("TOVAK_TEST_TEMPLATE"))
-            : QStringLiteral("CREATE DATABASE %1 TEMPLATE template0").arg(m_name);
+    const QString sql = kind == FromTemplate
+                            ? QStringLiteral("CREATE DATABASE %1 TEMPLATE %2")
+                                  .arg(m_name, requireEnv("TOVAK_TEST_TEMPLATE"))
+                            : QStringLiteral("CREATE DATABASE %1 TEMPLATE template0").arg(m_name);
     if (!AdminExec(sql))
         qFatal("cannot create the test database %s", qPrintable(m_name));
 }

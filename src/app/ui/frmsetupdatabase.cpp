@@ -24,8 +24,7 @@ frmSetupDatabase::frmSetupDatabase(QWidget* parent)
     m_toolbar->setCommandEnabled(EditToolbar::Preview, false);
     connect(m_toolbar, &EditToolbar::command, this, &frmSetupDatabase::onCommand);
 
-    m_ui->txtPort->setToolTip(
-        tr("Not used: write the port after the server, as host:port."));
+    m_ui->txtPort->setToolTip(tr("Not used: write the port after the server, as host:port."));
 
     for (QLineEdit* box : findChildren<QLineEdit*>())
         FocusColour(box);
@@ -52,9 +51,8 @@ frmSetupDatabase::frmSetupDatabase(QWidget* parent)
         m_ui->txtDatabaseName->setText(shown(con.DB_Name_Loc));
         m_ui->txtUser->setText(shown(con.DB_User_Loc));
         m_ui->txtPassword->setText(con.DB_Pwd_Loc);
-        m_ui->txtFtpSvr->setText(con.FTP_Server == SettingsStore::kErrorCuy
-                                     ? QString()
-                                     : shown(con.FTP_Server));
+        m_ui->txtFtpSvr->setText(
+            con.FTP_Server == SettingsStore::kErrorCuy ? QString() : shown(con.FTP_Server));
         m_ui->txtUserFtp->setText(shown(con.FTP_User));
         m_ui->txtPassFtp->setText(con.FTP_Pass);
     }
@@ -90,8 +88,8 @@ void frmSetupDatabase::ClearForm()
 
 void frmSetupDatabase::SaveData()
 {
-    if (!messages().ask(kTitleInfo, QStringLiteral("Are you sure to save?"),
-                        MsgIcon::Information, false))
+    if (!messages().ask(kTitleInfo, QStringLiteral("Are you sure to save?"), MsgIcon::Information,
+                        false))
         return;
     cWH_Con& con = gCon();
     con.DB_IP_Loc = m_ui->txtIP->text().trimmed();
@@ -103,10 +101,10 @@ void frmSetupDatabase::SaveData()
     con.FTP_User = m_ui->txtUserFtp->text().trimmed();
     con.FTP_Pass = m_ui->txtPassFtp->text();
     if (!con.SaveReg()) {
-        messages().show(kTitleError,
-                        QStringLiteral("The settings could not be written to ") +
-                            SettingsStore::location(),
-                        MsgIcon::Critical);
+        messages().show(
+            kTitleError,
+            QStringLiteral("The settings could not be written to ") + SettingsStore::location(),
+            MsgIcon::Critical);
         return;
     }
     messages().show(kTitleInfo, QStringLiteral("Setting Database saved!"), MsgIcon::Information);

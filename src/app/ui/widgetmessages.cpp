@@ -36,11 +36,10 @@ void WidgetMessages::show(const QString& title, const QString& text, MsgIcon ico
     box.exec();
 }
 
-bool WidgetMessages::ask(const QString& title, const QString& text, MsgIcon icon,
-                         bool defaultYes)
+bool WidgetMessages::ask(const QString& title, const QString& text, MsgIcon icon, bool defaultYes)
 {
-    QMessageBox box(toIcon(icon), titleOrProgram(title), text,
-                    QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
+    QMessageBox box(toIcon(icon), titleOrProgram(title), text, QMessageBox::Yes | QMessageBox::No,
+                    QApplication::activeWindow());
     box.setDefaultButton(defaultYes ? QMessageBox::Yes : QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;

@@ -88,8 +88,7 @@ void BrowseDialog::showRows()
     for (int i = 0; i < columns.size(); ++i) {
         header->setSectionResizeMode(i, QHeaderView::Interactive);
         // Widths are given in the list's own units: about one character each ten.
-        header->resizeSection(i, columns[i].width > 0 ? columns[i].width * unit / 5
-                                                      : 16 * unit);
+        header->resizeSection(i, columns[i].width > 0 ? columns[i].width * unit / 5 : 16 * unit);
     }
     if (m_filter->rowCount() > 0)
         m_ui->rptControl->setCurrentIndex(m_filter->index(0, 0));
@@ -179,35 +178,34 @@ bool FillCodeList(const QString& sql, const QVariantList& values, BrowseDialog* 
 
 bool FillStockProductList(const QString& sql, const QVariantList& values, BrowseDialog* browser)
 {
-    return fill(sql, values, browser,
-                {{QStringLiteral("Code"), 50, false},
-                 {QStringLiteral("Description"), 150, false},
-                 {QStringLiteral("Principal"), 50, false},
-                 {QStringLiteral("Qty"), 80, true}},
-                {QStringLiteral("prd_code"), QStringLiteral("prd_name"),
-                 QStringLiteral("prd_princ_code"), QStringLiteral("bal_qty"),
-                 QStringLiteral("prd_ctn1"), QStringLiteral("prd_ctn2")},
-                [](RowSet& r, const QList<int>& at) {
-                    return QStringList{r.value(at[0]).toString(), r.value(at[1]).toString(),
-                                       r.value(at[2]).toString(),
-                                       FormatPackQty(r.value(at[3]).toDouble(),
-                                                     r.value(at[4]).toDouble(),
-                                                     r.value(at[5]).toDouble())};
-                });
+    return fill(
+        sql, values, browser,
+        {{QStringLiteral("Code"), 50, false},
+         {QStringLiteral("Description"), 150, false},
+         {QStringLiteral("Principal"), 50, false},
+         {QStringLiteral("Qty"), 80, true}},
+        {QStringLiteral("prd_code"), QStringLiteral("prd_name"), QStringLiteral("prd_princ_code"),
+         QStringLiteral("bal_qty"), QStringLiteral("prd_ctn1"), QStringLiteral("prd_ctn2")},
+        [](RowSet& r, const QList<int>& at) {
+            return QStringList{r.value(at[0]).toString(), r.value(at[1]).toString(),
+                               r.value(at[2]).toString(),
+                               FormatPackQty(r.value(at[3]).toDouble(), r.value(at[4]).toDouble(),
+                                             r.value(at[5]).toDouble())};
+        });
 }
 
 bool FillProductList(const QString& sql, const QVariantList& values, BrowseDialog* browser)
 {
-    return fill(sql, values, browser,
-                {{QStringLiteral("Code"), 50, false},
-                 {QStringLiteral("Description"), 120, false},
-                 {QStringLiteral("Principal"), 80, false}},
-                {QStringLiteral("prd_code"), QStringLiteral("prd_name"),
-                 QStringLiteral("prd_princ_code")},
-                [](RowSet& r, const QList<int>& at) {
-                    return QStringList{r.value(at[0]).toString(), r.value(at[1]).toString(),
-                                       r.value(at[2]).toString()};
-                });
+    return fill(
+        sql, values, browser,
+        {{QStringLiteral("Code"), 50, false},
+         {QStringLiteral("Description"), 120, false},
+         {QStringLiteral("Principal"), 80, false}},
+        {QStringLiteral("prd_code"), QStringLiteral("prd_name"), QStringLiteral("prd_princ_code")},
+        [](RowSet& r, const QList<int>& at) {
+            return QStringList{r.value(at[0]).toString(), r.value(at[1]).toString(),
+                               r.value(at[2]).toString()};
+        });
 }
 
 }  // namespace tovak

@@ -2,7 +2,6 @@
 
 #include <QDialog>
 #include <QVariantList>
-
 #include <memory>
 
 namespace Ui {

@@ -32,8 +32,8 @@ void LookupModel::load(RowSet& rows)
     QList<Column> columns;
     for (int i = 0; i < record.count(); ++i) {
         const QMetaType::Type type = static_cast<QMetaType::Type>(record.field(i).metaType().id());
-        const bool numeric = type == QMetaType::Int || type == QMetaType::LongLong ||
-                             type == QMetaType::Double;
+        const bool numeric =
+            type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::Double;
         columns.append({record.fieldName(i), 0, numeric});
     }
     setColumns(columns);

@@ -3,7 +3,6 @@
 #include <QAbstractTableModel>
 #include <QSortFilterProxyModel>
 #include <QStringList>
-
 #include <vector>
 
 namespace tovak {
