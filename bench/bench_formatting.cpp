@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLocale>
+
 #include <cmath>
 #include <cstdio>
 #include <vector>

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QSqlQuery>
 #include <QTableView>
+
 #include <cstdio>
 
 #include "app/startup.h"

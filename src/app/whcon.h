@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QVariantList>
+
 #include <optional>
 
 #include "data/database.h"

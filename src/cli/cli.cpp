@@ -1,6 +1,7 @@
 #include "cli.h"
 
 #include <QTextStream>
+
 #include <cstdio>
 #include <iostream>
 #include <string>

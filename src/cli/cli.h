@@ -2,6 +2,7 @@
 
 #include <QCommandLineParser>
 #include <QStringList>
+
 #include <functional>
 
 #include "data/database.h"

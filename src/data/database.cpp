@@ -1,11 +1,11 @@
 #include "database.h"
 
-#include <libpq-fe.h>
-
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
+
+#include <libpq-fe.h>
 
 #include "app/messages.h"
 

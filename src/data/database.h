@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+
 #include <optional>
 
 // The one database session of the program. Every value reaches the server as a bound

@@ -3,6 +3,7 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QThread>
+
 #include <cmath>
 #include <cstdint>
 

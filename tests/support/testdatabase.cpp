@@ -5,6 +5,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QtGlobal>
+
 #include <atomic>
 
 namespace tovak::test {

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QVariantList>
+
 #include <memory>
 
 namespace Ui {

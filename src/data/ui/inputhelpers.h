@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QWidget>
+
 #include <functional>
 
 class QLineEdit;
