@@ -42,5 +42,7 @@ int main(int argc, char* argv[])
 
     MDI_Main window;
     window.showMaximized();
+    if (!window.LoadWindow())
+        return 0;
     return app.exec();
 }

@@ -1,5 +1,6 @@
 #include "startup.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QLocale>
 #include <QLockFile>
@@ -42,6 +43,31 @@ void SetLocaleFormats()
     QLocale locale(QLocale::English, QLocale::UnitedStates);
     locale.setNumberOptions(QLocale::DefaultNumberOptions);
     QLocale::setDefault(locale);
+}
+
+namespace {
+bool gEnding = false;
+std::function<void()> gEndHandler;
+}  // namespace
+
+void EndProgram()
+{
+    gEnding = true;
+    if (gEndHandler)
+        gEndHandler();
+    else
+        QCoreApplication::exit(0);
+}
+
+bool ProgramEnding()
+{
+    return gEnding;
+}
+
+void setEndProgramHandler(std::function<void()> handler)
+{
+    gEndHandler = std::move(handler);
+    gEnding = false;
 }
 
 StartOutcome StartApplication(const StartHooks& hooks)

@@ -42,5 +42,6 @@ int calendarCommand(const QStringList& args);
 int demoDataCommand(const QStringList& args);
 int settingsCommand(const QStringList& args);
 int lockCommand(const QStringList& args);
+int userCommand(const QStringList& args);
 
 }  // namespace tovak::cli

@@ -19,6 +19,8 @@ void usage()
         "  demo-data                                               load the demo depot\n"
         "  lock on|off|status                                      lock the database for "
         "maintenance\n"
+        "  user add CODE --name NAME [--super]                     a new account; password on stdin\n"
+        "  user passwd CODE                                        a new password from stdin\n"
         "  settings show | settings set [...]                      this computer's settings\n"
         "Database commands take --host, --port, --dbname and --user; without them the\n"
         "computer's connection settings apply, then libpq's PG* variables.\n"
@@ -50,6 +52,8 @@ int main(int argc, char* argv[])
         return cli::demoDataCommand(args);
     if (command == QLatin1String("lock"))
         return cli::lockCommand(args);
+    if (command == QLatin1String("user"))
+        return cli::userCommand(args);
     if (command == QLatin1String("settings"))
         return cli::settingsCommand(args);
     usage();

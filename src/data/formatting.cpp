@@ -1,5 +1,6 @@
 #include "formatting.h"
 
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QThread>
@@ -103,6 +104,18 @@ QString FormatQtyMS(double qty, double ctn1, double ctn2)
         divisor = 1;  // a content below one half would divide by zero
     const long long s = roundHalfEven(qty) % divisor;
     return joinCounts({roundHalfAway(m), s});
+}
+
+QString DisplayText(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QDate:
+        return value.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+    case QMetaType::QDateTime:
+        return value.toDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    default:
+        return value.toString();
+    }
 }
 
 QDate ZeroDate()

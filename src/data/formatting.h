@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QVariant>
 
 // Quantities in the three package units, dates typed in three fields, and small helpers
 // every screen and report uses.
@@ -14,6 +15,9 @@ QString FormatPackQty(double qty, double ctn1, double ctn2);
 QString FormatQtyMS(double qty, double ctn1, double ctn2);
 // A number rounded to a whole number and grouped by thousands: "#,##0".
 QString FormatWhole(double value);
+
+// A value as the lists show it: dates as dd/MM/yyyy (with the time when there is one).
+QString DisplayText(const QVariant& value);
 
 // The zero date that stands for "no date".
 QDate ZeroDate();

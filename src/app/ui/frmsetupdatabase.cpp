@@ -1,11 +1,11 @@
 #include "frmsetupdatabase.h"
 
-#include <QCoreApplication>
 #include <QLabel>
 #include <QVBoxLayout>
 
 #include "app/messages.h"
 #include "app/settingsstore.h"
+#include "app/startup.h"
 #include "app/ui/edittoolbar.h"
 #include "app/whcon.h"
 #include "data/ui/inputhelpers.h"
@@ -72,8 +72,7 @@ void frmSetupDatabase::onCommand(int id)
         break;
     case EditToolbar::Exit:
         done(QDialog::Rejected);
-        emit exitProgram();
-        QCoreApplication::exit(0);
+        EndProgram();
         break;
     default:
         break;

@@ -24,10 +24,6 @@ public:
     void SaveData();
     void ClearForm();
 
-signals:
-    // Exit ends the whole program.
-    void exitProgram();
-
 private:
     void onCommand(int id);
 

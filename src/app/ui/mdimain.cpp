@@ -1,13 +1,31 @@
 #include "mdimain.h"
 
+#include <QAction>
 #include <QCloseEvent>
+#include <QDate>
 #include <QLabel>
+#include <QLocale>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
 #include <QStatusBar>
+#include <QVBoxLayout>
 
+#include "app/commands.h"
+#include "app/homepage.h"
+#include "app/messages.h"
 #include "app/session.h"
+#include "app/startup.h"
 #include "app/system.h"
+#include "app/ui/frmhome.h"
+#include "app/ui/frmlogin.h"
+#include "app/ui/frmmstuid.h"
+#include "app/ui/frmsetupdatabase.h"
+#include "app/ui/frmsplash.h"
+#include "app/ui/idlewatch.h"
+#include "app/ui/ribbon.h"
 #include "app/whcon.h"
+#include "masters/ui/simplescreens.h"
 
 namespace tovak {
 
@@ -15,26 +33,245 @@ MDI_Main::MDI_Main(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("MDI_Main"));
     setWindowTitle(QStringLiteral("Warehouse System"));
+    resize(1200, 780);
+
+    m_ribbon = new Ribbon(this);
+    setMenuWidget(m_ribbon);
     m_mdi = new QMdiArea(this);
     m_mdi->setObjectName(QStringLiteral("mdiArea"));
-    m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_mdi->setBackground(QColor(0xd6, 0xdf, 0xea));
     setCentralWidget(m_mdi);
+    m_idle = new IdleWatch(this);
+    connect(m_idle, &IdleWatch::idle, this, &MDI_Main::onIdle);
 
-    m_userPane = new QLabel(session().gUserCode, this);
-    m_userPane->setObjectName(QStringLiteral("paneUser"));
-    m_datePane = new QLabel(gSystem().Date_System.toString(QStringLiteral("dd/MM/yyyy")), this);
-    m_datePane->setObjectName(QStringLiteral("paneDate"));
-    statusBar()->addWidget(m_userPane, 1);
-    statusBar()->addPermanentWidget(m_datePane);
-    statusBar()->addPermanentWidget(new QLabel(ProgramVersionDotted(), this));
+    m_screens = {
+        {40007, [](QWidget* p) -> QWidget* { return NewUserList(p); }},
+        {50010, [](QWidget* p) -> QWidget* { return new frmHome(p); }},
+        {60030, [](QWidget* p) -> QWidget* { return NewSimpleList(SimpleMaster::Remarks, p); }},
+        {60101, [](QWidget* p) -> QWidget* { return NewSimpleList(SimpleMaster::Package, p); }},
+        {60102, [](QWidget* p) -> QWidget* { return NewSimpleList(SimpleMaster::Group, p); }},
+        {60103, [](QWidget* p) -> QWidget* { return NewSimpleList(SimpleMaster::Brand, p); }},
+        {40004, [](QWidget* p) -> QWidget* { return new frmSetupDatabase(p); }},
+    };
+    for (const CommandSpec& c : Commands()) {
+        QAction* action = m_ribbon->commandAction(c.id);
+        if (!action)
+            continue;
+        const bool built = c.action == CommandAction::Exit || c.action == CommandAction::LogOff ||
+                           c.action == CommandAction::About || c.id == kSetFormCommand ||
+                           m_screens.contains(c.id);
+        action->setEnabled(built);
+        if (!built)
+            action->setToolTip(action->text() + QStringLiteral(" (not available yet)"));
+    }
+    connect(m_ribbon, &Ribbon::command, this, &MDI_Main::ExecuteCommand);
+    m_ribbon->setWindowListProvider([this](QMenu* menu) {
+        for (QMdiSubWindow* sub : m_mdi->subWindowList()) {
+            QAction* a = menu->addAction(sub->windowTitle());
+            a->setCheckable(true);
+            a->setChecked(sub == m_mdi->activeSubWindow());
+            connect(a, &QAction::triggered, this, [this, sub] { m_mdi->setActiveSubWindow(sub); });
+        }
+    });
 }
 
 MDI_Main::~MDI_Main() = default;
 
+bool MDI_Main::LoadWindow()
+{
+    showLogin();
+    if (ProgramEnding())
+        return false;
+    CompanyType = tovak::CompanyType();
+    CreateHome();
+    buildStatusBar();
+    openHome();
+    m_idle->StartTimerActivity();
+    return true;
+}
+
+bool MDI_Main::CreateHome()
+{
+    return tovak::CreateHome();
+}
+
+void MDI_Main::buildStatusBar()
+{
+    const cWH_Con& con = gCon();
+    struct Pane {
+        int id;
+        QString text;
+        int width;
+        QString tip;
+    };
+    const QString today = QLocale(QLocale::English).toString(QDate::currentDate(),
+                                                             QStringLiteral("dd MMMM yyyy"));
+    const QList<Pane> panes{
+        {1, QStringLiteral("Set As: ") + CompanyType, 150, QStringLiteral("Type System")},
+        {2, QStringLiteral("IP: ") + con.DB_IP_Loc, 125, QStringLiteral("IP Database")},
+        {3, QStringLiteral("Database: ") + con.DB_Name_Loc, 200, QStringLiteral("Database Name")},
+        {5, today, 125, {}},
+        {6, QStringLiteral("   .::          Warehouse System          ::.   "), 335, {}},
+    };
+    for (const Pane& p : panes) {
+        QLabel* label = m_panes.value(p.id);
+        if (!label) {
+            label = new QLabel(this);
+            label->setObjectName(QStringLiteral("pane%1").arg(p.id));
+            label->setMinimumWidth(p.width);
+            label->setStyleSheet(QStringLiteral("font-weight: bold; padding: 0 6px;"));
+            statusBar()->addWidget(label);
+            m_panes.insert(p.id, label);
+        }
+        label->setText(p.text);
+        label->setToolTip(p.tip);
+    }
+    if (!m_panes.contains(101)) {
+        auto* stretch = new QLabel(this);
+        stretch->setObjectName(QStringLiteral("pane101"));
+        statusBar()->addWidget(stretch, 1);
+        m_panes.insert(101, stretch);
+    }
+}
+
+void MDI_Main::FindPane(int id, const QString& text)
+{
+    if (QLabel* label = m_panes.value(id))
+        label->setText(text);
+}
+
+QString MDI_Main::paneText(int id) const
+{
+    QLabel* label = m_panes.value(id);
+    return label ? label->text() : QString();
+}
+
+QWidget* MDI_Main::findForm(const QString& name) const
+{
+    for (QMdiSubWindow* sub : m_mdi->subWindowList())
+        if (sub->widget() && sub->widget()->objectName() == name)
+            return sub->widget();
+    return nullptr;
+}
+
+bool MDI_Main::CheckForms(const QString& name)
+{
+    QWidget* form = findForm(name);
+    if (!form)
+        return false;
+    auto* sub = qobject_cast<QMdiSubWindow*>(form->parentWidget());
+    m_mdi->setActiveSubWindow(sub);
+    sub->raise();
+    return true;
+}
+
+void MDI_Main::UnloadForm(const QString& name)
+{
+    if (QWidget* form = findForm(name))
+        form->parentWidget()->close();
+}
+
+void MDI_Main::openChild(QWidget* child, const QString& caption)
+{
+    child->setAttribute(Qt::WA_DeleteOnClose);
+    QMdiSubWindow* sub = m_mdi->addSubWindow(child);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->setWindowTitle(caption);
+    sub->showMaximized();
+}
+
+void MDI_Main::openHome()
+{
+    auto* home = new frmHome;
+    openChild(home, QStringLiteral("Home"));
+    // The home window has no close button of its own.
+    auto* sub = qobject_cast<QMdiSubWindow*>(home->parentWidget());
+    sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    sub->showMaximized();
+}
+
+void MDI_Main::showLogin()
+{
+    frmLogIn login(this, [this] { afterRelogin(); });
+    login.exec();
+}
+
+void MDI_Main::afterRelogin()
+{
+    UnloadForm(QStringLiteral("frmHome"));
+    CreateHome();
+    openHome();
+    FindPane(1, session().gUserCode);
+}
+
+void MDI_Main::onIdle()
+{
+    session().gReloginPending = true;
+    showLogin();
+    if (!ProgramEnding())
+        m_idle->StartTimerActivity();
+}
+
+void MDI_Main::ExecuteCommand(int id)
+{
+    const CommandSpec* spec = FindCommand(id);
+    if (spec && spec->action == CommandAction::Exit) {
+        EndProgram();
+        return;
+    }
+    if (IsDatabaseLocked() || !spec)
+        return;
+    if (spec->superOnly && !session().gIsAdmin) {
+        messages().show(kTitleWarning, QStringLiteral("Only Super User can access this module!!"),
+                        MsgIcon::Critical);
+        return;
+    }
+    switch (spec->action) {
+    case CommandAction::LogOff:
+        showLogin();
+        return;
+    case CommandAction::About: {
+        auto* about = new frmSplash(this);
+        about->show();
+        about->activateWindow();
+        return;
+    }
+    case CommandAction::Window:
+        if (CheckForms(spec->window))
+            return;
+        [[fallthrough]];
+    case CommandAction::Entry:
+        if (auto make = m_screens.value(id)) {
+            if (id == 50010) {
+                openHome();
+                return;
+            }
+            openChild(make(nullptr), spec->windowCaption);
+        }
+        return;
+    case CommandAction::Modal:
+        if (auto make = m_screens.value(id)) {
+            std::unique_ptr<QWidget> dialog(make(this));
+            if (auto* d = qobject_cast<QDialog*>(dialog.get()))
+                d->exec();
+        }
+        return;
+    case CommandAction::None:
+    case CommandAction::Exit:
+        return;
+    }
+}
+
 void MDI_Main::closeEvent(QCloseEvent* event)
 {
+    m_idle->StopTimerActivity();
+    frmHome::allowClose(true);
     m_mdi->closeAllSubWindows();
+    frmHome::allowClose(false);
+    if (!m_mdi->subWindowList().isEmpty()) {
+        event->ignore();  // a window refused to close
+        return;
+    }
     gCon().CloseDBLoc();
     event->accept();
 }

@@ -3,6 +3,7 @@
 #include <QSqlField>
 
 #include "data/database.h"
+#include "data/formatting.h"
 
 namespace tovak {
 
@@ -44,7 +45,7 @@ void LookupModel::load(RowSet& rows)
         QStringList row;
         row.reserve(count);
         for (int i = 0; i < count; ++i)
-            row.append(rows.value(i).toString());
+            row.append(DisplayText(rows.value(i)));
         out.push_back(std::move(row));
     }
     setRows(std::move(out));

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+namespace tovak {
+
+// The home page: the program's title, the system date, the logged-in user and the role,
+// every value escaped. Written in ISO-8859-1.
+QString HomePageHtml(const QString& title, const QDate& systemDate, const QString& userName,
+                     bool superUser);
+// Index.html in the application folder.
+QString HomePagePath();
+// Writes the home page anew from the system settings and the logged-in user.
+bool CreateHome(const QString& title = QStringLiteral("Q.X.D. Warehouse"));
+
+// How the main window names the installation, from the default company: "Head Office",
+// "Depo" or "Unsetting".
+QString CompanyType();
+
+}  // namespace tovak

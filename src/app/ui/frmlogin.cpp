@@ -1,0 +1,60 @@
+#include "frmlogin.h"
+
+#include <QApplication>
+
+#include "app/session.h"
+#include "app/startup.h"
+#include "app/useraccount.h"
+#include "data/ui/inputhelpers.h"
+#include "ui_frmlogin.h"
+
+namespace tovak {
+
+frmLogIn::frmLogIn(QWidget* parent, std::function<void()> afterRelogin)
+    : QDialog(parent), m_ui(std::make_unique<Ui::frmLogIn>()), m_afterRelogin(std::move(afterRelogin))
+{
+    m_ui->setupUi(this);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    m_ui->lblHeader->setText(QApplication::applicationName() + QStringLiteral(" Ver. ") +
+                             ProgramVersionDotted());
+    SetupBox(m_ui->txtUser, KeyFilter::Code, m_ui->txtPass);
+    SetupBox(m_ui->txtPass, KeyFilter::None, [this] { Ok(); });
+    m_ui->txtPass->setMaxLength(kMaxPasswordLength);
+    connect(m_ui->cmdOk, &QPushButton::clicked, this, &frmLogIn::Ok);
+    connect(m_ui->cmdCancel, &QPushButton::clicked, this, &frmLogIn::Cancel);
+    m_ui->txtUser->setFocus();
+}
+
+frmLogIn::~frmLogIn() = default;
+
+void frmLogIn::Ok()
+{
+    switch (LogIn(m_ui->txtUser->text(), m_ui->txtPass->text())) {
+    case LoginResult::Incomplete:
+    case LoginResult::UnknownUser:
+        return;
+    case LoginResult::WrongPassword:
+        m_ui->txtPass->setFocus();
+        return;
+    case LoginResult::LoggedIn:
+        break;
+    }
+    if (session().gReloginPending && m_afterRelogin)
+        m_afterRelogin();
+    session().gReloginPending = false;
+    accept();
+}
+
+void frmLogIn::Cancel()
+{
+    QDialog::reject();
+    EndProgram();
+}
+
+void frmLogIn::reject()
+{
+    // Esc and the window's close button cancel like the button.
+    Cancel();
+}
+
+}  // namespace tovak

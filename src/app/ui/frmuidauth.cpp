@@ -1,0 +1,49 @@
+#include "frmuidauth.h"
+
+#include "app/session.h"
+#include "app/useraccount.h"
+#include "data/ui/inputhelpers.h"
+#include "ui_frmuidauth.h"
+
+namespace tovak {
+
+frmUIDAuth::frmUIDAuth(QWidget* parent) : QDialog(parent), m_ui(std::make_unique<Ui::frmUIDAuth>())
+{
+    m_ui->setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    SetupBox(m_ui->txtUser, KeyFilter::Code, m_ui->txtPass);
+    SetupBox(m_ui->txtPass, KeyFilter::None, [this] { Ok(); });
+    connect(m_ui->txtUser, &QLineEdit::textChanged, this,
+            [] { session().gAuthGranted = false; });
+    connect(m_ui->PusOK, &QPushButton::clicked, this, &frmUIDAuth::Ok);
+    connect(m_ui->PusClose, &QPushButton::clicked, this, &frmUIDAuth::reject);
+    m_ui->txtUser->setFocus();
+}
+
+frmUIDAuth::~frmUIDAuth() = default;
+
+void frmUIDAuth::Ok()
+{
+    switch (Authorize(m_ui->txtUser->text(), m_ui->txtPass->text())) {
+    case AuthResult::Incomplete:
+    case AuthResult::WrongPassword:
+        return;
+    case AuthResult::UnknownUser:
+        m_ui->txtUser->setFocus();
+        return;
+    case AuthResult::NotAdministrator:
+        QDialog::reject();
+        return;
+    case AuthResult::Granted:
+        accept();
+        return;
+    }
+}
+
+void frmUIDAuth::reject()
+{
+    session().gAuthGranted = false;
+    QDialog::reject();
+}
+
+}  // namespace tovak

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QDialog>
+
+#include <memory>
+
+namespace Ui {
+class frmUIDAuth;
+}
+
+namespace tovak {
+
+// Asks an administrator's code and password for a procedure that needs consent; the
+// caller reads gAuthGranted afterwards. The logged-in user does not change.
+class frmUIDAuth : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmUIDAuth(QWidget* parent = nullptr);
+    ~frmUIDAuth() override;
+
+    void Ok();
+
+protected:
+    void reject() override;
+
+private:
+    std::unique_ptr<Ui::frmUIDAuth> m_ui;
+};
+
+}  // namespace tovak

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+class QAction;
+class QMenu;
+class QTabWidget;
+class QToolButton;
+
+namespace tovak {
+
+// The main window's ribbon: the application button with the "System Menu" and the tab
+// "Home" with its six groups. Every command is one action named "cmd" + its identifier.
+class Ribbon : public QWidget {
+    Q_OBJECT
+public:
+    explicit Ribbon(QWidget* parent = nullptr);
+
+    QAction* commandAction(int id) const;
+    QMenu* systemMenu() const { return m_systemMenu; }
+    QMenu* windowMenu() const { return m_windowMenu; }
+    // Lists the open child windows for the "Set Form " drop-down.
+    void setWindowListProvider(std::function<void(QMenu*)> provider);
+
+signals:
+    void command(int id);
+
+private:
+    QAction* actionFor(int id);
+
+    QMenu* m_systemMenu = nullptr;
+    QMenu* m_windowMenu = nullptr;
+    std::function<void(QMenu*)> m_windowList;
+};
+
+}  // namespace tovak

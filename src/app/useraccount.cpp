@@ -1,0 +1,122 @@
+#include "useraccount.h"
+
+#include "app/messages.h"
+#include "app/session.h"
+#include "app/settingsstore.h"
+#include "shared/passwordhash.h"
+#include "shared/scramble.h"
+
+namespace tovak {
+
+namespace {
+
+const QString kWrong = QStringLiteral("User ID or Password wrong!");
+
+}  // namespace
+
+const MasterTable& cMasterUID::table() const
+{
+    static const MasterTable t{
+        TableLayout{QStringLiteral("mst_user_id"),
+                    QList<FieldDef>{{QStringLiteral("uid_code"), FieldType::Text, 20},
+                                    {QStringLiteral("uid_name"), FieldType::Text, 50},
+                                    {QStringLiteral("uid_pass"), FieldType::Text, 128},
+                                    {QStringLiteral("uid_privileges"), FieldType::LongText, 400},
+                                    {QStringLiteral("uid_super"), FieldType::Bool, 0}} +
+                        TableLayout::auditFields()},
+        QStringLiteral("uid_code"), QStringLiteral("Select *"), QStringLiteral("mst_user_id")};
+    return t;
+}
+
+void cMasterUID::readRow(const RowSet& row)
+{
+    Code = TextOf(row, QStringLiteral("uid_code"));
+    Name = TextOf(row, QStringLiteral("uid_name"));
+    StoredPassword = TextOf(row, QStringLiteral("uid_pass"));
+    Password.clear();
+    Privileges = TextOf(row, QStringLiteral("uid_privileges"));
+    Administrator = row.value(QStringLiteral("uid_super")).toBool();
+}
+
+void cMasterUID::stage(StagedRecord& record) const
+{
+    record.set(QStringLiteral("uid_code"), Code);
+    record.set(QStringLiteral("uid_name"), Name);
+    record.set(QStringLiteral("uid_pass"), Password.isEmpty() ? StoredPassword
+                                                              : HashPassword(Password));
+    record.set(QStringLiteral("uid_privileges"), QString());
+    record.set(QStringLiteral("uid_super"), Administrator);
+}
+
+bool cMasterUID::CheckPassword(const QString& typed)
+{
+    if (IsPasswordHash(StoredPassword))
+        return VerifyPassword(StoredPassword, typed);
+    // An account from before the hashes: its password was stored scrambled.
+    const QByteArray plain =
+        ScrambleText(StoredPassword.toLatin1(), SettingsStore().passPhrase());
+    if (StoredPassword.isEmpty() || plain != typed.toLatin1() ||
+        QString::fromLatin1(plain) != typed)
+        return false;
+    const QString hash = HashPassword(typed);
+    if (!hash.isEmpty() &&
+        RunSQL(QStringLiteral("UPDATE mst_user_id SET uid_pass = ? WHERE uid_code = ?"),
+               {hash, Code})
+            .ok)
+        StoredPassword = hash;
+    return true;
+}
+
+cMasterUID& gUser()
+{
+    static cMasterUID user;
+    return user;
+}
+
+LoginResult LogIn(const QString& user, const QString& password)
+{
+    if (user.isEmpty() || password.isEmpty())
+        return LoginResult::Incomplete;
+    cMasterUID account;
+    if (!account.Rec_Get(QStringLiteral(" uid_code=?"), {user}))
+        return LoginResult::UnknownUser;
+    if (!account.CheckPassword(password)) {
+        messages().show(kTitleInfo, kWrong, MsgIcon::Information);
+        return LoginResult::WrongPassword;
+    }
+    gUser() = account;
+    session().gUserCode = account.Code;
+    session().gIsAdmin = account.Administrator;
+    return LoginResult::LoggedIn;
+}
+
+AuthResult Authorize(const QString& user, const QString& password)
+{
+    session().gAuthGranted = false;
+    if (user.isEmpty() || password.isEmpty())
+        return AuthResult::Incomplete;
+    cMasterUID account;
+    if (!account.Rec_Get(QStringLiteral(" uid_code=?"), {user})) {
+        messages().show(kTitleInfo, kWrong, MsgIcon::Information);
+        return AuthResult::UnknownUser;
+    }
+    if (!account.Administrator) {
+        messages().show(QString(),
+                        QStringLiteral("Must Administrator to authorization this Procedure!!"),
+                        MsgIcon::None);
+        return AuthResult::NotAdministrator;
+    }
+    if (!account.CheckPassword(password))
+        return AuthResult::WrongPassword;
+    session().gAuthGranted = true;
+    return AuthResult::Granted;
+}
+
+Outcome DeleteUser(const QString& code)
+{
+    const ExecResult r =
+        RunSQL(QStringLiteral("Delete from mst_user_id where uid_code=?"), {code});
+    return r.ok ? Outcome::done() : Outcome::failed(r.error);
+}
+
+}  // namespace tovak

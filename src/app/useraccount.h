@@ -1,0 +1,49 @@
+#pragma once
+
+#include "data/outcome.h"
+#include "masters/masterentity.h"
+
+namespace tovak {
+
+// A user account. Passwords are kept as salted hashes; an account that still holds an old
+// scrambled password is accepted with it once and rewritten as a hash at that login.
+class cMasterUID : public MasterEntity {
+public:
+    QString Code;
+    QString Name;
+    QString Password;        // a new password to store; empty keeps the stored one
+    QString StoredPassword;  // what the table holds: a hash, or an old scrambled value
+    QString Privileges;
+    bool Administrator = false;
+
+    // Whether the typed password is the account's (exact, with case).
+    bool CheckPassword(const QString& typed);
+
+    QString code() const override { return Code; }
+    const MasterTable& table() const override;
+
+protected:
+    void readRow(const RowSet& row) override;
+    void stage(StagedRecord& record) const override;
+};
+
+// The logged-in user.
+cMasterUID& gUser();
+
+// New passwords have at most this many characters.
+inline constexpr int kMaxPasswordLength = 20;
+
+enum class LoginResult { Incomplete, UnknownUser, WrongPassword, LoggedIn };
+// Checks code and password; on success sets gUserCode, gIsAdmin and gUser. A wrong password
+// shows "User ID or Password wrong!"; an unknown user shows nothing.
+LoginResult LogIn(const QString& user, const QString& password);
+
+enum class AuthResult { Incomplete, UnknownUser, NotAdministrator, WrongPassword, Granted };
+// An administrator's consent, leaving the logged-in user as it is; sets gAuthGranted and
+// shows the messages of the authorization dialog.
+AuthResult Authorize(const QString& user, const QString& password);
+
+// Removes an account; a missing one is no error.
+Outcome DeleteUser(const QString& code);
+
+}  // namespace tovak

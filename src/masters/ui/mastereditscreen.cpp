@@ -1,0 +1,182 @@
+#include "mastereditscreen.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "app/messages.h"
+#include "app/ui/edittoolbar.h"
+#include "masters/masterentity.h"
+
+namespace tovak {
+
+void PaintEditable(QWidget* box, bool editable)
+{
+    QPalette p = box->palette();
+    const QColor colour = editable ? QColor(Qt::white) : qApp->palette().color(QPalette::Window);
+    p.setColor(QPalette::Active, QPalette::Base, colour);
+    p.setColor(QPalette::Inactive, QPalette::Base, colour);
+    p.setColor(QPalette::Disabled, QPalette::Base, colour);
+    box->setPalette(p);
+}
+
+MasterEditScreen::MasterEditScreen(QWidget* parent) : QDialog(parent)
+{
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+}
+
+void MasterEditScreen::initPattern(MasterEntity* entity, KeyFilter codeFilter,
+                                   bool emptyCodeAccepted, QList<QWidget*> dataFields)
+{
+    m_entity = entity;
+    m_emptyCodeAccepted = emptyCodeAccepted;
+    m_fields = std::move(dataFields);
+    m_code = findChild<QLineEdit*>(QStringLiteral("txtID"));
+    m_status = findChild<QLabel*>(QStringLiteral("lblStatus"));
+    Q_ASSERT(m_code && m_status);
+
+    m_toolbar = new EditToolbar(this);
+    if (auto* box = qobject_cast<QBoxLayout*>(layout()))
+        box->insertWidget(0, m_toolbar);
+    connect(m_toolbar, &EditToolbar::command, this, &MasterEditScreen::onCommand);
+
+    AttachKeyFilter(m_code, codeFilter);
+    FocusColour(m_code);
+    EnterRuns(m_code, [this] { OpenCode(); });
+    for (QWidget* w : std::as_const(m_fields))
+        if (qobject_cast<QLineEdit*>(w))
+            FocusColour(w);
+    // The code chosen in the list comes back through the hand-over values.
+    HandBackOnActivate(this, QStringLiteral("txtID"));
+
+    ClearForm(this);
+    PropertyObj(false);
+}
+
+QString MasterEditScreen::status() const
+{
+    return m_status->text();
+}
+
+bool MasterEditScreen::rowOpen() const
+{
+    return !m_code->isEnabled();
+}
+
+void MasterEditScreen::setStatus(const QString& status)
+{
+    m_status->setText(status);
+    updateCommands();
+}
+
+void MasterEditScreen::PropertyObj(bool enable)
+{
+    m_code->setEnabled(!enable);
+    PaintEditable(m_code, !enable);
+    for (QWidget* w : std::as_const(m_fields)) {
+        w->setEnabled(enable);
+        if (qobject_cast<QLineEdit*>(w))
+            PaintEditable(w, enable);
+    }
+    stateChanged(enable);
+    updateCommands();
+}
+
+void MasterEditScreen::updateCommands()
+{
+    const bool open = rowOpen();
+    const bool editing = status() == QLatin1String("EDIT");
+    m_toolbar->setCommandEnabled(3132, open);
+    m_toolbar->setCommandEnabled(3134, open);
+    m_toolbar->setCommandEnabled(3133, editing);
+    m_toolbar->setCommandEnabled(3135, editing);
+}
+
+void MasterEditScreen::OpenCode()
+{
+    const QString code = m_code->text();
+    if (code.isEmpty() && !m_emptyCodeAccepted)
+        return;
+    const bool found = m_entity->Exists(code);
+    setStatus(found ? QStringLiteral("EDIT") : QStringLiteral("NEW"));
+    PropertyObj(true);
+    if (found && m_entity->Rec_Get_Code(code)) {
+        fillFields();
+        fillInfoCaptions();
+    }
+    rowOpened(found);
+}
+
+void MasterEditScreen::rowOpened(bool)
+{
+    if (!m_fields.isEmpty())
+        m_fields.first()->setFocus();
+}
+
+void MasterEditScreen::fillInfoCaptions()
+{
+    auto set = [this](const char* name, const QString& text) {
+        if (auto* label = findChild<QLabel*>(QLatin1String(name)))
+            label->setText(text);
+    };
+    set("lblInsUser", m_entity->Ins_User);
+    set("lblInsDate", m_entity->Ins_Date);
+    set("lblUpdUser", m_entity->Upd_User);
+    set("lblUpdDate", m_entity->Upd_Date);
+}
+
+void MasterEditScreen::SaveData()
+{
+    if (!rowOpen() || !checkBeforeSave())
+        return;
+    if (!messages().ask(QApplication::applicationName(), QStringLiteral("Are you sure to save?"),
+                        MsgIcon::Information, false))
+        return;
+    copyFields();
+    if (!m_entity->Rec_Save())
+        return;
+    clearFields();
+    PropertyObj(false);
+    m_code->setFocus();
+}
+
+void MasterEditScreen::clearFields()
+{
+    ClearForm(this);
+    if (auto* tabs = findChild<QTabWidget*>())
+        tabs->setCurrentIndex(0);
+}
+
+void MasterEditScreen::ClearScreen()
+{
+    PropertyObj(false);
+    clearFields();
+    updateCommands();
+    m_code->setFocus();
+}
+
+void MasterEditScreen::onCommand(int id)
+{
+    switch (id) {
+    case 3132:
+        SaveData();
+        break;
+    case 3133:
+        if (status() == QLatin1String("EDIT"))
+            deleteRow();
+        break;
+    case 3134:
+        ClearScreen();
+        break;
+    case 3136:
+        close();
+        break;
+    default:
+        break;
+    }
+}
+
+}  // namespace tovak

@@ -1,0 +1,104 @@
+#include "masterlistscreen.h"
+
+#include <QDialog>
+#include <QHeaderView>
+#include <QMdiSubWindow>
+#include <QMenu>
+
+#include "app/session.h"
+#include "data/database.h"
+#include "data/ui/gridprint.h"
+#include "data/ui/inputhelpers.h"
+#include "data/ui/lookupmodel.h"
+#include "ui_masterlistscreen.h"
+
+namespace tovak {
+
+MasterListScreen::MasterListScreen(ListScreenDef def, QWidget* parent)
+    : QWidget(parent), m_ui(std::make_unique<Ui::MasterListScreen>()), m_def(std::move(def))
+{
+    m_ui->setupUi(this);
+    setObjectName(m_def.objectName);
+    setAttribute(Qt::WA_DeleteOnClose);
+    m_ui->captionTitle->setText(m_def.title);
+
+    m_model = new LookupModel(this);
+    m_filter = new LookupFilter(this);
+    m_filter->setSourceModel(m_model);
+    QTableView* grid = m_ui->rptControl;
+    grid->setModel(m_filter);
+    grid->verticalHeader()->hide();
+    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
+    grid->horizontalHeader()->setStretchLastSection(true);
+    grid->horizontalHeader()->setHighlightSections(false);
+
+    AttachKeyFilter(m_ui->txtFilter, KeyFilter::Text);
+    FocusColour(m_ui->txtFilter);
+    connect(m_ui->txtFilter, &QLineEdit::textChanged, m_filter, &LookupFilter::setNeedle);
+    connect(m_ui->cmdRefresh, &QPushButton::clicked, this, &MasterListScreen::RefreshData);
+    connect(m_ui->cmdUpdate, &QPushButton::clicked, this, [this] {
+        if (!m_def.adminOnly || session().gIsAdmin)
+            openEditor({});
+    });
+    connect(grid, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (m_def.adminOnly && !session().gIsAdmin)
+            return;
+        openEditor(m_filter->index(index.row(), 0).data().toString());
+    });
+    connect(m_ui->cmdClose, &QPushButton::clicked, this, [this] {
+        // Inside the main window the frame is what closes.
+        if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
+            frame->close();
+        else
+            close();
+    });
+
+    m_previewMenu = new QMenu(this);
+    m_previewMenu->setObjectName(QStringLiteral("mnuPreview"));
+    m_previewMenu->addAction(QStringLiteral("Preview"), this, [this] {
+        PreviewGrid(this, m_filter, m_def.title, false);
+    });
+    m_previewMenu->addAction(m_def.setupPreviewCaption, this, [this] {
+        PreviewGrid(this, m_filter, m_def.title, true);
+    });
+    connect(m_ui->cmdPreview, &QPushButton::clicked, this, [this] {
+        QPushButton* b = m_ui->cmdPreview;
+        m_previewMenu->popup(b->mapToGlobal(QPoint(0, b->height())));
+    });
+
+    RefreshData();
+}
+
+MasterListScreen::~MasterListScreen() = default;
+
+QTableView* MasterListScreen::grid() const
+{
+    return m_ui->rptControl;
+}
+
+void MasterListScreen::RefreshData()
+{
+    auto rows = OpenRowSet(m_def.query);
+    if (!rows) {
+        m_model->clear();
+        return;
+    }
+    m_model->load(*rows);
+    QHeaderView* header = m_ui->rptControl->horizontalHeader();
+    header->resizeSections(QHeaderView::ResizeToContents);
+    for (int i = 0; i < header->count(); ++i)
+        header->resizeSection(i, qBound(70, header->sectionSize(i) + 16, 320));
+}
+
+void MasterListScreen::openEditor(const QString& code)
+{
+    if (!m_def.editor)
+        return;
+    std::unique_ptr<QDialog> editor(m_def.editor(this));
+    Session& s = session();
+    s.gBrowseCode = code;
+    s.gBrowseTarget = code.isEmpty() ? QString() : QStringLiteral("txtID");
+    editor->exec();
+}
+
+}  // namespace tovak

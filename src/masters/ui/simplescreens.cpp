@@ -1,0 +1,87 @@
+#include "simplescreens.h"
+
+#include "data/ui/inputhelpers.h"
+#include "ui_frmsimplemaster.h"
+
+namespace tovak {
+
+const SimpleScreenDef& SimpleScreen(SimpleMaster which)
+{
+    static const SimpleScreenDef defs[] = {
+        {QStringLiteral("frmMstProdukBrand"), QStringLiteral("Master Brand Product"),
+         QStringLiteral("Brand Name:"), QStringLiteral("Brand Desc:"), KeyFilter::Text, false, {},
+         {}, false, &BrandTable, QStringLiteral("frmMstProdukBrandView"),
+         QStringLiteral("Master Brand Product")},
+        {QStringLiteral("frmMstProdukGroup"), QStringLiteral("Master Category Produk"),
+         QStringLiteral("Group Name:"), QStringLiteral("Group Desc:"), KeyFilter::Text, true,
+         QStringLiteral("chk1"), QStringLiteral("Not Aktif"), false, &GroupTable,
+         QStringLiteral("frmMstProdukGroupView"), QStringLiteral("Master Group Product")},
+        {QStringLiteral("frmMstPackage"), QStringLiteral("Master Package"),
+         QStringLiteral("Package Name:"), QStringLiteral("Package Desc:"), KeyFilter::Text, true,
+         {}, {}, false, &PackageTable, QStringLiteral("frmMstPackageView"),
+         QStringLiteral("Master Package")},
+        {QStringLiteral("frmMstRemarks"), QStringLiteral("Master Remarks"), QStringLiteral("Name:"),
+         QStringLiteral("Desc:"), KeyFilter::Code, true, QStringLiteral("chkDefault"),
+         QStringLiteral("Default"), true, &RemarksTable, QStringLiteral("frmMstRemarksView"),
+         QStringLiteral("Master Remarks")},
+    };
+    return defs[static_cast<int>(which)];
+}
+
+frmSimpleMaster::frmSimpleMaster(const SimpleScreenDef& def, QWidget* parent)
+    : MasterEditScreen(parent),
+      m_ui(std::make_unique<Ui::frmSimpleMaster>()),
+      m_def(def),
+      m_entity(def.table())
+{
+    m_ui->setupUi(this);
+    setObjectName(def.objectName);
+    setWindowTitle(def.caption);
+    m_ui->lblName->setText(def.nameLabel);
+    m_ui->lblDesc->setText(def.descLabel);
+    QList<QWidget*> fields{m_ui->txtName, m_ui->txtDesc};
+    if (def.checkName.isEmpty()) {
+        m_ui->chkFlag->hide();
+    } else {
+        m_ui->chkFlag->setObjectName(def.checkName);
+        m_ui->chkFlag->setText(def.checkText);
+        if (!def.checkAlwaysEnabled)
+            fields.append(m_ui->chkFlag);
+    }
+    AttachKeyFilter(m_ui->txtName, KeyFilter::Text);
+    AttachKeyFilter(m_ui->txtDesc, KeyFilter::Text);
+    EnterMovesTo(m_ui->txtName, m_ui->txtDesc);
+    EnterRuns(m_ui->txtDesc, [this] { SaveData(); });
+    initPattern(&m_entity, def.codeFilter, def.emptyCodeAccepted, fields);
+}
+
+frmSimpleMaster::~frmSimpleMaster() = default;
+
+void frmSimpleMaster::fillFields()
+{
+    m_ui->txtName->setText(m_entity.Name);
+    m_ui->txtDesc->setText(m_entity.Desc);
+    if (!m_def.checkName.isEmpty())
+        m_ui->chkFlag->setChecked(m_entity.Flag);
+}
+
+void frmSimpleMaster::copyFields()
+{
+    m_entity.Code = m_ui->txtID->text();
+    m_entity.Name = m_ui->txtName->text();
+    m_entity.Desc = m_ui->txtDesc->text();
+    m_entity.Flag = m_ui->chkFlag->isChecked();
+}
+
+MasterListScreen* NewSimpleList(SimpleMaster which, QWidget* parent)
+{
+    const SimpleScreenDef& def = SimpleScreen(which);
+    ListScreenDef list;
+    list.objectName = def.listObjectName;
+    list.title = def.listTitle;
+    list.query = def.table().listQuery;
+    list.editor = [&def](QWidget* p) -> QDialog* { return new frmSimpleMaster(def, p); };
+    return new MasterListScreen(list, parent);
+}
+
+}  // namespace tovak

@@ -1,0 +1,294 @@
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+#include <QtTest>
+
+#include "app/session.h"
+#include "app/ui/edittoolbar.h"
+#include "data/database.h"
+#include "masters/simplemasters.h"
+#include "masters/ui/masterlistscreen.h"
+#include "masters/ui/simplescreens.h"
+#include "support/modalhelper.h"
+#include "support/recordingmessages.h"
+#include "support/testdatabase.h"
+
+using namespace tovak;
+using namespace tovak::test;
+
+namespace {
+
+template <typename T>
+T* child(QWidget* w, const char* name)
+{
+    T* c = w->findChild<T*>(QLatin1String(name));
+    if (!c)
+        qFatal("no %s", name);
+    return c;
+}
+
+QVariantList packageRow(const QString& code)
+{
+    QVariantList out;
+    auto rs = OpenRowSet(QStringLiteral("SELECT pack_name, pack_desc, ins_user, ins_date, "
+                                        "ins_comp, upd_user, upd_date FROM mst_package WHERE "
+                                        "pack_code = ?"),
+                         {code});
+    if (rs && rs->next())
+        for (int i = 0; i < 7; ++i)
+            out << rs->value(i);
+    return out;
+}
+
+void showActive(QWidget& w)
+{
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+}
+
+bool commandEnabled(MasterEditScreen& s, int id)
+{
+    return s.toolbar()->commandAction(id)->isEnabled();
+}
+
+}  // namespace
+
+class tst_Masters : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void statesAndCommands();
+    void saveNewThenExisting();
+    void answeringNoKeepsTheRowOpen();
+    void emptyCodeRules();
+    void groupFlagAndList();
+    void remarksCheckAlwaysEnabled();
+    void listFilterAndAdministratorRules();
+
+private:
+    TestDatabase* m_db = nullptr;
+};
+
+void tst_Masters::initTestCase()
+{
+    m_db = new TestDatabase;
+    QVERIFY(m_db->connect());
+}
+
+void tst_Masters::cleanupTestCase()
+{
+    delete m_db;
+}
+
+void tst_Masters::init()
+{
+    session().gUserCode = QStringLiteral("CLERK");
+    session().gIsAdmin = true;
+}
+
+void tst_Masters::statesAndCommands()
+{
+    frmSimpleMaster screen(SimpleScreen(SimpleMaster::Package));
+    showActive(screen);
+    QCOMPARE(screen.windowTitle(), QStringLiteral("Master Package"));
+    QLineEdit* code = screen.codeBox();
+    QVERIFY(code->isEnabled());
+    QVERIFY(!child<QLineEdit>(&screen, "txtName")->isEnabled());
+    QVERIFY(!child<QLineEdit>(&screen, "txtDesc")->isEnabled());
+    QVERIFY(screen.status().isEmpty());
+    for (int id : {3132, 3133, 3134, 3135})
+        QVERIFY(!commandEnabled(screen, id));
+    QVERIFY(commandEnabled(screen, 3136));
+
+    code->setFocus();
+    QTest::keyClicks(code, QStringLiteral("ctn"));
+    QCOMPARE(code->text(), QStringLiteral("CTN"));
+    QTest::keyClick(code, Qt::Key_Return);
+    QCOMPARE(screen.status(), QStringLiteral("NEW"));
+    QVERIFY(!code->isEnabled());
+    QVERIFY(child<QLineEdit>(&screen, "txtName")->isEnabled());
+    QCOMPARE(QApplication::focusWidget(), child<QLineEdit>(&screen, "txtName"));
+    QVERIFY(commandEnabled(screen, 3132) && commandEnabled(screen, 3134));
+    QVERIFY(!commandEnabled(screen, 3133) && !commandEnabled(screen, 3135));
+
+    QTest::keyClick(&screen, Qt::Key_F4);  // Clear
+    QVERIFY(code->isEnabled());
+    QVERIFY(screen.status().isEmpty());
+    QVERIFY(code->text().isEmpty());
+    QCOMPARE(QApplication::focusWidget(), code);
+}
+
+void tst_Masters::saveNewThenExisting()
+{
+    RecordingMessages msgs;
+    {
+        frmSimpleMaster screen(SimpleScreen(SimpleMaster::Package));
+        showActive(screen);
+        QTest::keyClicks(screen.codeBox(), QStringLiteral("BOX"));
+        QTest::keyClick(screen.codeBox(), Qt::Key_Return);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("inner box"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), child<QLineEdit>(&screen, "txtDesc"));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("12 pcs"));
+        msgs.answer(true);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // last field saves
+        QCOMPARE(msgs.texts(), QStringList{QStringLiteral("Are you sure to save?")});
+        QVERIFY(!msgs.all[0].defaultYes);
+        // Saved: empty, waiting for the next code, every caption blank.
+        QVERIFY(screen.codeBox()->isEnabled() && screen.codeBox()->text().isEmpty());
+        QVERIFY(screen.status().isEmpty());
+        QVERIFY(child<QLineEdit>(&screen, "txtName")->text().isEmpty());
+    }
+    const QVariantList created = packageRow(QStringLiteral("BOX"));
+    QCOMPARE(created.value(0).toString(), QStringLiteral("INNER BOX"));
+    QCOMPARE(created.value(1).toString(), QStringLiteral("12 PCS"));
+    QCOMPARE(created.value(2).toString(), QStringLiteral("CLERK"));
+    QVERIFY(created.value(5).isNull() && created.value(6).isNull());
+
+    AdminExec(QStringLiteral("UPDATE mst_package SET ins_date = ins_date - interval '2 days'"),
+              m_db->name());
+    const QVariantList before = packageRow(QStringLiteral("BOX"));
+    session().gUserCode = QStringLiteral("EDITOR");
+    msgs.clear();
+    frmSimpleMaster screen(SimpleScreen(SimpleMaster::Package));
+    showActive(screen);
+    QTest::keyClicks(screen.codeBox(), QStringLiteral("box"));
+    QTest::keyClick(screen.codeBox(), Qt::Key_Return);
+    QCOMPARE(screen.status(), QStringLiteral("EDIT"));
+    QCOMPARE(child<QLineEdit>(&screen, "txtName")->text(), QStringLiteral("INNER BOX"));
+    QCOMPARE(child<QLabel>(&screen, "lblInsUser")->text(), QStringLiteral("CLERK"));
+    QVERIFY(!child<QLabel>(&screen, "lblInsDate")->text().isEmpty());
+    QVERIFY(commandEnabled(screen, 3133));
+    child<QLineEdit>(&screen, "txtDesc")->setText(QStringLiteral("TEN PCS"));
+    msgs.answer(true);
+    QTest::keyClick(&screen, Qt::Key_F2);
+    const QVariantList edited = packageRow(QStringLiteral("BOX"));
+    QCOMPARE(edited.value(1).toString(), QStringLiteral("TEN PCS"));
+    QCOMPARE(edited.mid(2, 3), before.mid(2, 3));  // ins_user, ins_date, ins_comp kept
+    QCOMPARE(edited.value(5).toString(), QStringLiteral("EDITOR"));
+    QVERIFY(edited.value(6).toDateTime().isValid());
+}
+
+void tst_Masters::answeringNoKeepsTheRowOpen()
+{
+    RecordingMessages msgs;
+    frmSimpleMaster screen(SimpleScreen(SimpleMaster::Package));
+    showActive(screen);
+    QTest::keyClicks(screen.codeBox(), QStringLiteral("PCS"));
+    QTest::keyClick(screen.codeBox(), Qt::Key_Return);
+    child<QLineEdit>(&screen, "txtName")->setText(QStringLiteral("PIECE"));
+    msgs.answer(false);
+    QTest::keyClick(&screen, Qt::Key_F2);
+    QCOMPARE(screen.status(), QStringLiteral("NEW"));
+    QCOMPARE(child<QLineEdit>(&screen, "txtName")->text(), QStringLiteral("PIECE"));
+    QVERIFY(packageRow(QStringLiteral("PCS")).isEmpty());
+}
+
+void tst_Masters::emptyCodeRules()
+{
+    frmSimpleMaster brand(SimpleScreen(SimpleMaster::Brand));
+    showActive(brand);
+    QTest::keyClick(brand.codeBox(), Qt::Key_Return);
+    QVERIFY(brand.status().isEmpty());  // the brand screen ignores an empty code
+    QVERIFY(brand.codeBox()->isEnabled());
+
+    frmSimpleMaster package(SimpleScreen(SimpleMaster::Package));
+    showActive(package);
+    QTest::keyClick(package.codeBox(), Qt::Key_Return);
+    QCOMPARE(package.status(), QStringLiteral("NEW"));
+}
+
+void tst_Masters::groupFlagAndList()
+{
+    RecordingMessages msgs;
+    frmSimpleMaster screen(SimpleScreen(SimpleMaster::Group));
+    showActive(screen);
+    QCOMPARE(screen.windowTitle(), QStringLiteral("Master Category Produk"));
+    auto* flag = child<QCheckBox>(&screen, "chk1");
+    QCOMPARE(flag->text(), QStringLiteral("Not Aktif"));
+    QVERIFY(!flag->isEnabled());  // locked with the fields
+    QTest::keyClicks(screen.codeBox(), QStringLiteral("OLD"));
+    QTest::keyClick(screen.codeBox(), Qt::Key_Return);
+    QVERIFY(flag->isEnabled());
+    flag->setChecked(true);
+    child<QLineEdit>(&screen, "txtName")->setText(QStringLiteral("DISCONTINUED"));
+    msgs.answer(true);
+    QTest::keyClick(&screen, Qt::Key_F2);
+    QVERIFY(flag->isChecked());  // check boxes keep their state after a save
+
+    cMasterProductGroup group;
+    QVERIFY(group.Rec_Get_Code(QStringLiteral("OLD")));
+    QVERIFY(group.Status());
+    MasterListScreen* list = NewSimpleList(SimpleMaster::Group);
+    QAbstractItemModel* m = list->grid()->model();
+    QCOMPARE(m->headerData(3, Qt::Horizontal).toString(), QStringLiteral("Status"));
+    QCOMPARE(m->index(0, 3).data().toString(), QStringLiteral("Not Aktif"));
+    delete list;
+}
+
+void tst_Masters::remarksCheckAlwaysEnabled()
+{
+    frmSimpleMaster screen(SimpleScreen(SimpleMaster::Remarks));
+    auto* flag = child<QCheckBox>(&screen, "chkDefault");
+    QVERIFY(flag->isEnabled());
+    QCOMPARE(flag->text(), QStringLiteral("Default"));
+    QTest::keyClicks(screen.codeBox(), QStringLiteral("a b"));
+    QCOMPARE(screen.codeBox()->text(), QStringLiteral("AB"));  // the code filter: no blank
+}
+
+void tst_Masters::listFilterAndAdministratorRules()
+{
+    for (const char* code : {"BTL", "CTN2", "DUS"})
+        QVERIFY(RunSQL(QStringLiteral("INSERT INTO mst_package (pack_code, pack_name) VALUES (?, ?)"),
+                       {QString::fromLatin1(code), QStringLiteral("NAME ") + code})
+                    .ok);
+    MasterListScreen* list = NewSimpleList(SimpleMaster::Package);
+    list->resize(900, 500);
+    showActive(*list);
+    QCOMPARE(list->objectName(), QStringLiteral("frmMstPackageView"));
+    QCOMPARE(list->findChild<QLabel*>(QStringLiteral("captionTitle"))->text(),
+             QStringLiteral("Master Package"));
+    QTableView* grid = list->grid();
+    const int all = grid->model()->rowCount();
+    QVERIFY(all >= 4);
+    auto* filter = child<QLineEdit>(list, "txtFilter");
+    QTest::keyClicks(filter, QStringLiteral("ctn"));
+    QCOMPARE(grid->model()->rowCount(), 1);
+    filter->clear();
+    QCOMPARE(grid->model()->rowCount(), all);
+
+    // Not an administrator: Update and a double click open nothing.
+    session().gIsAdmin = false;
+    child<QPushButton>(list, "cmdUpdate")->click();
+    const QRect cell = grid->visualRect(grid->model()->index(0, 0));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    QVERIFY(!QApplication::activeModalWidget());
+
+    // An administrator's double click hands the row's code to the edit screen.
+    session().gIsAdmin = true;
+    const QString first = grid->model()->index(0, 0).data().toString();
+    QString handed;
+    WhenModal([&](QWidget* modal) {
+        QTRY_VERIFY(!modal->findChild<QLineEdit*>(QStringLiteral("txtID"))->text().isEmpty());
+        handed = modal->findChild<QLineEdit*>(QStringLiteral("txtID"))->text();
+    });
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    QCOMPARE(handed, first);
+    QVERIFY(session().gBrowseCode.isEmpty());
+
+    QCOMPARE(list->previewMenu()->actions().size(), 2);
+    QCOMPARE(list->previewMenu()->actions().at(1)->text(), QStringLiteral("Setup Preview"));
+    child<QPushButton>(list, "cmdClose")->click();
+    QTRY_VERIFY(!list->isVisible());
+}
+
+QTEST_MAIN(tst_Masters)
+#include "tst_masters.moc"
