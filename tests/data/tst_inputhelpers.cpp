@@ -63,12 +63,15 @@ void tst_InputHelpers::pasteKeepsToTheFilter()
 {
     QLineEdit box;
     AttachKeyFilter(&box, KeyFilter::Code);
-    QApplication::clipboard()->setText(QStringLiteral("abc"));
+    QApplication::clipboard()->setText(QStringLiteral("AB1"));
     box.paste();
-    QCOMPARE(box.text(), QStringLiteral("ABC"));
+    QCOMPARE(box.text(), QStringLiteral("AB1"));
     QApplication::clipboard()->setText(QStringLiteral("x'; drop"));
     box.paste();
-    QCOMPARE(box.text(), QStringLiteral("ABC"));
+    QCOMPARE(box.text(), QStringLiteral("AB1"));
+    // A value the program puts in stays as it was read.
+    box.setText(QStringLiteral("Toko O'Neil"));
+    QCOMPARE(box.text(), QStringLiteral("Toko O'Neil"));
 }
 
 void tst_InputHelpers::enterMovesAndFocusColours()

@@ -44,16 +44,15 @@ bool allowed(KeyFilter f, QChar c)
     return false;
 }
 
-// Keeps pasted text to the same characters the keys may type.
+// Keeps pasted text to the characters the keys may type. Text put in by the program (a
+// row read from the database) is left exactly as it is.
 class FilterValidator : public QValidator {
 public:
     FilterValidator(KeyFilter filter, QObject* parent) : QValidator(parent), m_filter(filter) {}
     State validate(QString& input, int&) const override
     {
-        if (raisesCase(m_filter))
-            input = input.toUpper();
         for (QChar c : input)
-            if (!allowed(m_filter, c))
+            if (!allowed(m_filter, raisesCase(m_filter) ? c.toUpper() : c))
                 return Invalid;
         return Acceptable;
     }

@@ -1,0 +1,337 @@
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QtTest>
+
+#include "app/session.h"
+#include "app/settingsstore.h"
+#include "app/startup.h"
+#include "app/ui/frmlogin.h"
+#include "app/ui/frmmstuid.h"
+#include "app/ui/frmuidauth.h"
+#include "app/useraccount.h"
+#include "data/database.h"
+#include "shared/passwordhash.h"
+#include "shared/scramble.h"
+#include "support/recordingmessages.h"
+#include "support/tempapphome.h"
+#include "support/testdatabase.h"
+
+using namespace tovak;
+using namespace tovak::test;
+
+namespace {
+
+template <typename T>
+T* child(QWidget* w, const char* name)
+{
+    T* c = w->findChild<T*>(QLatin1String(name));
+    if (!c)
+        qFatal("no %s", name);
+    return c;
+}
+
+void addAccount(const QString& code, const QString& password, bool super)
+{
+    cMasterUID a;
+    a.Code = code;
+    a.Name = QStringLiteral("Name of ") + code;
+    a.Password = password;
+    a.Administrator = super;
+    QVERIFY(a.Rec_Save());
+}
+
+QString storedPassword(const QString& code)
+{
+    auto rs = OpenRowSet(QStringLiteral("SELECT uid_pass FROM mst_user_id WHERE uid_code=?"), {code});
+    return rs && rs->next() ? rs->value(0).toString() : QString();
+}
+
+void showActive(QWidget& w)
+{
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+}
+
+}  // namespace
+
+class tst_Accounts : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void login();
+    void loginCancelEndsTheProgram();
+    void legacyScrambledAccountBecomesAHash();
+    void accountScreenForAnOrdinaryUser();
+    void accountScreenSaveAndDelete();
+    void authorization();
+    void userCommands();
+
+private:
+    TestDatabase* m_db = nullptr;
+    int m_ends = 0;
+};
+
+void tst_Accounts::initTestCase()
+{
+    m_db = new TestDatabase;
+    QVERIFY(m_db->connect());
+    session().gUserCode = QStringLiteral("SETUP");
+    addAccount(QStringLiteral("BOSS"), QStringLiteral("Boss'pw"), true);
+    addAccount(QStringLiteral("CLERK"), QStringLiteral("clerk1"), false);
+}
+
+void tst_Accounts::cleanupTestCase()
+{
+    delete m_db;
+}
+
+void tst_Accounts::init()
+{
+    m_ends = 0;
+    setEndProgramHandler([this] { ++m_ends; });
+    session().gReloginPending = false;
+}
+
+void tst_Accounts::login()
+{
+    RecordingMessages msgs;
+    frmLogIn dialog;
+    showActive(dialog);
+    auto* user = child<QLineEdit>(&dialog, "txtUser");
+    auto* pass = child<QLineEdit>(&dialog, "txtPass");
+    QVERIFY(child<QLabel>(&dialog, "lblHeader")->text().contains(QStringLiteral(" Ver. ")));
+
+    child<QPushButton>(&dialog, "cmdOk")->click();  // empty fields: nothing
+    QVERIFY(dialog.isVisible() && msgs.all.isEmpty());
+
+    QTest::keyClicks(user, QStringLiteral("nobody"));
+    QTest::keyClick(user, Qt::Key_Return);
+    QTest::keyClicks(pass, QStringLiteral("x"));
+    QTest::keyClick(pass, Qt::Key_Return);
+    QVERIFY(dialog.isVisible());
+    QVERIFY(msgs.all.isEmpty());  // an unknown user gets no message
+
+    user->clear();
+    QTest::keyClicks(user, QStringLiteral("boss"));
+    QCOMPARE(user->text(), QStringLiteral("BOSS"));
+    pass->setText(QStringLiteral("boss'pw"));  // case counts
+    user->setFocus();
+    QTest::keyClick(pass, Qt::Key_Return);
+    QCOMPARE(msgs.texts(), QStringList{QStringLiteral("User ID or Password wrong!")});
+    QCOMPARE(msgs.all[0].title, QStringLiteral("Quarlo System"));
+    QCOMPARE(QApplication::focusWidget(), pass);
+    QVERIFY(dialog.isVisible());
+
+    pass->setText(QStringLiteral("Boss'pw"));
+    QTest::keyClick(pass, Qt::Key_Return);
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(session().gUserCode, QStringLiteral("BOSS"));
+    QVERIFY(session().gIsAdmin);
+    QCOMPARE(gUser().Name, QStringLiteral("Name of BOSS"));
+    QCOMPARE(m_ends, 0);
+}
+
+void tst_Accounts::loginCancelEndsTheProgram()
+{
+    frmLogIn dialog;
+    showActive(dialog);
+    child<QPushButton>(&dialog, "cmdCancel")->click();
+    QCOMPARE(m_ends, 1);
+    frmLogIn again;
+    showActive(again);
+    QTest::keyClick(&again, Qt::Key_Escape);
+    QCOMPARE(m_ends, 2);
+}
+
+void tst_Accounts::legacyScrambledAccountBecomesAHash()
+{
+    TempAppHome home;  // the default pass phrase
+    const QString old = QString::fromLatin1(ScrambleText("old-pw", kDefaultPassPhrase));
+    QVERIFY(RunSQL(QStringLiteral("INSERT INTO mst_user_id (uid_code, uid_name, uid_pass, "
+                                  "uid_super) VALUES ('OLDIE', 'Old Timer', ?, false)"),
+                   {old})
+                .ok);
+    RecordingMessages msgs;
+    QCOMPARE(LogIn(QStringLiteral("OLDIE"), QStringLiteral("wrong")), LoginResult::WrongPassword);
+    QCOMPARE(storedPassword(QStringLiteral("OLDIE")), old);
+    QCOMPARE(LogIn(QStringLiteral("OLDIE"), QStringLiteral("old-pw")), LoginResult::LoggedIn);
+    const QString now = storedPassword(QStringLiteral("OLDIE"));
+    QVERIFY(IsPasswordHash(now));
+    QVERIFY(VerifyPassword(now, QStringLiteral("old-pw")));
+    QCOMPARE(LogIn(QStringLiteral("OLDIE"), QStringLiteral("old-pw")), LoginResult::LoggedIn);
+    QCOMPARE(session().gUserCode, QStringLiteral("OLDIE"));
+    QVERIFY(!session().gIsAdmin);
+}
+
+void tst_Accounts::accountScreenForAnOrdinaryUser()
+{
+    QCOMPARE(LogIn(QStringLiteral("CLERK"), QStringLiteral("clerk1")), LoginResult::LoggedIn);
+    RecordingMessages msgs;
+    frmMstUID screen;
+    showActive(screen);
+    QCOMPARE(screen.windowTitle(), QStringLiteral("User ID"));
+    QTest::keyClicks(screen.codeBox(), QStringLiteral("boss"));
+    QTest::keyClick(screen.codeBox(), Qt::Key_Return);
+    QCOMPARE(msgs.texts(), QStringList{QStringLiteral(
+                               "Your ID not as Administrator!! Can't Edit User ID : BOSS!")});
+    QVERIFY(screen.codeBox()->isEnabled());
+    QVERIFY(screen.codeBox()->text().isEmpty());
+    QVERIFY(screen.status().isEmpty());
+
+    QTest::keyClicks(screen.codeBox(), QStringLiteral("helper"));
+    QTest::keyClick(screen.codeBox(), Qt::Key_Return);
+    QCOMPARE(screen.status(), QStringLiteral("NEW"));
+    auto* admin = child<QCheckBox>(&screen, "chkAdministrator");
+    QVERIFY(!admin->isEnabled());
+    QVERIFY(!admin->isChecked());
+}
+
+void tst_Accounts::accountScreenSaveAndDelete()
+{
+    QCOMPARE(LogIn(QStringLiteral("BOSS"), QStringLiteral("Boss'pw")), LoginResult::LoggedIn);
+    RecordingMessages msgs;
+    frmMstUID screen;
+    showActive(screen);
+    auto* name = child<QLineEdit>(&screen, "txtName");
+    auto* pass = child<QLineEdit>(&screen, "txtPass");
+    auto* confirm = child<QLineEdit>(&screen, "txtConfirm");
+    QCOMPARE(pass->maxLength(), 20);
+
+    QTest::keyClicks(screen.codeBox(), QStringLiteral("NEWBIE"));
+    QTest::keyClick(screen.codeBox(), Qt::Key_Return);
+    QVERIFY(child<QCheckBox>(&screen, "chkAdministrator")->isEnabled());
+    QTest::keyClicks(name, QStringLiteral("new one"));
+    QTest::keyClick(name, Qt::Key_Return);
+    QTest::keyClicks(pass, QStringLiteral("Secret9"));
+    QTest::keyClick(pass, Qt::Key_Return);
+    QTest::keyClicks(confirm, QStringLiteral("Secret8"));
+    QTest::keyClick(confirm, Qt::Key_Return);  // leaving a confirm that differs
+    QCOMPARE(msgs.texts(), QStringList{QStringLiteral("Please verify your password again!")});
+    QCOMPARE(QApplication::focusWidget(), confirm);
+    confirm->setText(QStringLiteral("Secret9"));
+    msgs.clear();
+    msgs.answer(true);
+    QTest::keyClick(&screen, Qt::Key_F2);
+    QCOMPARE(msgs.texts(), QStringList{QStringLiteral("Are you sure to save?")});
+    QVERIFY(screen.codeBox()->isEnabled());
+    const QString hash = storedPassword(QStringLiteral("NEWBIE"));
+    QVERIFY(IsPasswordHash(hash) && VerifyPassword(hash, QStringLiteral("Secret9")));
+
+    // An existing account opens with empty password boxes; saved so, the password stays.
+    QTest::keyClicks(screen.codeBox(), QStringLiteral("NEWBIE"));
+    QTest::keyClick(screen.codeBox(), Qt::Key_Return);
+    QCOMPARE(screen.status(), QStringLiteral("EDIT"));
+    QCOMPARE(name->text(), QStringLiteral("NEW ONE"));
+    QVERIFY(pass->text().isEmpty() && confirm->text().isEmpty());
+    name->setText(QStringLiteral("RENAMED"));
+    msgs.answer(true);
+    QTest::keyClick(&screen, Qt::Key_F2);
+    QCOMPARE(storedPassword(QStringLiteral("NEWBIE")), hash);
+
+    // Delete asks with the code; No keeps the account, both answers clear the screen.
+    QTest::keyClicks(screen.codeBox(), QStringLiteral("NEWBIE"));
+    QTest::keyClick(screen.codeBox(), Qt::Key_Return);
+    msgs.clear();
+    msgs.answer(false);
+    QTest::keyClick(&screen, Qt::Key_F3);
+    QCOMPARE(msgs.all.size(), 1);
+    QCOMPARE(msgs.all[0].text, QStringLiteral("Are you sure to delete this User ID [NEWBIE]?"));
+    QCOMPARE(msgs.all[0].title, QStringLiteral("Warning"));
+    QCOMPARE(msgs.all[0].icon, MsgIcon::Critical);
+    QVERIFY(screen.codeBox()->isEnabled());
+    QVERIFY(!storedPassword(QStringLiteral("NEWBIE")).isEmpty());
+    QTest::keyClicks(screen.codeBox(), QStringLiteral("NEWBIE"));
+    QTest::keyClick(screen.codeBox(), Qt::Key_Return);
+    msgs.answer(true);
+    QTest::keyClick(&screen, Qt::Key_F3);
+    QVERIFY(storedPassword(QStringLiteral("NEWBIE")).isEmpty());
+    QCOMPARE(QApplication::focusWidget(), screen.codeBox());
+}
+
+void tst_Accounts::authorization()
+{
+    QCOMPARE(LogIn(QStringLiteral("CLERK"), QStringLiteral("clerk1")), LoginResult::LoggedIn);
+    RecordingMessages msgs;
+    {
+        frmUIDAuth dialog;
+        showActive(dialog);
+        child<QLineEdit>(&dialog, "txtUser")->setText(QStringLiteral("NOBODY"));
+        child<QLineEdit>(&dialog, "txtPass")->setText(QStringLiteral("x"));
+        child<QPushButton>(&dialog, "PusOK")->click();
+        QCOMPARE(msgs.texts(), QStringList{QStringLiteral("User ID or Password wrong!")});
+        QVERIFY(dialog.isVisible());
+        QVERIFY(!session().gAuthGranted);
+
+        msgs.clear();
+        child<QLineEdit>(&dialog, "txtUser")->setText(QStringLiteral("BOSS"));
+        child<QPushButton>(&dialog, "PusOK")->click();  // wrong password: nothing shown
+        QVERIFY(msgs.all.isEmpty());
+        QVERIFY(dialog.isVisible());
+
+        child<QLineEdit>(&dialog, "txtPass")->setText(QStringLiteral("Boss'pw"));
+        child<QPushButton>(&dialog, "PusOK")->click();
+        QVERIFY(!dialog.isVisible());
+        QVERIFY(session().gAuthGranted);
+        QCOMPARE(session().gUserCode, QStringLiteral("CLERK"));  // the user stays
+    }
+    {
+        frmUIDAuth dialog;
+        showActive(dialog);
+        child<QLineEdit>(&dialog, "txtUser")->setText(QStringLiteral("CLERK"));
+        QVERIFY(!session().gAuthGranted);  // any change of the user clears the consent
+        child<QLineEdit>(&dialog, "txtPass")->setText(QStringLiteral("clerk1"));
+        child<QPushButton>(&dialog, "PusOK")->click();
+        QCOMPARE(msgs.texts().last(),
+                 QStringLiteral("Must Administrator to authorization this Procedure!!"));
+        QVERIFY(!dialog.isVisible());
+        QVERIFY(!session().gAuthGranted);
+    }
+    {
+        session().gAuthGranted = true;
+        frmUIDAuth dialog;
+        showActive(dialog);
+        child<QPushButton>(&dialog, "PusClose")->click();
+        QVERIFY(!session().gAuthGranted);
+    }
+}
+
+void tst_Accounts::userCommands()
+{
+    TempAppHome home;
+    const ConnectionParams p = m_db->params();
+    const QStringList conn{QStringLiteral("--host"), p.host,   QStringLiteral("--port"),
+                           QString::number(p.port),  QStringLiteral("--dbname"), p.dbName,
+                           QStringLiteral("--user"), p.user};
+    auto run = [&](const QStringList& args, const QByteArray& input) {
+        QProcess proc;
+        proc.start(QStringLiteral(TOVAKCTL_PATH), args + conn);
+        proc.write(input);
+        proc.closeWriteChannel();
+        proc.waitForFinished(60000);
+        return proc.exitCode();
+    };
+    QCOMPARE(run({QStringLiteral("user"), QStringLiteral("add"), QStringLiteral("keeper"),
+                  QStringLiteral("--name"), QStringLiteral("Store Keeper"), QStringLiteral("--super")},
+                 "first\n"),
+             0);
+    QCOMPARE(LogIn(QStringLiteral("KEEPER"), QStringLiteral("first")), LoginResult::LoggedIn);
+    QVERIFY(session().gIsAdmin);
+    QCOMPARE(run({QStringLiteral("user"), QStringLiteral("passwd"), QStringLiteral("KEEPER")},
+                 "second\n"),
+             0);
+    QCOMPARE(LogIn(QStringLiteral("KEEPER"), QStringLiteral("second")), LoginResult::LoggedIn);
+    QCOMPARE(run({QStringLiteral("user"), QStringLiteral("add"), QStringLiteral("KEEPER")}, "x\n"), 1);
+    QCOMPARE(run({QStringLiteral("user"), QStringLiteral("passwd"), QStringLiteral("KEEPER")},
+                 QByteArray(21, 'x') + '\n'),
+             1);
+}
+
+QTEST_MAIN(tst_Accounts)
+#include "tst_accounts.moc"

@@ -1,0 +1,277 @@
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QtTest>
+
+#include "app/commands.h"
+#include "app/homepage.h"
+#include "app/session.h"
+#include "app/startup.h"
+#include "app/system.h"
+#include "app/ui/frmhome.h"
+#include "app/ui/frmsplash.h"
+#include "app/ui/idlewatch.h"
+#include "app/ui/mdimain.h"
+#include "app/ui/ribbon.h"
+#include "app/useraccount.h"
+#include "data/database.h"
+#include "support/modalhelper.h"
+#include "support/recordingmessages.h"
+#include "support/tempapphome.h"
+#include "support/testdatabase.h"
+
+using namespace tovak;
+using namespace tovak::test;
+
+namespace {
+
+void addAccount(const QString& code, const QString& name, const QString& password, bool super)
+{
+    cMasterUID a;
+    a.Code = code;
+    a.Name = name;
+    a.Password = password;
+    a.Administrator = super;
+    QVERIFY(a.Rec_Save());
+}
+
+// Types the credentials into the login dialog that opens next.
+void loginAs(const QString& user, const QString& password)
+{
+    WhenModal([=](QWidget* dialog) {
+        dialog->findChild<QLineEdit*>(QStringLiteral("txtUser"))->setText(user);
+        dialog->findChild<QLineEdit*>(QStringLiteral("txtPass"))->setText(password);
+        dialog->findChild<QPushButton*>(QStringLiteral("cmdOk"))->click();
+    });
+}
+
+QString homePage()
+{
+    QFile f(HomePagePath());
+    f.open(QIODevice::ReadOnly);
+    return QString::fromLatin1(f.readAll());
+}
+
+QStringList childNames(MDI_Main& w)
+{
+    QStringList names;
+    for (QMdiSubWindow* sub : w.mdiArea()->subWindowList())
+        names << sub->widget()->objectName();
+    return names;
+}
+
+}  // namespace
+
+class tst_MainWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+    void ribbonCarriesEveryCommand();
+    void loadShowsLoginHomeAndStatus();
+    void lockRefusesAllButExit();
+    void superUserCommands();
+    void listOpensOnceAndComesToTheFront();
+    void logOffKeepsTheHomePage();
+    void idleReloginRebuildsHome();
+    void homePageIsEscaped();
+    void aboutFadesOut();
+
+private:
+    TestDatabase* m_db = nullptr;
+    TempAppHome* m_home = nullptr;
+    MDI_Main* m_window = nullptr;
+    int m_ends = 0;
+};
+
+void tst_MainWindow::initTestCase()
+{
+    m_home = new TempAppHome;
+    m_db = new TestDatabase;
+    QVERIFY(m_db->connect());
+    session().gUserCode = QStringLiteral("SETUP");
+    addAccount(QStringLiteral("BOSS"), QStringLiteral("Big <Boss> & Co"), QStringLiteral("bosspw"), true);
+    addAccount(QStringLiteral("CLERK"), QStringLiteral("Clerk One"), QStringLiteral("clerkpw"), false);
+    QVERIFY(RunSQL(QStringLiteral("INSERT INTO mst_company (company_code, company_id, "
+                                  "company_default, company_status, company_name) VALUES "
+                                  "('DEPO01', 'D01', true, false, 'DEPOT')"))
+                .ok);
+    gSystem().Rec_Get();
+}
+
+void tst_MainWindow::cleanupTestCase()
+{
+    delete m_db;
+    delete m_home;
+}
+
+void tst_MainWindow::init()
+{
+    m_ends = 0;
+    setEndProgramHandler([this] { ++m_ends; });
+    session().gReloginPending = false;
+    m_window = new MDI_Main;
+    m_window->show();
+    loginAs(QStringLiteral("BOSS"), QStringLiteral("bosspw"));
+    QVERIFY(m_window->LoadWindow());
+}
+
+void tst_MainWindow::cleanup()
+{
+    RunSQL(QStringLiteral("UPDATE setting_system SET sys_lock = false"));
+    m_window->close();
+    delete m_window;
+    if (!IsConnected())
+        QVERIFY(m_db->connect());
+}
+
+void tst_MainWindow::ribbonCarriesEveryCommand()
+{
+    Ribbon* ribbon = m_window->ribbon();
+    for (const RibbonGroup& g : RibbonGroups())
+        for (int id : g.commands)
+            QVERIFY2(ribbon->findChild<QWidget*>(QStringLiteral("btn%1").arg(id)), qPrintable(g.name));
+    QCOMPARE(RibbonGroups().size(), 6);
+    QCOMPARE(ribbon->commandAction(60103)->text(), QStringLiteral("Brand"));
+    QCOMPARE(ribbon->systemMenu()->title(), QStringLiteral("System Menu"));
+    QStringList menu;
+    for (QAction* a : ribbon->systemMenu()->actions())
+        menu << a->text();
+    QCOMPARE(menu, (QStringList{"Company", "Setting", "User Account", "Import Master",
+                                "Database Setup", "Backup", "E&xit"}));
+    // Screens that are not there yet are shown, but cannot be used.
+    QVERIFY(!ribbon->commandAction(60150)->isEnabled());
+    QVERIFY(ribbon->commandAction(60102)->isEnabled());
+    QVERIFY(ribbon->commandAction(50030)->isEnabled());
+}
+
+void tst_MainWindow::loadShowsLoginHomeAndStatus()
+{
+    QCOMPARE(session().gUserCode, QStringLiteral("BOSS"));
+    QCOMPARE(m_window->CompanyType, QStringLiteral("Depo"));
+    QCOMPARE(m_window->paneText(1), QStringLiteral("Set As: Depo"));
+    QVERIFY(m_window->paneText(3).startsWith(QStringLiteral("Database: ")));
+    QCOMPARE(childNames(*m_window), QStringList{QStringLiteral("frmHome")});
+    QVERIFY(homePage().contains(QStringLiteral("Super User")));
+    QVERIFY(m_window->idleWatch()->isRunning());
+    QCOMPARE(m_window->idleWatch()->interval(), 600000);
+
+    // The home window refuses to close.
+    m_window->mdiArea()->subWindowList().first()->close();
+    QCOMPARE(childNames(*m_window), QStringList{QStringLiteral("frmHome")});
+}
+
+void tst_MainWindow::lockRefusesAllButExit()
+{
+    QVERIFY(RunSQL(QStringLiteral("UPDATE setting_system SET sys_lock = true")).ok);
+    RecordingMessages msgs;
+    for (int id : {60102, 40007, 50010, 50040})
+        m_window->ExecuteCommand(id);
+    QCOMPARE(msgs.all.size(), 4);
+    for (const RecordedMessage& m : msgs.all)
+        QCOMPARE(m.text, QStringLiteral("Connection database is locking by Administrator! Try again later"));
+    QCOMPARE(childNames(*m_window), QStringList{QStringLiteral("frmHome")});
+    m_window->ExecuteCommand(kExitCommand);
+    QCOMPARE(m_ends, 1);
+    QCOMPARE(msgs.all.size(), 4);
+}
+
+void tst_MainWindow::superUserCommands()
+{
+    loginAs(QStringLiteral("CLERK"), QStringLiteral("clerkpw"));
+    m_window->ExecuteCommand(50020);  // Log Off, then the clerk logs in
+    QCOMPARE(session().gUserCode, QStringLiteral("CLERK"));
+    QVERIFY(!session().gIsAdmin);
+    RecordingMessages msgs;
+    for (int id : {40002, 40004, 40007})
+        m_window->ExecuteCommand(id);
+    QCOMPARE(msgs.all.size(), 3);
+    for (const RecordedMessage& m : msgs.all) {
+        QCOMPARE(m.text, QStringLiteral("Only Super User can access this module!!"));
+        QCOMPARE(m.title, QStringLiteral("Warning"));
+        QCOMPARE(m.icon, MsgIcon::Critical);
+    }
+    QVERIFY(!QApplication::activeModalWidget());
+    m_window->ExecuteCommand(60101);  // an ordinary list is open to everyone
+    QVERIFY(childNames(*m_window).contains(QStringLiteral("frmMstPackageView")));
+}
+
+void tst_MainWindow::listOpensOnceAndComesToTheFront()
+{
+    m_window->ExecuteCommand(60102);
+    m_window->ExecuteCommand(60101);
+    QCOMPARE(m_window->mdiArea()->activeSubWindow()->widget()->objectName(),
+             QStringLiteral("frmMstPackageView"));
+    m_window->ExecuteCommand(60102);
+    QCOMPARE(childNames(*m_window).count(QStringLiteral("frmMstProdukGroupView")), 1);
+    QMdiSubWindow* active = m_window->mdiArea()->activeSubWindow();
+    QCOMPARE(active->widget()->objectName(), QStringLiteral("frmMstProdukGroupView"));
+    QCOMPARE(active->windowTitle(), QStringLiteral("Group"));
+    m_window->ExecuteCommand(40007);
+    QCOMPARE(m_window->mdiArea()->activeSubWindow()->windowTitle(), QStringLiteral("User Account"));
+    m_window->ExecuteCommand(50010);  // Home is open already
+    QCOMPARE(childNames(*m_window).count(QStringLiteral("frmHome")), 1);
+}
+
+void tst_MainWindow::logOffKeepsTheHomePage()
+{
+    const QString before = homePage();
+    loginAs(QStringLiteral("CLERK"), QStringLiteral("clerkpw"));
+    m_window->ExecuteCommand(50020);
+    QCOMPARE(session().gUserCode, QStringLiteral("CLERK"));
+    QCOMPARE(homePage(), before);
+    QCOMPARE(m_window->paneText(1), QStringLiteral("Set As: Depo"));
+}
+
+void tst_MainWindow::idleReloginRebuildsHome()
+{
+    IdleWatch* watch = m_window->idleWatch();
+    watch->StopTimerActivity();
+    watch->setInterval(100);
+    loginAs(QStringLiteral("CLERK"), QStringLiteral("clerkpw"));
+    watch->StartTimerActivity();
+    QTRY_COMPARE_WITH_TIMEOUT(session().gUserCode, QStringLiteral("CLERK"), 5000);
+    QTRY_COMPARE(m_window->paneText(1), QStringLiteral("CLERK"));
+    QVERIFY(!session().gReloginPending);
+    const QString page = homePage();
+    QVERIFY(page.contains(QStringLiteral("Clerk One")));
+    QVERIFY(page.contains(QStringLiteral(">Admin<")));
+    QCOMPARE(childNames(*m_window).count(QStringLiteral("frmHome")), 1);
+    QVERIFY(watch->isRunning());
+    watch->StopTimerActivity();
+}
+
+void tst_MainWindow::homePageIsEscaped()
+{
+    const QString html = HomePageHtml(QStringLiteral("Q.X.D. Warehouse"), QDate(2026, 12, 9),
+                                      QStringLiteral("Big <Boss> & Co \u0141"), false);
+    QVERIFY(html.contains(QStringLiteral("    <b>Q.X.D. Warehouse System</b>")));
+    QVERIFY(html.contains(QStringLiteral("Date System 09 December 2026")));
+    QVERIFY(html.contains(QStringLiteral("Big &lt;Boss&gt; &amp; Co &#321;")));
+    QVERIFY(!html.contains(QStringLiteral("<Boss>")));
+    QVERIFY(html.contains(QStringLiteral("Admin")));
+    QVERIFY(homePage().contains(QStringLiteral("Big &lt;Boss&gt; &amp; Co")));
+}
+
+void tst_MainWindow::aboutFadesOut()
+{
+    m_window->ExecuteCommand(50040);
+    QPointer<frmSplash> about = m_window->findChild<frmSplash*>();
+    QVERIFY(about);
+    QVERIFY(QTest::qWaitForWindowExposed(about.data()));
+    QCOMPARE(about->fadeTimer()->interval(), 200);
+    QTest::keyClick(about.data(), Qt::Key_Escape);
+    QVERIFY(about->fadeTimer()->isActive());
+    QTRY_VERIFY_WITH_TIMEOUT(about.isNull() || !about->isVisible(), 3000);
+}
+
+QTEST_MAIN(tst_MainWindow)
+#include "tst_mainwindow.moc"
