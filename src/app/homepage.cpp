@@ -1,6 +1,8 @@
 #include "homepage.h"
 
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QSaveFile>
 
@@ -31,9 +33,9 @@ QString escaped(const QString& text)
 QString HomePageHtml(const QString& title, const QDate& systemDate, const QString& userName,
                      bool superUser)
 {
-    const QString date = QLocale(QLocale::English).toString(systemDate, QStringLiteral("dd MMMM yyyy"));
-    QString html;
-    html += QStringLiteral(
+    const QString date =
+        QLocale(QLocale::English).toString(systemDate, QStringLiteral("dd MMMM yyyy"));
+    QString html = QStringLiteral(
         "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\" "
         "\"http://www.w3.org/TR/html4/loose.dtd\">\n"
         "<html>\n<head>\n"
@@ -41,26 +43,22 @@ QString HomePageHtml(const QString& title, const QDate& systemDate, const QStrin
         "<title>Home</title>\n"
         "<link href=\"images/style.css\" rel=\"stylesheet\" type=\"text/css\">\n"
         "</head>\n"
-        "<body style=\"background-image: url(images/fon.gif); font-family: Tahoma, sans-serif;\">\n"
-        "<table width=\"100%\" cellpadding=\"0\" cellspacing=\"0\">\n"
-        "<tr><td style=\"background-image: url(images/header.jpg); padding: 18px;\">"
-        "<img src=\"images/logo.gif\" alt=\"\"> <font size=\"5\" color=\"#1c3f6e\">");
+        "<body background=\"images/fon.gif\">\n"
+        "<table width=\"100%\" cellpadding=\"14\" cellspacing=\"0\">\n"
+        "<tr><td background=\"images/header.jpg\"><table cellpadding=\"4\"><tr>"
+        "<td><img src=\"images/logo.gif\" alt=\"\"></td><td class=\"title\">");
     html += QStringLiteral("    <b>") + escaped(title) + QStringLiteral(" System</b>");
     html += QStringLiteral(
-        "</font></td></tr>\n"
-        "<tr><td style=\"background-image: url(images/fon1.gif); padding: 18px;\">\n"
-        "<p><font size=\"3\">Date System ");
+        "</td></tr></table></td></tr>\n"
+        "<tr><td background=\"images/fon1.gif\">\n<p class=\"date\">Date System ");
     html += escaped(date);
-    html += QStringLiteral("</font></p>\n<p><font size=\"4\">Welcome :</font><br>\n<b><font size=\"5\">");
+    html += QStringLiteral("</p>\n<p class=\"welcome\">Welcome :</p>\n<p class=\"user\">");
     html += escaped(userName);
-    html += QStringLiteral("</font></b><br>\n<font size=\"3\">");
+    html += QStringLiteral("</p>\n<p class=\"role\">");
     html += superUser ? QStringLiteral("Super User") : QStringLiteral("Admin");
     html += QStringLiteral(
-        "</font></p>\n"
-        "<object data=\"images/6.swf\" type=\"application/x-shockwave-flash\" width=\"0\" "
-        "height=\"0\"></object>\n"
-        "</td></tr>\n"
-        "<tr><td><img src=\"images/bottom.gif\" alt=\"\"></td></tr>\n"
+        "</p>\n</td></tr>\n"
+        "<tr><td><img src=\"images/bottom.gif\" width=\"100%\" height=\"10\" alt=\"\"></td></tr>\n"
         "</table>\n</body>\n</html>\n");
     return html;
 }
@@ -72,6 +70,16 @@ QString HomePagePath()
 
 bool CreateHome(const QString& title)
 {
+    // The page's pictures and style sheet live beside it; put them there once.
+    const QString images = AppSubFolder(QStringLiteral("images"));
+    QDirIterator it(QStringLiteral(":/home/images"));
+    while (it.hasNext()) {
+        it.next();
+        const QString target = images + QLatin1Char('/') + it.fileName();
+        if (!QFileInfo::exists(target) && QFile::copy(it.filePath(), target))
+            QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                              QFile::ReadOther);
+    }
     const cMasterUID& user = gUser();
     const QString html =
         HomePageHtml(title, gSystem().Date_System, user.Name, user.Administrator);

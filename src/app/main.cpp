@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QIcon>
 #include <QMessageBox>
 
 #include "app/messages.h"
@@ -15,6 +16,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("TOVAK"));
     QApplication::setApplicationVersion(ProgramVersionDotted());
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/home/images/logo.gif")));
 
     SingleInstance instance;
     if (!instance.acquire()) {

@@ -1,11 +1,13 @@
 #include "masterentity.h"
 
+#include "data/formatting.h"
+
 namespace tovak {
 
 QString TextOf(const RowSet& row, const QString& column)
 {
     const QVariant v = row.value(column);
-    return v.isNull() ? QString() : v.toString();
+    return v.isNull() ? QString() : DisplayText(v);
 }
 
 bool MasterEntity::Rec_Get(const QString& condition, const QVariantList& values)

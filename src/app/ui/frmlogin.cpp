@@ -14,7 +14,9 @@ frmLogIn::frmLogIn(QWidget* parent, std::function<void()> afterRelogin)
     : QDialog(parent), m_ui(std::make_unique<Ui::frmLogIn>()), m_afterRelogin(std::move(afterRelogin))
 {
     m_ui->setupUi(this);
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
     m_ui->lblHeader->setText(QApplication::applicationName() + QStringLiteral(" Ver. ") +
                              ProgramVersionDotted());
     SetupBox(m_ui->txtUser, KeyFilter::Code, m_ui->txtPass);

@@ -17,7 +17,9 @@ frmSetupDatabase::frmSetupDatabase(QWidget* parent)
     : QDialog(parent), m_ui(std::make_unique<Ui::frmSetupDatabase>())
 {
     m_ui->setupUi(this);
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
     m_toolbar = new EditToolbar(this);
     static_cast<QVBoxLayout*>(layout())->insertWidget(0, m_toolbar);
     m_toolbar->setCommandEnabled(EditToolbar::Delete, false);

@@ -78,18 +78,24 @@ Ribbon::Ribbon(QWidget* parent) : QWidget(parent)
         auto* frame = new QFrame(home);
         frame->setObjectName(QStringLiteral("grp") + g.name);
         frame->setFrameShape(QFrame::StyledPanel);
+        frame->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
         auto* grid = new QGridLayout(frame);
         grid->setContentsMargins(4, 2, 4, 2);
         grid->setHorizontalSpacing(2);
+        // Large buttons for short groups; long groups stack small ones three high.
+        const bool small = g.commands.size() > 4;
         int column = 0;
+        int row = 0;
         for (int id : g.commands) {
             auto* button = new QToolButton(frame);
             button->setObjectName(QStringLiteral("btn%1").arg(id));
             button->setDefaultAction(actionFor(id));
-            button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
             button->setAutoRaise(true);
-            button->setIconSize(QSize(28, 28));
-            button->setMinimumWidth(64);
+            button->setToolButtonStyle(small ? Qt::ToolButtonTextBesideIcon
+                                             : Qt::ToolButtonTextUnderIcon);
+            button->setIconSize(small ? QSize(16, 16) : QSize(24, 24));
+            if (small)
+                button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
             if (id == kSetFormCommand) {
                 m_windowMenu = new QMenu(button);
                 m_windowMenu->setObjectName(QStringLiteral("mnuWindowList"));
@@ -101,12 +107,18 @@ Ribbon::Ribbon(QWidget* parent) : QWidget(parent)
                 button->setMenu(m_windowMenu);
                 button->setPopupMode(QToolButton::InstantPopup);
             }
-            grid->addWidget(button, 0, column++);
+            grid->addWidget(button, small ? row : 0, column, small ? 1 : 3, 1);
+            if (!small || ++row == 3) {
+                row = 0;
+                ++column;
+            }
         }
+        if (row != 0)
+            ++column;
         auto* caption = new QLabel(g.name, frame);
         caption->setAlignment(Qt::AlignCenter);
         caption->setStyleSheet(QStringLiteral("color: #4a5a70;"));
-        grid->addWidget(caption, 1, 0, 1, column);
+        grid->addWidget(caption, 3, 0, 1, column);
         groups->addWidget(frame);
     }
     groups->addStretch(1);

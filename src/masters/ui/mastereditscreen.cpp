@@ -25,7 +25,9 @@ void PaintEditable(QWidget* box, bool editable)
 
 MasterEditScreen::MasterEditScreen(QWidget* parent) : QDialog(parent)
 {
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    // A fixed dialog: no minimise or maximise.
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
 }
 
 void MasterEditScreen::initPattern(MasterEntity* entity, KeyFilter codeFilter,
@@ -42,6 +44,7 @@ void MasterEditScreen::initPattern(MasterEntity* entity, KeyFilter codeFilter,
     if (auto* box = qobject_cast<QBoxLayout*>(layout()))
         box->insertWidget(0, m_toolbar);
     connect(m_toolbar, &EditToolbar::command, this, &MasterEditScreen::onCommand);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
 
     AttachKeyFilter(m_code, codeFilter);
     FocusColour(m_code);
