@@ -5,11 +5,15 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTableView>
+#include <QPrinter>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include "app/session.h"
 #include "app/ui/edittoolbar.h"
 #include "data/database.h"
+#include "data/ui/gridprint.h"
 #include "masters/simplemasters.h"
 #include "masters/ui/masterlistscreen.h"
 #include "masters/ui/simplescreens.h"
@@ -283,6 +287,26 @@ void tst_Masters::listFilterAndAdministratorRules()
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
     QCOMPARE(handed, first);
     QVERIFY(session().gBrowseCode.isEmpty());
+
+    // What the preview prints: the rows as shown, under their headings.
+    QTest::keyClicks(filter, QStringLiteral("t"));
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("list.pdf"));
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        PrintGrid(&printer, grid->model(), QStringLiteral("Master Package"));
+    }
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    QVERIFY(text.waitForFinished(30000));
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    QVERIFY2(printed.contains(QStringLiteral("Master Package")), qPrintable(printed));
+    QVERIFY2(printed.contains(QStringLiteral("Description")), qPrintable(printed));
+    QVERIFY(printed.contains(QStringLiteral("NAME BTL")) && printed.contains(QStringLiteral("NAME CTN2")));
+    QVERIFY(!printed.contains(QStringLiteral("NAME DUS")));  // filtered out
+    filter->clear();
 
     QCOMPARE(list->previewMenu()->actions().size(), 2);
     QCOMPARE(list->previewMenu()->actions().at(1)->text(), QStringLiteral("Setup Preview"));

@@ -28,14 +28,18 @@ void PrintGrid(QPrinter* printer, const QAbstractItemModel* model, const QString
     const int line = fm.height() + fm.height() / 3;
     const int pad = fm.averageCharWidth();
 
-    // Column widths from the headings and the widest of the first rows, scaled to the page.
+    // Column widths from the (bold) headings and the widest of the first rows, with some
+    // room to spare, scaled down to the page when they do not fit.
+    QFont boldFont = font;
+    boldFont.setBold(true);
+    const QFontMetrics boldMetrics(boldFont, printer);
     QList<int> widths(columns, 0);
     for (int c = 0; c < columns; ++c) {
-        widths[c] = fm.horizontalAdvance(model->headerData(c, Qt::Horizontal).toString());
+        widths[c] = boldMetrics.horizontalAdvance(model->headerData(c, Qt::Horizontal).toString());
         for (int r = 0; r < std::min(rows, 500); ++r)
             widths[c] = std::max(widths[c],
                                  fm.horizontalAdvance(model->index(r, c).data().toString()));
-        widths[c] += 2 * pad;
+        widths[c] += 3 * pad;
     }
     const int total = std::max(1, std::accumulate(widths.begin(), widths.end(), 0));
     if (total > area.width())
