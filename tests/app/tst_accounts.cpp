@@ -15,6 +15,7 @@
 #include "data/database.h"
 #include "shared/passwordhash.h"
 #include "shared/scramble.h"
+#include "support/guitest.h"
 #include "support/recordingmessages.h"
 #include "support/tempapphome.h"
 #include "support/testdatabase.h"
@@ -23,15 +24,6 @@ using namespace tovak;
 using namespace tovak::test;
 
 namespace {
-
-template <typename T>
-T* child(QWidget* w, const char* name)
-{
-    T* c = w->findChild<T*>(QLatin1String(name));
-    if (!c)
-        qFatal("no %s", name);
-    return c;
-}
 
 void addAccount(const QString& code, const QString& password, bool super)
 {
@@ -47,13 +39,6 @@ QString storedPassword(const QString& code)
 {
     auto rs = OpenRowSet(QStringLiteral("SELECT uid_pass FROM mst_user_id WHERE uid_code=?"), {code});
     return rs && rs->next() ? rs->value(0).toString() : QString();
-}
-
-void showActive(QWidget& w)
-{
-    w.show();
-    w.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&w));
 }
 
 }  // namespace
@@ -102,7 +87,7 @@ void tst_Accounts::login()
 {
     RecordingMessages msgs;
     frmLogIn dialog;
-    showActive(dialog);
+    QVERIFY(showActive(dialog));
     auto* user = child<QLineEdit>(&dialog, "txtUser");
     auto* pass = child<QLineEdit>(&dialog, "txtPass");
     QVERIFY(child<QLabel>(&dialog, "lblHeader")->text().contains(QStringLiteral(" Ver. ")));
@@ -141,11 +126,11 @@ void tst_Accounts::login()
 void tst_Accounts::loginCancelEndsTheProgram()
 {
     frmLogIn dialog;
-    showActive(dialog);
+    QVERIFY(showActive(dialog));
     child<QPushButton>(&dialog, "cmdCancel")->click();
     QCOMPARE(m_ends, 1);
     frmLogIn again;
-    showActive(again);
+    QVERIFY(showActive(again));
     QTest::keyClick(&again, Qt::Key_Escape);
     QCOMPARE(m_ends, 2);
 }
@@ -175,7 +160,7 @@ void tst_Accounts::accountScreenForAnOrdinaryUser()
     QCOMPARE(LogIn(QStringLiteral("CLERK"), QStringLiteral("clerk1")), LoginResult::LoggedIn);
     RecordingMessages msgs;
     frmMstUID screen;
-    showActive(screen);
+    QVERIFY(showActive(screen));
     QCOMPARE(screen.windowTitle(), QStringLiteral("User ID"));
     QTest::keyClicks(screen.codeBox(), QStringLiteral("boss"));
     QTest::keyClick(screen.codeBox(), Qt::Key_Return);
@@ -198,7 +183,7 @@ void tst_Accounts::accountScreenSaveAndDelete()
     QCOMPARE(LogIn(QStringLiteral("BOSS"), QStringLiteral("Boss'pw")), LoginResult::LoggedIn);
     RecordingMessages msgs;
     frmMstUID screen;
-    showActive(screen);
+    QVERIFY(showActive(screen));
     auto* name = child<QLineEdit>(&screen, "txtName");
     auto* pass = child<QLineEdit>(&screen, "txtPass");
     auto* confirm = child<QLineEdit>(&screen, "txtConfirm");
@@ -261,7 +246,7 @@ void tst_Accounts::authorization()
     RecordingMessages msgs;
     {
         frmUIDAuth dialog;
-        showActive(dialog);
+        QVERIFY(showActive(dialog));
         child<QLineEdit>(&dialog, "txtUser")->setText(QStringLiteral("NOBODY"));
         child<QLineEdit>(&dialog, "txtPass")->setText(QStringLiteral("x"));
         child<QPushButton>(&dialog, "PusOK")->click();
@@ -283,7 +268,7 @@ void tst_Accounts::authorization()
     }
     {
         frmUIDAuth dialog;
-        showActive(dialog);
+        QVERIFY(showActive(dialog));
         child<QLineEdit>(&dialog, "txtUser")->setText(QStringLiteral("CLERK"));
         QVERIFY(!session().gAuthGranted);  // any change of the user clears the consent
         child<QLineEdit>(&dialog, "txtPass")->setText(QStringLiteral("clerk1"));
@@ -296,7 +281,7 @@ void tst_Accounts::authorization()
     {
         session().gAuthGranted = true;
         frmUIDAuth dialog;
-        showActive(dialog);
+        QVERIFY(showActive(dialog));
         child<QPushButton>(&dialog, "PusClose")->click();
         QVERIFY(!session().gAuthGranted);
     }

@@ -21,7 +21,7 @@
 #include "app/ui/ribbon.h"
 #include "app/useraccount.h"
 #include "data/database.h"
-#include "support/modalhelper.h"
+#include "support/guitest.h"
 #include "support/recordingmessages.h"
 #include "support/tempapphome.h"
 #include "support/testdatabase.h"

@@ -8,6 +8,7 @@
 #include "app/ui/frmsetupdatabase.h"
 #include "app/whcon.h"
 #include "data/ui/inputhelpers.h"
+#include "support/guitest.h"
 #include "support/recordingmessages.h"
 #include "support/tempapphome.h"
 
@@ -18,17 +19,7 @@ namespace {
 
 QLineEdit* box(QWidget* w, const char* name)
 {
-    auto* e = w->findChild<QLineEdit*>(QLatin1String(name));
-    if (!e)
-        qFatal("no %s", name);
-    return e;
-}
-
-void showActive(QWidget& w)
-{
-    w.show();
-    w.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&w));
+    return child<QLineEdit>(w, name);
 }
 
 }  // namespace
@@ -80,7 +71,7 @@ void tst_SetupScreen::enterMovesThroughTheFieldsAndSaves()
     TempAppHome home;
     RecordingMessages msgs;
     frmSetupDatabase screen;
-    showActive(screen);
+    QVERIFY(showActive(screen));
 
     const char* order[] = {"txtIP", "txtDatabaseName", "txtUser", "txtPassword"};
     const char* typed[] = {"127.0.0.1:5499", "tovak", "depot", "pa'ss"};
@@ -118,7 +109,7 @@ void tst_SetupScreen::noKeepsTheStoreUnchanged()
     TempAppHome home;
     RecordingMessages msgs;
     frmSetupDatabase screen;
-    showActive(screen);
+    QVERIFY(showActive(screen));
     box(&screen, "txtIP")->setText(QStringLiteral("db"));
     msgs.answer(false);
     QTest::keyClick(&screen, Qt::Key_F2);
@@ -130,7 +121,7 @@ void tst_SetupScreen::clearAndDisabledCommands()
 {
     TempAppHome home;
     frmSetupDatabase screen;
-    showActive(screen);
+    QVERIFY(showActive(screen));
     EditToolbar* bar = screen.toolbar();
     QVERIFY(bar->commandAction(EditToolbar::Confirm)->isEnabled());
     QVERIFY(!bar->commandAction(EditToolbar::Delete)->isEnabled());

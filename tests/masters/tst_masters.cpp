@@ -17,7 +17,7 @@
 #include "masters/simplemasters.h"
 #include "masters/ui/masterlistscreen.h"
 #include "masters/ui/simplescreens.h"
-#include "support/modalhelper.h"
+#include "support/guitest.h"
 #include "support/recordingmessages.h"
 #include "support/testdatabase.h"
 
@@ -25,15 +25,6 @@ using namespace tovak;
 using namespace tovak::test;
 
 namespace {
-
-template <typename T>
-T* child(QWidget* w, const char* name)
-{
-    T* c = w->findChild<T*>(QLatin1String(name));
-    if (!c)
-        qFatal("no %s", name);
-    return c;
-}
 
 QVariantList packageRow(const QString& code)
 {
@@ -46,13 +37,6 @@ QVariantList packageRow(const QString& code)
         for (int i = 0; i < 7; ++i)
             out << rs->value(i);
     return out;
-}
-
-void showActive(QWidget& w)
-{
-    w.show();
-    w.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&w));
 }
 
 bool commandEnabled(MasterEditScreen& s, int id)
@@ -100,7 +84,7 @@ void tst_Masters::init()
 void tst_Masters::statesAndCommands()
 {
     frmSimpleMaster screen(SimpleScreen(SimpleMaster::Package));
-    showActive(screen);
+    QVERIFY(showActive(screen));
     QCOMPARE(screen.windowTitle(), QStringLiteral("Master Package"));
     QLineEdit* code = screen.codeBox();
     QVERIFY(code->isEnabled());
@@ -134,7 +118,7 @@ void tst_Masters::saveNewThenExisting()
     RecordingMessages msgs;
     {
         frmSimpleMaster screen(SimpleScreen(SimpleMaster::Package));
-        showActive(screen);
+        QVERIFY(showActive(screen));
         QTest::keyClicks(screen.codeBox(), QStringLiteral("BOX"));
         QTest::keyClick(screen.codeBox(), Qt::Key_Return);
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("inner box"));
@@ -162,7 +146,7 @@ void tst_Masters::saveNewThenExisting()
     session().gUserCode = QStringLiteral("EDITOR");
     msgs.clear();
     frmSimpleMaster screen(SimpleScreen(SimpleMaster::Package));
-    showActive(screen);
+    QVERIFY(showActive(screen));
     QTest::keyClicks(screen.codeBox(), QStringLiteral("box"));
     QTest::keyClick(screen.codeBox(), Qt::Key_Return);
     QCOMPARE(screen.status(), QStringLiteral("EDIT"));
@@ -184,7 +168,7 @@ void tst_Masters::answeringNoKeepsTheRowOpen()
 {
     RecordingMessages msgs;
     frmSimpleMaster screen(SimpleScreen(SimpleMaster::Package));
-    showActive(screen);
+    QVERIFY(showActive(screen));
     QTest::keyClicks(screen.codeBox(), QStringLiteral("PCS"));
     QTest::keyClick(screen.codeBox(), Qt::Key_Return);
     child<QLineEdit>(&screen, "txtName")->setText(QStringLiteral("PIECE"));
@@ -198,13 +182,13 @@ void tst_Masters::answeringNoKeepsTheRowOpen()
 void tst_Masters::emptyCodeRules()
 {
     frmSimpleMaster brand(SimpleScreen(SimpleMaster::Brand));
-    showActive(brand);
+    QVERIFY(showActive(brand));
     QTest::keyClick(brand.codeBox(), Qt::Key_Return);
     QVERIFY(brand.status().isEmpty());  // the brand screen ignores an empty code
     QVERIFY(brand.codeBox()->isEnabled());
 
     frmSimpleMaster package(SimpleScreen(SimpleMaster::Package));
-    showActive(package);
+    QVERIFY(showActive(package));
     QTest::keyClick(package.codeBox(), Qt::Key_Return);
     QCOMPARE(package.status(), QStringLiteral("NEW"));
 }
@@ -213,7 +197,7 @@ void tst_Masters::groupFlagAndList()
 {
     RecordingMessages msgs;
     frmSimpleMaster screen(SimpleScreen(SimpleMaster::Group));
-    showActive(screen);
+    QVERIFY(showActive(screen));
     QCOMPARE(screen.windowTitle(), QStringLiteral("Master Category Produk"));
     auto* flag = child<QCheckBox>(&screen, "chk1");
     QCOMPARE(flag->text(), QStringLiteral("Not Aktif"));
@@ -255,7 +239,7 @@ void tst_Masters::listFilterAndAdministratorRules()
                     .ok);
     MasterListScreen* list = NewSimpleList(SimpleMaster::Package);
     list->resize(900, 500);
-    showActive(*list);
+    QVERIFY(showActive(*list));
     QCOMPARE(list->objectName(), QStringLiteral("frmMstPackageView"));
     QCOMPARE(list->findChild<QLabel*>(QStringLiteral("captionTitle"))->text(),
              QStringLiteral("Master Package"));

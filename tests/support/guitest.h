@@ -4,11 +4,30 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <QTest>
 #include <QWidget>
 
 #include <functional>
 
 namespace tovak::test {
+
+// A named child widget; a missing one ends the test binary with its name.
+template <typename T>
+T* child(QWidget* parent, const char* name)
+{
+    T* c = parent->findChild<T*>(QLatin1String(name));
+    if (!c)
+        qFatal("no widget named %s", name);
+    return c;
+}
+
+// Shows the window and waits until it is the active one, as a user would have it.
+inline bool showActive(QWidget& window)
+{
+    window.show();
+    window.activateWindow();
+    return QTest::qWaitForWindowActive(&window);
+}
 
 // Runs the steps on the next modal dialog that opens (within a few seconds), then closes it
 // if the steps left it open. Returns at once; the steps run while the caller's exec() waits.
