@@ -214,19 +214,19 @@ void MDI_Main::onIdle()
 
 void MDI_Main::ExecuteCommand(int id)
 {
-    const CommandSpec* spec = FindCommand(id);
-    if (spec && spec->action == CommandAction::Exit) {
+    const CommandSpec* cmd = FindCommand(id);
+    if (cmd && cmd->action == CommandAction::Exit) {
         EndProgram();
         return;
     }
-    if (IsDatabaseLocked() || !spec)
+    if (IsDatabaseLocked() || !cmd)
         return;
-    if (spec->superOnly && !session().gIsAdmin) {
+    if (cmd->superOnly && !session().gIsAdmin) {
         messages().show(kTitleWarning, QStringLiteral("Only Super User can access this module!!"),
                         MsgIcon::Critical);
         return;
     }
-    switch (spec->action) {
+    switch (cmd->action) {
     case CommandAction::LogOff:
         showLogin();
         return;
@@ -237,7 +237,7 @@ void MDI_Main::ExecuteCommand(int id)
         return;
     }
     case CommandAction::Window:
-        if (CheckForms(spec->window))
+        if (CheckForms(cmd->window))
             return;
         [[fallthrough]];
     case CommandAction::Entry:
@@ -246,7 +246,7 @@ void MDI_Main::ExecuteCommand(int id)
                 openHome();
                 return;
             }
-            openChild(make(nullptr), spec->windowCaption);
+            openChild(make(nullptr), cmd->windowCaption);
         }
         return;
     case CommandAction::Modal:

@@ -130,8 +130,8 @@ QAction* Ribbon::actionFor(int id)
 {
     if (QAction* existing = commandAction(id))
         return existing;
-    const CommandSpec* spec = FindCommand(id);
-    auto* action = new QAction(spec ? spec->caption : QString::number(id), this);
+    const CommandSpec* cmd = FindCommand(id);
+    auto* action = new QAction(cmd ? cmd->caption : QString::number(id), this);
     action->setObjectName(QStringLiteral("cmd%1").arg(id));
     action->setData(id);
     action->setIcon(style()->standardIcon(iconOf(id)));
