@@ -1,4 +1,5 @@
 #include <QFile>
+#include <QProcess>
 #include <QSettings>
 #include <QtTest>
 
@@ -21,6 +22,7 @@ private slots:
     void passPhraseSetting();
     void parseServer_data();
     void parseServer();
+    void settingsCommands();
 
 private:
     static void fill(const QString& dbPassword = QStringLiteral("db-secret"));
@@ -163,6 +165,50 @@ void tst_Settings::parseServer()
     const ServerAddress a = ParseServer(server);
     QCOMPARE(a.host, host);
     QCOMPARE(a.port, port);
+}
+
+void tst_Settings::settingsCommands()
+{
+    TempAppHome home;
+    auto run = [&](const QStringList& args, const QByteArray& input, QString* out = nullptr) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TOVAK_SETTINGS"), home.settingsFile());
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(TOVAKCTL_PATH), args);
+        p.write(input);
+        p.closeWriteChannel();
+        p.waitForFinished(30000);
+        if (out)
+            *out = QString::fromLocal8Bit(p.readAllStandardOutput());
+        return p.exitCode();
+    };
+    QCOMPARE(run({QStringLiteral("settings"), QStringLiteral("set"), QStringLiteral("--db-host"),
+                  QStringLiteral("10.0.0.7:5433"), QStringLiteral("--db-name"),
+                  QStringLiteral("depot"), QStringLiteral("--db-user"), QStringLiteral("clerk"),
+                  QStringLiteral("--db-password-stdin"), QStringLiteral("--ftp-password-stdin")},
+                 "db-pass\nftp-pass\n"),
+             0);
+    cWH_Con con;
+    con.LoadDatabaseReg();
+    QCOMPARE(con.DB_IP_Loc, QStringLiteral("10.0.0.7:5433"));
+    QCOMPARE(con.DB_Pwd_Loc, QStringLiteral("db-pass"));
+    QCOMPARE(con.FTP_Pass, QStringLiteral("ftp-pass"));
+    QCOMPARE(con.FTP_Server, SettingsStore::kErrorCuy);  // none given: the next start asks
+
+    QString shown;
+    QCOMPARE(run({QStringLiteral("settings"), QStringLiteral("show")}, {}, &shown), 0);
+    QVERIFY(shown.contains(QStringLiteral("db-host: 10.0.0.7:5433")));
+    QVERIFY(!shown.contains(QStringLiteral(": db-pass")) && !shown.contains(QStringLiteral("ftp-pass")));
+    QVERIFY(shown.contains(QStringLiteral("db-password: ********")));
+
+    // A password the scrambling cannot hold is refused, not stored empty.
+    QCOMPARE(run({QStringLiteral("settings"), QStringLiteral("set"),
+                  QStringLiteral("--db-password-stdin")},
+                 QByteArray(33, 'x') + '\n'),
+             2);
+    con.LoadDatabaseReg();
+    QCOMPARE(con.DB_Pwd_Loc, QStringLiteral("db-pass"));
 }
 
 QTEST_GUILESS_MAIN(tst_Settings)

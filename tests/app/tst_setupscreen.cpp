@@ -64,6 +64,9 @@ void tst_SetupScreen::opensWithStoredSettings()
     QCOMPARE(box(&screen, "txtFtpSvr")->text(), QString());
     QCOMPARE(box(&screen, "txtPassFtp")->text(), QStringLiteral("fp"));
     QCOMPARE(box(&screen, "txtPort")->text(), QString());
+    // The scrambling holds 32 characters; the boxes take no more.
+    QCOMPARE(box(&screen, "txtPassword")->maxLength(), 32);
+    QCOMPARE(box(&screen, "txtPassFtp")->maxLength(), 32);
 }
 
 void tst_SetupScreen::enterMovesThroughTheFieldsAndSaves()
