@@ -40,5 +40,6 @@ const QList<int>& SystemMenu();
 
 inline constexpr int kSetFormCommand = 1031;
 inline constexpr int kExitCommand = 50030;
+inline constexpr int kHomeCommand = 50010;
 
 }  // namespace tovak

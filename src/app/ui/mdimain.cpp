@@ -46,7 +46,6 @@ MDI_Main::MDI_Main(QWidget* parent) : QMainWindow(parent)
 
     m_screens = {
         {40007, [](QWidget* p) -> QWidget* { return NewUserList(p); }},
-        {50010, [](QWidget* p) -> QWidget* { return new frmHome(p); }},
         {60030, [](QWidget* p) -> QWidget* { return NewSimpleList(SimpleMaster::Remarks, p); }},
         {60101, [](QWidget* p) -> QWidget* { return NewSimpleList(SimpleMaster::Package, p); }},
         {60102, [](QWidget* p) -> QWidget* { return NewSimpleList(SimpleMaster::Group, p); }},
@@ -59,7 +58,7 @@ MDI_Main::MDI_Main(QWidget* parent) : QMainWindow(parent)
             continue;
         const bool built = c.action == CommandAction::Exit || c.action == CommandAction::LogOff ||
                            c.action == CommandAction::About || c.id == kSetFormCommand ||
-                           m_screens.contains(c.id);
+                           c.id == kHomeCommand || m_screens.contains(c.id);
         action->setEnabled(built);
         if (!built)
             action->setToolTip(action->text() + QStringLiteral(" (not available yet)"));
@@ -241,13 +240,10 @@ void MDI_Main::ExecuteCommand(int id)
             return;
         [[fallthrough]];
     case CommandAction::Entry:
-        if (auto make = m_screens.value(id)) {
-            if (id == 50010) {
-                openHome();
-                return;
-            }
+        if (id == kHomeCommand)
+            openHome();
+        else if (auto make = m_screens.value(id))
             openChild(make(nullptr), cmd->windowCaption);
-        }
         return;
     case CommandAction::Modal:
         if (auto make = m_screens.value(id)) {

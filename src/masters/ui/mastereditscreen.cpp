@@ -1,7 +1,6 @@
 #include "mastereditscreen.h"
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
