@@ -4,10 +4,11 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
-#include <QSqlQuery>
 #include <QTableView>
 
 #include <cstdio>
+
+#include <libpq-fe.h>
 
 #include "app/startup.h"
 #include "data/database.h"
@@ -38,15 +39,17 @@ int main(int argc, char* argv[])
     auto bare = [&] {
         QElapsedTimer t;
         t.start();
-        QSqlQuery q(Connection());
-        q.setForwardOnly(true);
-        q.prepare(sql);
-        q.addBindValue(values.first());
-        q.exec();
+        // The same statement straight through libpq, its texts decoded.
+        const QByteArray text = NumberPlaceholders(sql, nullptr).toUtf8();
+        const QByteArray pattern = values.first().toString().toUtf8();
+        const char* params[] = {pattern.constData()};
+        PGresult* r = PQexecParams(NativeConnection(), text.constData(), 1, nullptr, params,
+                                   nullptr, nullptr, 0);
         qsizetype n = 0;
-        while (q.next())
-            n += q.value(0).toString().size() + q.value(1).toString().size() +
-                 q.value(2).toString().size();
+        for (int row = 0; row < PQntuples(r); ++row)
+            for (int col = 0; col < 3; ++col)
+                n += QString::fromUtf8(PQgetvalue(r, row, col)).size();
+        PQclear(r);
         return std::make_pair(t.nsecsElapsed() / 1e6, n);
     };
     auto browse = [&] {

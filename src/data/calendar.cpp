@@ -1,8 +1,5 @@
 #include "calendar.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
-
 #include "data/database.h"
 
 namespace tovak {
@@ -68,8 +65,7 @@ QList<CalendarWeek> GenerateCalendar(int fromYear, int years, CalendarScheme sch
 
 Outcome WriteCalendarWeeks(const QList<CalendarWeek>& weeks)
 {
-    QSqlQuery q(Connection());
-    if (!q.prepare(QStringLiteral(
+    const QString sql = QStringLiteral(
             "INSERT INTO setting_calendar (startdate, enddate, localperiodweek, "
             "localperiodmonth, localperiodyear, internationalweek, closingreport) "
             "VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT (startdate) DO UPDATE SET "
@@ -77,18 +73,13 @@ Outcome WriteCalendarWeeks(const QList<CalendarWeek>& weeks)
             "localperiodmonth = EXCLUDED.localperiodmonth, "
             "localperiodyear = EXCLUDED.localperiodyear, "
             "internationalweek = EXCLUDED.internationalweek, "
-            "closingreport = EXCLUDED.closingreport")))
-        return Outcome::failed(q.lastError().text());
+            "closingreport = EXCLUDED.closingreport");
     for (const CalendarWeek& w : weeks) {
-        q.addBindValue(w.startDate);
-        q.addBindValue(w.endDate);
-        q.addBindValue(w.localPeriodWeek);
-        q.addBindValue(w.localPeriodMonth);
-        q.addBindValue(w.localPeriodYear);
-        q.addBindValue(w.internationalWeek);
-        q.addBindValue(w.closingReport);
-        if (!q.exec())
-            return Outcome::failed(q.lastError().databaseText().trimmed());
+        const ExecResult r =
+            RunSQL(sql, {w.startDate, w.endDate, w.localPeriodWeek, w.localPeriodMonth,
+                         w.localPeriodYear, w.internationalWeek, w.closingReport});
+        if (!r.ok)
+            return Outcome::failed(r.error);
     }
     return Outcome::done(QStringLiteral("%1 weeks written").arg(weeks.size()));
 }

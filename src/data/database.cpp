@@ -1,11 +1,15 @@
 #include "database.h"
 
-#include <QSqlDriver>
-#include <QSqlError>
-#include <QSqlField>
-#include <QSqlRecord>
+#include <QDate>
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QTime>
 
 #include <libpq-fe.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
 
 #include "app/messages.h"
 
@@ -13,122 +17,590 @@ namespace tovak {
 
 namespace {
 
+// Type identifiers of the server's built-in types.
+enum : Oid {
+    kBoolOid = 16,
+    kInt8Oid = 20,
+    kInt2Oid = 21,
+    kInt4Oid = 23,
+    kOidOid = 26,
+    kFloat4Oid = 700,
+    kFloat8Oid = 701,
+    kDateOid = 1082,
+    kTimeOid = 1083,
+    kTimestampOid = 1114,
+    kTimestampTzOid = 1184,
+    kNumericOid = 1700,
+};
+
+const QString kLostText = QStringLiteral("The connection to the server is lost.");
+
+struct Session {
+    PGconn* pg = nullptr;
+    int depth = 0;  // open transaction levels
+};
+Session gDb;
 DbError gLastError;
 
-bool connectionIsBad(const QSqlDatabase& db)
+struct ResultDeleter {
+    void operator()(PGresult* r) const { PQclear(r); }
+};
+using Result = std::unique_ptr<PGresult, ResultDeleter>;
+
+bool connectionBad()
 {
-    if (!db.isOpen() || !db.driver())
-        return true;
-    const QVariant handle = db.driver()->handle();
-    if (handle.isValid() && qstrcmp(handle.typeName(), "PGconn*") == 0) {
-        PGconn* conn = *static_cast<PGconn* const*>(handle.data());
-        return !conn || PQstatus(conn) == CONNECTION_BAD;
+    return !gDb.pg || PQstatus(gDb.pg) == CONNECTION_BAD;
+}
+
+void setError(const QString& description, const QString& number, bool lost)
+{
+    gLastError.description = description.isEmpty() ? kLostText : description;
+    gLastError.number = number;
+    gLastError.connectionLost = lost;
+}
+
+// The server's words for a failed call: the message and its detail, never empty.
+void rememberFailure(const PGresult* r)
+{
+    const bool lost = connectionBad();
+    QString text;
+    QString state;
+    if (r) {
+        text = QString::fromUtf8(PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY));
+        const QString detail = QString::fromUtf8(PQresultErrorField(r, PG_DIAG_MESSAGE_DETAIL));
+        if (!text.isEmpty() && !detail.isEmpty())
+            text += QLatin1Char('\n') + detail;
+        state = QString::fromLatin1(PQresultErrorField(r, PG_DIAG_SQLSTATE));
     }
+    if (text.isEmpty() && gDb.pg)
+        text = QString::fromUtf8(PQerrorMessage(gDb.pg)).trimmed();
+    if (state.isEmpty())
+        state = lost ? QStringLiteral("08006") : QStringLiteral("0");
+    setError(text, state, lost);
+}
+
+// Before each action: a connection the server dropped is opened again once with the same
+// values, unless a transaction was under way (its work is gone and must fail).
+bool ready()
+{
+    if (!gDb.pg) {
+        setError(QStringLiteral("There is no connection to the database."),
+                 QStringLiteral("08003"), true);
+        return false;
+    }
+    if (PQstatus(gDb.pg) != CONNECTION_BAD)
+        return true;
+    if (gDb.depth > 0) {
+        setError(kLostText, QStringLiteral("08006"), true);
+        return false;
+    }
+    PQreset(gDb.pg);
+    if (PQstatus(gDb.pg) == CONNECTION_OK)
+        return true;
+    setError(QString::fromUtf8(PQerrorMessage(gDb.pg)).trimmed(), QStringLiteral("08006"), true);
     return false;
 }
 
-void remember(const QSqlError& error, const QSqlDatabase& db)
+struct Bound {
+    std::vector<QByteArray> data;
+    std::vector<Oid> types;
+    std::vector<bool> nulls;
+};
+
+Oid typeOf(const QVariant& v)
 {
-    gLastError.description =
-        error.databaseText().isEmpty() ? error.text() : error.databaseText().trimmed();
-    gLastError.number = error.nativeErrorCode();
-    gLastError.connectionLost = error.type() == QSqlError::ConnectionError || connectionIsBad(db);
-    if (gLastError.number.isEmpty())
-        gLastError.number =
-            gLastError.connectionLost ? QStringLiteral("08006") : QStringLiteral("0");
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        return kBoolOid;
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return kInt4Oid;
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+        return kInt8Oid;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return kFloat8Oid;
+    case QMetaType::QDate:
+        return kDateOid;
+    case QMetaType::QDateTime:
+        return kTimestampOid;
+    default:
+        return v.typeId() == qMetaTypeId<Decimal>() ? Oid(kNumericOid) : Oid(0);
+    }
 }
 
-bool prepareAndExec(QSqlQuery& query, const QString& sql, const QVariantList& values)
+bool isKnownType(const QVariant& v)
 {
-    if (values.isEmpty())
-        return query.exec(sql);
-    if (!query.prepare(sql))
+    const int id = v.typeId();
+    return id == QMetaType::UnknownType || id == QMetaType::QString || typeOf(v) != 0;
+}
+
+// Only the value kinds the layer knows reach the server; anything else is refused here.
+bool bindValue(const QVariant& v, Bound* out, QString* error)
+{
+    if (!isKnownType(v)) {
+        *error = QStringLiteral("A value of type %1 cannot be sent to the database.")
+                     .arg(QString::fromLatin1(v.typeName()));
         return false;
-    for (const QVariant& v : values)
-        query.addBindValue(v);
-    return query.exec();
+    }
+    const Oid type = typeOf(v);
+    QByteArray text;
+    bool isNull = v.isNull();
+    switch (v.typeId()) {
+    case QMetaType::UnknownType:
+        isNull = true;
+        break;
+    case QMetaType::QString: {
+        const QString s = v.toString();
+        if (s.contains(QChar(u'\0'))) {
+            *error = QStringLiteral("A text with a NUL character cannot be saved.");
+            return false;
+        }
+        text = s.toUtf8();
+        break;
+    }
+    case QMetaType::Bool:
+        text = v.toBool() ? "t" : "f";
+        break;
+    case QMetaType::UInt:
+    case QMetaType::ULong:
+    case QMetaType::ULongLong: {
+        const qulonglong n = v.toULongLong();
+        if (n > static_cast<qulonglong>(std::numeric_limits<qlonglong>::max())) {
+            *error = QStringLiteral("The number %1 is too large.").arg(n);
+            return false;
+        }
+        text = QByteArray::number(n);
+        break;
+    }
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double d = v.toDouble();
+        if (!isNull && !std::isfinite(d)) {
+            *error = QStringLiteral("A number that is not finite cannot be saved.");
+            return false;
+        }
+        text = QByteArray::number(d, 'g', 17);
+        break;
+    }
+    case QMetaType::QDate:
+        isNull = isNull || !v.toDate().isValid();
+        text = v.toDate().toString(Qt::ISODate).toLatin1();
+        break;
+    case QMetaType::QDateTime:
+        isNull = isNull || !v.toDateTime().isValid();
+        text = v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toLatin1();
+        break;
+    default:
+        if (type == kNumericOid) {
+            static const QRegularExpression number(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
+            const QString s = v.value<Decimal>().text.trimmed();
+            if (!number.match(s).hasMatch()) {
+                *error = QStringLiteral("'%1' is not a decimal number.").arg(s);
+                return false;
+            }
+            text = s.toLatin1();
+        } else {
+            text = QByteArray::number(v.toLongLong());
+        }
+        break;
+    }
+    out->types.push_back(type);
+    out->data.push_back(text);
+    out->nulls.push_back(isNull);
+    return true;
+}
+
+// Runs one statement with its values as protocol parameters. Null when it failed; the
+// failure is remembered.
+Result execute(const QString& sql, const QVariantList& values)
+{
+    if (!ready())
+        return nullptr;
+    int placeholders = 0;
+    const QByteArray text = NumberPlaceholders(sql, &placeholders).toUtf8();
+    if (placeholders != values.size()) {
+        setError(QStringLiteral("The statement has %1 placeholders for %2 values.")
+                     .arg(placeholders)
+                     .arg(values.size()),
+                 QStringLiteral("07001"), false);
+        return nullptr;
+    }
+    Bound bound;
+    bound.data.reserve(values.size());
+    for (const QVariant& v : values) {
+        QString error;
+        if (!bindValue(v, &bound, &error)) {
+            setError(error, QStringLiteral("22023"), false);
+            return nullptr;
+        }
+    }
+    std::vector<const char*> pointers;
+    for (size_t i = 0; i < bound.data.size(); ++i)
+        pointers.push_back(bound.nulls[i] ? nullptr : bound.data[i].constData());
+    Result r(PQexecParams(gDb.pg, text.constData(), static_cast<int>(values.size()),
+                          bound.types.data(), pointers.data(), nullptr, nullptr, 0));
+    const ExecStatusType status = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
+    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_EMPTY_QUERY)
+        return r;
+    rememberFailure(r.get());
+    return nullptr;
+}
+
+// Transaction control; errors are kept only when asked, so a rollback never hides the
+// error that caused it.
+bool control(const char* sql, const char* expectedTag, bool remember)
+{
+    if (!gDb.pg || PQstatus(gDb.pg) == CONNECTION_BAD) {
+        if (remember)
+            setError(kLostText, QStringLiteral("08006"), true);
+        return false;
+    }
+    Result r(PQexec(gDb.pg, sql));
+    const bool ok = r && PQresultStatus(r.get()) == PGRES_COMMAND_OK &&
+                    (!expectedTag || qstrcmp(PQcmdStatus(r.get()), expectedTag) == 0);
+    if (!ok && remember) {
+        if (r && PQresultStatus(r.get()) == PGRES_COMMAND_OK)
+            setError(QStringLiteral("The server rolled the transaction back."),
+                     QStringLiteral("40000"), false);
+        else
+            rememberFailure(r.get());
+    }
+    return ok;
+}
+
+QByteArray savepointName(int level)
+{
+    return "tovak_sp" + QByteArray::number(level);
+}
+
+enum class Kind { Text, Bool, Int, Long, Double, Date, Time, DateTime, DateTimeTz };
+
+Kind kindOf(Oid type)
+{
+    switch (type) {
+    case kBoolOid:
+        return Kind::Bool;
+    case kInt2Oid:
+    case kInt4Oid:
+    case kOidOid:
+        return Kind::Int;
+    case kInt8Oid:
+        return Kind::Long;
+    case kFloat4Oid:
+    case kFloat8Oid:
+    case kNumericOid:
+        return Kind::Double;
+    case kDateOid:
+        return Kind::Date;
+    case kTimeOid:
+        return Kind::Time;
+    case kTimestampOid:
+        return Kind::DateTime;
+    case kTimestampTzOid:
+        return Kind::DateTimeTz;
+    default:
+        return Kind::Text;
+    }
+}
+
+QMetaType metaTypeOf(Kind kind)
+{
+    switch (kind) {
+    case Kind::Bool:
+        return QMetaType::fromType<bool>();
+    case Kind::Int:
+        return QMetaType::fromType<int>();
+    case Kind::Long:
+        return QMetaType::fromType<qlonglong>();
+    case Kind::Double:
+        return QMetaType::fromType<double>();
+    case Kind::Date:
+        return QMetaType::fromType<QDate>();
+    case Kind::Time:
+        return QMetaType::fromType<QTime>();
+    case Kind::DateTime:
+    case Kind::DateTimeTz:
+        return QMetaType::fromType<QDateTime>();
+    default:
+        return QMetaType::fromType<QString>();
+    }
+}
+
+// "HH:mm:ss[.ffffff]" as the server writes times.
+QTime parseTime(QByteArrayView text)
+{
+    if (text.size() < 8)
+        return {};
+    int ms = 0;
+    if (text.size() > 9 && text[8] == '.') {
+        QByteArray digits = text.sliced(9).first(qMin<qsizetype>(3, text.size() - 9)).toByteArray();
+        while (digits.size() < 3)
+            digits.append('0');
+        ms = digits.toInt();
+    }
+    return QTime(text.first(2).toByteArray().toInt(), text.sliced(3, 2).toByteArray().toInt(),
+                 text.sliced(6, 2).toByteArray().toInt(), ms);
+}
+
+// "yyyy-MM-dd HH:mm:ss[.ffffff][+HH[:MM]]" with DateStyle ISO.
+QDateTime parseDateTime(QByteArrayView text, bool withZone)
+{
+    if (text.size() < 19)
+        return {};
+    const QDate date = QDate::fromString(QString::fromLatin1(text.first(10)), Qt::ISODate);
+    QByteArrayView rest = text.sliced(11);
+    qsizetype zoneAt = -1;
+    if (withZone) {
+        for (qsizetype i = 8; i < rest.size(); ++i)
+            if (rest[i] == '+' || rest[i] == '-') {
+                zoneAt = i;
+                break;
+            }
+    }
+    const QTime time = parseTime(zoneAt < 0 ? rest : rest.first(zoneAt));
+    if (zoneAt < 0)
+        return QDateTime(date, time);
+    const QByteArrayView zone = rest.sliced(zoneAt + 1);
+    int offset = zone.first(qMin<qsizetype>(2, zone.size())).toByteArray().toInt() * 3600;
+    if (zone.size() >= 5)
+        offset += zone.sliced(3, 2).toByteArray().toInt() * 60;
+    if (rest[zoneAt] == '-')
+        offset = -offset;
+    return QDateTime(date, time, Qt::OffsetFromUTC, offset).toLocalTime();
+}
+
+QVariant convert(const char* s, int length, Kind kind)
+{
+    const QByteArrayView text(s, length);
+    switch (kind) {
+    case Kind::Bool:
+        return length > 0 && s[0] == 't';
+    case Kind::Int:
+        return text.toByteArray().toInt();
+    case Kind::Long:
+        return text.toByteArray().toLongLong();
+    case Kind::Double:
+        return text.toByteArray().toDouble();
+    case Kind::Date:
+        return QDate::fromString(QString::fromLatin1(text), Qt::ISODate);
+    case Kind::Time:
+        return parseTime(text);
+    case Kind::DateTime:
+        return parseDateTime(text, false);
+    case Kind::DateTimeTz:
+        return parseDateTime(text, true);
+    default:
+        return QString::fromUtf8(s, length);
+    }
+}
+
+bool isIdentChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_' || c == u'$';
 }
 
 }  // namespace
 
+struct RowSet::Data {
+    Result result;
+    std::vector<Kind> kinds;
+    QStringList names;
+};
+
+namespace {
+
+std::optional<RowSet> rows(Result r)
+{
+    auto data = std::make_shared<RowSet::Data>();
+    const int columns = PQnfields(r.get());
+    data->kinds.reserve(static_cast<size_t>(columns));
+    for (int i = 0; i < columns; ++i) {
+        data->kinds.push_back(kindOf(PQftype(r.get(), i)));
+        data->names.append(QString::fromUtf8(PQfname(r.get(), i)));
+    }
+    data->result = std::move(r);
+    return RowSet(std::move(data));
+}
+
+}  // namespace
+
+QString NumberPlaceholders(const QString& sql, int* count)
+{
+    static const QRegularExpression dollarTag(
+        QStringLiteral("\\G\\$([A-Za-z_][A-Za-z0-9_]*)?\\$"));
+    QString out;
+    out.reserve(sql.size() + 16);
+    int n = 0;
+    const qsizetype size = sql.size();
+    auto until = [&](qsizetype from, QStringView what) {
+        const qsizetype at = sql.indexOf(what, from);
+        return at < 0 ? size - 1 : at + what.size() - 1;
+    };
+    for (qsizetype i = 0; i < size; ++i) {
+        const QChar c = sql.at(i);
+        const QChar next = i + 1 < size ? sql.at(i + 1) : QChar();
+        const QChar before = i > 0 ? sql.at(i - 1) : QChar();
+        qsizetype end = -1;  // the last character of a quoted or commented run
+        if (c == u'\'') {
+            // E'...' takes backslash escapes; '' is a quote in both kinds.
+            const bool escapes = (before == u'E' || before == u'e') &&
+                                 (i < 2 || !isIdentChar(sql.at(i - 2)));
+            end = i + 1;
+            for (; end < size; ++end) {
+                if (escapes && sql.at(end) == u'\\')
+                    ++end;
+                else if (sql.at(end) == u'\'' && end + 1 < size && sql.at(end + 1) == u'\'')
+                    ++end;
+                else if (sql.at(end) == u'\'')
+                    break;
+            }
+        } else if (c == u'"') {
+            end = until(i + 1, u"\"");
+        } else if (c == u'-' && next == u'-') {
+            end = until(i, u"\n");
+        } else if (c == u'/' && next == u'*') {
+            int nesting = 0;
+            for (end = i; end + 1 < size; ++end) {
+                if (sql.at(end) == u'/' && sql.at(end + 1) == u'*') {
+                    ++nesting;
+                    ++end;
+                } else if (sql.at(end) == u'*' && sql.at(end + 1) == u'/') {
+                    ++end;
+                    if (--nesting == 0)
+                        break;
+                }
+            }
+        } else if (c == u'$' && !isIdentChar(before)) {
+            const auto m = dollarTag.match(sql, i);
+            if (m.hasMatch())
+                end = until(i + m.capturedLength(), m.capturedView(0));
+        }
+        if (end >= 0) {
+            end = qMin(end, size - 1);
+            out += QStringView(sql).sliced(i, end - i + 1);
+            i = end;
+        } else if (c == u'?') {
+            out += u'$' + QString::number(++n);
+        } else {
+            out += c;
+        }
+    }
+    if (count)
+        *count = n;
+    return out;
+}
+
 ServerAddress ParseServer(const QString& server)
 {
     ServerAddress out;
-    QString text = server.trimmed();
+    const QString text = server.trimmed();
+    auto takePort = [&out](const QString& port) {
+        out.port = ParsePort(port);
+        out.portValid = out.port > 0;
+    };
     if (text.startsWith(QLatin1Char('['))) {
         const int close = text.indexOf(QLatin1Char(']'));
         if (close > 0) {
             out.host = text.mid(1, close - 1);
             const QString rest = text.mid(close + 1);
-            if (rest.startsWith(QLatin1Char(':'))) {
-                bool ok = false;
-                const int port = rest.mid(1).toInt(&ok);
-                if (ok && port > 0 && port < 65536)
-                    out.port = port;
-            }
+            if (rest.startsWith(QLatin1Char(':')))
+                takePort(rest.mid(1));
+            else
+                out.portValid = rest.isEmpty();
             return out;
         }
     }
     const int colon = text.lastIndexOf(QLatin1Char(':'));
     // A bare IPv6 address has several colons and no port.
-    if (colon > 0 && text.indexOf(QLatin1Char(':')) == colon) {
-        bool ok = false;
-        const int port = text.mid(colon + 1).toInt(&ok);
-        if (ok && port > 0 && port < 65536) {
-            out.host = text.left(colon);
-            out.port = port;
-            return out;
-        }
+    if (colon >= 0 && text.indexOf(QLatin1Char(':')) == colon) {
+        out.host = text.left(colon);
+        takePort(text.mid(colon + 1));
+        return out;
     }
     out.host = text;
     return out;
 }
 
+int ParsePort(const QString& text)
+{
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,5}$"));
+    if (!digits.match(text).hasMatch())
+        return -1;
+    const int port = text.toInt();
+    return port >= 1 && port <= 65535 ? port : -1;
+}
+
 bool OpenConnection(const ConnectionParams& params, QString* error)
 {
     CloseConnection();
-    QSqlDatabase db =
-        QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QLatin1String(kConnectionName));
+    QList<QPair<QByteArray, QByteArray>> options{
+        {"connect_timeout", "10"},
+        {"application_name", "tovak"},
+        {"client_encoding", "UTF8"},
+        {"options", "-c DateStyle=ISO,YMD -c standard_conforming_strings=on"},
+        // A server that stops answering is noticed instead of freezing the window.
+        {"keepalives", "1"},
+        {"keepalives_idle", "30"},
+        {"keepalives_interval", "10"},
+        {"keepalives_count", "3"},
+        {"tcp_user_timeout", "60000"},
+    };
     if (!params.host.isEmpty())
-        db.setHostName(params.host);
+        options.append({"host", params.host.toUtf8()});
     if (params.port > 0)
-        db.setPort(params.port);
+        options.append({"port", QByteArray::number(params.port)});
     if (!params.dbName.isEmpty())
-        db.setDatabaseName(params.dbName);
+        options.append({"dbname", params.dbName.toUtf8()});
     if (!params.user.isEmpty())
-        db.setUserName(params.user);
+        options.append({"user", params.user.toUtf8()});
     if (!params.password.isEmpty())
-        db.setPassword(params.password);
-    db.setConnectOptions(QStringLiteral("connect_timeout=10;application_name=tovak"));
-    if (db.open())
+        options.append({"password", params.password.toUtf8()});
+    std::vector<const char*> keys;
+    std::vector<const char*> values;
+    for (const auto& [key, value] : options) {
+        keys.push_back(key.constData());
+        values.push_back(value.constData());
+    }
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+    PGconn* pg = PQconnectdbParams(keys.data(), values.data(), 0);
+    if (pg && PQstatus(pg) == CONNECTION_OK) {
+        gDb.pg = pg;
+        gDb.depth = 0;
         return true;
-    const QSqlError e = db.lastError();
+    }
+    QString text = pg ? QString::fromUtf8(PQerrorMessage(pg)).trimmed() : QString();
+    if (text.isEmpty())
+        text = QStringLiteral("The database server could not be reached.");
+    PQfinish(pg);
+    setError(text, QStringLiteral("08001"), true);
     if (error)
-        *error = e.databaseText().isEmpty() ? e.text() : e.databaseText().trimmed();
-    remember(e, db);
+        *error = text;
     return false;
-}
-
-QSqlDatabase Connection()
-{
-    return QSqlDatabase::database(QLatin1String(kConnectionName), false);
 }
 
 bool IsConnected()
 {
-    return QSqlDatabase::contains(QLatin1String(kConnectionName)) && Connection().isOpen();
+    return gDb.pg && PQstatus(gDb.pg) == CONNECTION_OK;
 }
 
 void CloseConnection()
 {
-    if (!QSqlDatabase::contains(QLatin1String(kConnectionName)))
-        return;
-    {
-        QSqlDatabase db = Connection();
-        if (db.isOpen())
-            db.close();
-    }
-    QSqlDatabase::removeDatabase(QLatin1String(kConnectionName));
+    if (gDb.pg)
+        PQfinish(gDb.pg);
+    gDb.pg = nullptr;
+    gDb.depth = 0;
+}
+
+pg_conn* NativeConnection()
+{
+    return gDb.pg;
 }
 
 QString DbError::text() const
@@ -149,56 +621,127 @@ void ClearDbError()
 ExecResult RunSQL(const QString& sql, const QVariantList& values)
 {
     ExecResult out;
-    QSqlDatabase db = Connection();
-    QSqlQuery query(db);
-    if (!prepareAndExec(query, sql, values)) {
-        remember(query.lastError(), db);
+    const Result r = execute(sql, values);
+    if (!r) {
         out.error = gLastError.description;
         return out;
     }
     out.ok = true;
-    out.rowsAffected = qMax(0, query.numRowsAffected());
+    out.rowsAffected = QByteArray(PQcmdTuples(r.get())).toInt();
     return out;
 }
 
-RowSet::RowSet(QSqlQuery query) : m_query(std::move(query))
+ExecResult RunScript(const QString& sql)
 {
-    m_size = qMax(0, m_query.size());
+    ExecResult out;
+    if (!ready()) {
+        out.error = gLastError.description;
+        return out;
+    }
+    const Result r(PQexec(gDb.pg, sql.toUtf8().constData()));
+    const ExecStatusType status = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && status != PGRES_EMPTY_QUERY) {
+        rememberFailure(r.get());
+        out.error = gLastError.description;
+        return out;
+    }
+    out.ok = true;
+    return out;
+}
+
+RowSet::RowSet(std::shared_ptr<const Data> data) : m_data(std::move(data))
+{
+    m_rows = PQntuples(m_data->result.get());
+    m_columns = PQnfields(m_data->result.get());
+}
+
+bool RowSet::next()
+{
+    if (m_row >= m_rows)
+        return false;
+    return ++m_row < m_rows;
+}
+
+bool RowSet::first()
+{
+    m_row = 0;
+    return m_rows > 0;
+}
+
+QString RowSet::columnName(int column) const
+{
+    return m_data->names.value(column);
+}
+
+int RowSet::indexOf(const QString& name) const
+{
+    return static_cast<int>(m_data->names.indexOf(name));
+}
+
+bool RowSet::isNumericColumn(int column) const
+{
+    if (column < 0 || column >= m_columns)
+        return false;
+    const Kind k = m_data->kinds[static_cast<size_t>(column)];
+    return k == Kind::Int || k == Kind::Long || k == Kind::Double;
+}
+
+QVariant RowSet::value(const QString& name) const
+{
+    return value(indexOf(name));
+}
+
+QVariant RowSet::value(int column) const
+{
+    if (column < 0 || column >= m_columns || m_row < 0 || m_row >= m_rows)
+        return {};
+    PGresult* r = m_data->result.get();
+    const Kind kind = m_data->kinds[static_cast<size_t>(column)];
+    if (PQgetisnull(r, m_row, column))
+        return QVariant(metaTypeOf(kind));
+    return convert(PQgetvalue(r, m_row, column), PQgetlength(r, m_row, column), kind);
+}
+
+std::optional<RowSet> QueryRows(const QString& sql, const QVariantList& values)
+{
+    Result r = execute(sql, values);
+    if (!r)
+        return std::nullopt;
+    return rows(std::move(r));
 }
 
 std::optional<RowSet> OpenRowSet(const QString& sql, const QVariantList& values)
 {
-    QSqlDatabase db = Connection();
-    QSqlQuery query(db);
-    query.setForwardOnly(false);
-    if (!prepareAndExec(query, sql, values)) {
-        remember(query.lastError(), db);
-        if (gLastError.connectionLost) {
-            messages().show(QString(),
-                            gLastError.description +
-                                QStringLiteral(" Or Connection to Server is Closed!!") +
-                                QLatin1Char('\n') + QStringLiteral("QXD will be done."),
-                            MsgIcon::Critical);
-        }
-        messages().show(QString(), gLastError.description, MsgIcon::Critical);
+    if (auto r = QueryRows(sql, values))
+        return r;
+    if (gLastError.connectionLost) {
+        messages().show(QString(),
+                        gLastError.description +
+                            QStringLiteral(" Or Connection to Server is Closed!!") +
+                            QLatin1Char('\n') + QStringLiteral("QXD will be done."),
+                        MsgIcon::Critical);
+    }
+    messages().show(QString(), gLastError.description, MsgIcon::Critical);
+    return std::nullopt;
+}
+
+std::optional<bool> CheckRecordExists(const QString& table, const QString& field,
+                                      const QString& condition, const QVariantList& values)
+{
+    const QString sql = QStringLiteral(" SELECT ") + field + QStringLiteral(" FROM ") + table +
+                        QStringLiteral(" WHERE ") + condition + QStringLiteral(" LIMIT 1");
+    const Result r = execute(sql, values);
+    if (!r) {
+        ShowErrorBox();
         return std::nullopt;
     }
-    return RowSet(std::move(query));
+    return PQntuples(r.get()) > 0;
 }
 
 bool RecordExists(const QString& table, const QString& field, const QString& condition,
                   const QVariantList& values)
 {
-    const QString sql = QStringLiteral(" SELECT ") + field + QStringLiteral(" FROM ") + table +
-                        QStringLiteral(" WHERE ") + condition + QStringLiteral(" LIMIT 1");
-    QSqlDatabase db = Connection();
-    QSqlQuery query(db);
-    if (!prepareAndExec(query, sql, values)) {
-        remember(query.lastError(), db);
-        ShowErrorBox();
-        return false;
-    }
-    return query.next();
+    return CheckRecordExists(table, field, condition, values).value_or(false);
 }
 
 void ShowErrorBox()
@@ -217,46 +760,18 @@ void ShowNoTemplate()
     messages().show(kTitleInfo, QStringLiteral("Can't find template!!"), MsgIcon::Warning);
 }
 
-QString InlineValues(const Statement& statement)
-{
-    QSqlDatabase db = Connection();
-    QString out;
-    out.reserve(statement.sql.size() + 16 * statement.values.size());
-    int next = 0;
-    QChar quote;  // inside '...' or "..." a question mark is text
-    for (QChar c : statement.sql) {
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-        } else if (c == u'\'' || c == u'"') {
-            quote = c;
-        } else if (c == u'?' && next < statement.values.size()) {
-            const QVariant& v = statement.values.at(next++);
-            QSqlField field(QString(), v.metaType());
-            field.setValue(v);
-            out += db.driver()->formatValue(field);
-            continue;
-        }
-        out += c;
-    }
-    return out;
-}
-
 bool WriteInTransaction(const QList<Statement>& statements)
 {
     DbTransaction tx;
-    QString error = tx.isActive() ? QString() : LastDbError().description;
+    bool ok = tx.isActive();
     for (const Statement& s : statements) {
-        if (!error.isEmpty())
+        if (!ok)
             break;
-        const ExecResult r = RunSQL(s.sql, s.values);
-        if (!r.ok)
-            error = r.error;
+        ok = RunSQL(s.sql, s.values).ok;
     }
-    if (error.isEmpty() && !tx.commit())
-        error = LastDbError().description;
-    if (error.isEmpty())
+    if (ok && tx.commit())
         return true;
+    const QString error = gLastError.description;
     tx.rollback();
     messages().show(QString(), error, MsgIcon::None);
     return false;
@@ -264,10 +779,15 @@ bool WriteInTransaction(const QList<Statement>& statements)
 
 DbTransaction::DbTransaction()
 {
-    QSqlDatabase db = Connection();
-    m_active = db.transaction();
-    if (!m_active)
-        remember(db.lastError(), db);
+    if (!ready())
+        return;
+    const int level = gDb.depth + 1;
+    const QByteArray sql = level == 1 ? QByteArray("BEGIN") : "SAVEPOINT " + savepointName(level);
+    if (!control(sql.constData(), nullptr, true))
+        return;
+    m_active = true;
+    m_level = level;
+    gDb.depth = level;
 }
 
 DbTransaction::~DbTransaction()
@@ -279,21 +799,28 @@ bool DbTransaction::commit()
 {
     if (!m_active)
         return false;
-    QSqlDatabase db = Connection();
-    if (!db.commit()) {
-        remember(db.lastError(), db);
-        return false;
-    }
+    Q_ASSERT(m_level == gDb.depth);
     m_active = false;
-    return true;
+    gDb.depth = m_level - 1;
+    // COMMIT of a failed transaction answers "ROLLBACK": that is no success.
+    if (m_level == 1)
+        return control("COMMIT", "COMMIT", true);
+    return control(("RELEASE SAVEPOINT " + savepointName(m_level)).constData(), nullptr, true);
 }
 
 void DbTransaction::rollback()
 {
     if (!m_active)
         return;
-    Connection().rollback();
     m_active = false;
+    gDb.depth = m_level - 1;
+    if (m_level == 1) {
+        control("ROLLBACK", nullptr, false);
+        return;
+    }
+    const QByteArray name = savepointName(m_level);
+    control(("ROLLBACK TO SAVEPOINT " + name + "; RELEASE SAVEPOINT " + name).constData(), nullptr,
+            false);
 }
 
 }  // namespace tovak

@@ -1,26 +1,34 @@
 #pragma once
 
-#include <QSqlDatabase>
-#include <QSqlQuery>
-#include <QSqlRecord>
+#include <QMetaType>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantList>
 
+#include <memory>
 #include <optional>
 
-// The one database session of the program. Every value reaches the server as a bound
-// parameter; callers build conditions from fixed column names and '?' placeholders.
+struct pg_conn;
+
+// The one database session of the program, on libpq. Every value reaches the server as a
+// protocol parameter; callers build conditions from fixed column names and '?' placeholders.
 namespace tovak {
 
-inline constexpr char kConnectionName[] = "tovak";
+// An exact decimal value for a numeric column, as text ("-12.50").
+struct Decimal {
+    QString text;
+};
 
 struct ServerAddress {
     QString host;
     int port = -1;  // -1: the driver's default port
+    bool portValid = true;  // false when ":port" was given but is not 1-65535
 };
 // "host", "host:port" or "[v6address]:port".
 ServerAddress ParseServer(const QString& server);
+// A port number 1-65535, or -1.
+int ParsePort(const QString& text);
 
 struct ConnectionParams {
     QString host;  // empty: libpq's default (PGHOST or the local socket)
@@ -32,14 +40,15 @@ struct ConnectionParams {
 
 // Opens the shared connection anew; false with the server's text when that failed.
 bool OpenConnection(const ConnectionParams& params, QString* error);
-QSqlDatabase Connection();
 bool IsConnected();
 void CloseConnection();
+// The native handle of the shared connection (COPY and the like); null when closed.
+pg_conn* NativeConnection();
 
 // The current error, as the error boxes show it.
 struct DbError {
     QString description;
-    QString number;
+    QString number;  // the SQLSTATE
     bool connectionLost = false;
     bool isSet() const { return !description.isEmpty(); }
     // The description, " [", the number and "]".
@@ -56,32 +65,47 @@ struct ExecResult {
 
 // Runs one statement; a failure is returned to the caller, nothing is shown.
 ExecResult RunSQL(const QString& sql, const QVariantList& values = {});
+// Runs a script of several statements without values (migrations, demo data).
+ExecResult RunScript(const QString& sql);
 
-// A static, read-only row set read by column name.
+// A static, read-only row set. Values come typed by their column: whole numbers as int or
+// qlonglong, floating and numeric columns as double, dates, date-times, booleans, text.
 class RowSet {
 public:
-    explicit RowSet(QSqlQuery query);
-    bool next() { return m_query.next(); }
-    bool first() { return m_query.first(); }
-    bool isEmpty() const { return m_size == 0; }
-    int size() const { return m_size; }
-    QVariant value(const QString& name) const { return m_query.value(name); }
-    QVariant value(int index) const { return m_query.value(index); }
-    QSqlRecord record() const { return m_query.record(); }
+    bool next();
+    bool first();
+    bool isEmpty() const { return m_rows == 0; }
+    int size() const { return m_rows; }
+    int columnCount() const { return m_columns; }
+    QString columnName(int column) const;
+    int indexOf(const QString& name) const;  // -1 when there is no such column
+    bool isNumericColumn(int column) const;
+    QVariant value(const QString& name) const;
+    QVariant value(int column) const;
+
+    struct Data;  // the server's result with its column kinds
+    explicit RowSet(std::shared_ptr<const Data> data);
 
 private:
-    QSqlQuery m_query;
-    int m_size = 0;
+    std::shared_ptr<const Data> m_data;
+    int m_rows = 0;
+    int m_columns = 0;
+    int m_row = -1;
 };
 
 // Opens a row set; on failure shows the error (two boxes when the connection is gone)
 // and returns nothing.
 std::optional<RowSet> OpenRowSet(const QString& sql, const QVariantList& values = {});
+// The same without any message: the caller reports LastDbError().
+std::optional<RowSet> QueryRows(const QString& sql, const QVariantList& values = {});
 
 // " SELECT field FROM table WHERE condition LIMIT 1" finds a row. Any failure shows the
 // error box and reads as false. Table and field are fixed names, never typed text.
 bool RecordExists(const QString& table, const QString& field, const QString& condition,
                   const QVariantList& values = {});
+// The same, telling a failed test (nothing) from a missing row (false); shows the box.
+std::optional<bool> CheckRecordExists(const QString& table, const QString& field,
+                                      const QString& condition, const QVariantList& values = {});
 
 // The error box: the current error's description, " [", its number, "]"; then clears it.
 void ShowErrorBox();
@@ -94,19 +118,17 @@ struct Statement {
     QVariantList values;
 };
 
-// The statement with its values written in as literals, escaped by the driver. Only for
-// statements the server cannot prepare (CREATE TABLE ... AS); everything else binds.
-QString InlineValues(const Statement& statement);
-
 // The write convention of every save: the statements in one transaction; on error roll
-// back, show the server's description in a plain box and return false.
+// back, show the server's description in a plain box and return false. Inside an open
+// DbTransaction the statements run under a savepoint of it.
 bool WriteInTransaction(const QList<Statement>& statements);
 inline bool WriteInTransaction(const QString& sql, const QVariantList& values = {})
 {
     return WriteInTransaction(QList<Statement>{{sql, values}});
 }
 
-// Rolls back when it leaves scope uncommitted.
+// Rolls back when it leaves scope uncommitted. Nested guards are savepoints of the outer
+// transaction; only the outermost commit ends it.
 class DbTransaction {
 public:
     DbTransaction();
@@ -119,6 +141,13 @@ public:
 
 private:
     bool m_active = false;
+    int m_level = 0;  // 1 for the outermost transaction
 };
 
+// '?' placeholders outside quotes, identifiers, comments and dollar-quoted text become
+// $1, $2, ...; the count of them goes to *count.
+QString NumberPlaceholders(const QString& sql, int* count);
+
 }  // namespace tovak
+
+Q_DECLARE_METATYPE(tovak::Decimal)

@@ -4,8 +4,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
-#include <QSqlError>
-#include <QSqlQuery>
 
 #include "app/session.h"
 #include "data/database.h"
@@ -26,11 +24,8 @@ QString readResource(const QString& path)
 // Runs a script of several statements (no values to bind).
 Outcome runScript(const QString& sql, const QString& what)
 {
-    QSqlQuery q(Connection());
-    if (!q.exec(sql))
-        return Outcome::failed(what + QStringLiteral(": ") +
-                               q.lastError().databaseText().trimmed());
-    return Outcome::done();
+    const ExecResult r = RunScript(sql);
+    return r.ok ? Outcome::done() : Outcome::failed(what + QStringLiteral(": ") + r.error);
 }
 
 Outcome run(const QString& sql, const QVariantList& values)
@@ -41,19 +36,14 @@ Outcome run(const QString& sql, const QVariantList& values)
 
 bool tableExists(const QString& name)
 {
-    QSqlQuery q(Connection());
-    q.prepare(QStringLiteral("SELECT to_regclass(?) IS NOT NULL"));
-    q.addBindValue(name);
-    return q.exec() && q.next() && q.value(0).toBool();
+    auto rs = QueryRows(QStringLiteral("SELECT to_regclass(?) IS NOT NULL"), {name});
+    return rs && rs->next() && rs->value(0).toBool();
 }
 
 int currentVersion()
 {
-    QSqlQuery q(Connection());
-    if (q.exec(QStringLiteral("SELECT coalesce(max(version), 0) FROM schema_migrations")) &&
-        q.next())
-        return q.value(0).toInt();
-    return 0;
+    auto rs = QueryRows(QStringLiteral("SELECT coalesce(max(version), 0) FROM schema_migrations"));
+    return rs && rs->next() ? rs->value(0).toInt() : 0;
 }
 
 Outcome applyMigrations(int fromVersion)
@@ -108,13 +98,12 @@ Outcome ReadSchemaStatus(SchemaStatus* status)
     if (!status->hasSchema)
         return Outcome::failed(QStringLiteral("This database holds no TOVAK schema."));
     status->version = currentVersion();
-    QSqlQuery q(Connection());
-    if (q.exec(QStringLiteral("SELECT sys_ver, sys_date, sys_lock FROM setting_system "
-                              "WHERE sys_auth='P'")) &&
-        q.next()) {
-        status->sysVer = q.value(0).toString();
-        status->systemDate = q.value(1).toDate();
-        status->locked = q.value(2).toBool();
+    if (auto rs = QueryRows(QStringLiteral("SELECT sys_ver, sys_date, sys_lock FROM "
+                                           "setting_system WHERE sys_auth='P'"));
+        rs && rs->next()) {
+        status->sysVer = rs->value(0).toString();
+        status->systemDate = rs->value(1).toDate();
+        status->locked = rs->value(2).toBool();
     }
     return Outcome::done();
 }
@@ -134,13 +123,12 @@ Outcome InitDatabase(const InitOptions& o)
         return Outcome::failed(
             QStringLiteral("The administrator password must have 1 to 20 characters."));
 
-    QSqlQuery probe(Connection());
-    if (!probe.exec(QStringLiteral(
-            "SELECT count(*) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
-            "WHERE n.nspname = current_schema() AND c.relkind IN ('r','v','m','p','f')")) ||
-        !probe.next())
-        return Outcome::failed(probe.lastError().databaseText().trimmed());
-    if (probe.value(0).toInt() > 0) {
+    auto probe = QueryRows(QStringLiteral(
+        "SELECT count(*) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+        "WHERE n.nspname = current_schema() AND c.relkind IN ('r','v','m','p','f')"));
+    if (!probe || !probe->next())
+        return Outcome::failed(LastDbError().description);
+    if (probe->value(0).toInt() > 0) {
         if (tableExists(QStringLiteral("schema_migrations")) &&
             currentVersion() > LatestSchemaVersion())
             return Outcome::failed(QStringLiteral(
@@ -246,8 +234,7 @@ Outcome LoadDemoData()
     if (!tableExists(QStringLiteral("schema_migrations")))
         return Outcome::failed(
             QStringLiteral("This database holds no TOVAK schema; set it up with 'db init' first."));
-    QSqlQuery q(Connection());
-    if (q.exec(QStringLiteral("SELECT 1 FROM mst_company LIMIT 1")) && q.next())
+    if (auto rs = QueryRows(QStringLiteral("SELECT 1 FROM mst_company LIMIT 1")); rs && rs->next())
         return Outcome::failed(
             QStringLiteral("This database already holds company data; "
                            "demo data goes into a new database only."));

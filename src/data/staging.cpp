@@ -164,7 +164,12 @@ bool SaveStaged(StagedRecord& record, const QString& keyColumn, const QString& c
     const QString table = record.layout().table;
     Statement statement;
     Outcome built;
-    if (RecordExists(table, keyColumn, keyColumn + QStringLiteral("=?"), {code})) {
+    // A failed existence test ends the save: it is no proof that the row is new.
+    const std::optional<bool> exists =
+        CheckRecordExists(table, keyColumn, keyColumn + QStringLiteral("=?"), {code});
+    if (!exists)
+        return false;
+    if (*exists) {
         record.stampUpdate();
         built = BuildUpdate(record, table, QLatin1Char(' ') + keyColumn + QStringLiteral(" = ?"),
                             {code.trimmed()}, &statement);

@@ -83,10 +83,8 @@ Outcome StageReportTable(const QString& name, const Statement& select, const QSt
         depot = rs->value(1).toString();
     }
     const QList<Statement> steps{
-        // CREATE TABLE ... AS takes no parameters: the driver writes the values in.
-        {QStringLiteral("CREATE TEMP TABLE ") + name + QStringLiteral(" AS ") +
-             InlineValues(select),
-         {}},
+        {QStringLiteral("CREATE TEMP TABLE ") + name + QStringLiteral(" AS ") + select.sql,
+         select.values},
         {QStringLiteral("ALTER TABLE ") + name +
              QStringLiteral(" ADD COLUMN dt_periode character varying(30);"),
          {}},

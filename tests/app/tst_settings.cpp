@@ -143,18 +143,24 @@ void tst_Settings::parseServer_data()
     QTest::addColumn<QString>("server");
     QTest::addColumn<QString>("host");
     QTest::addColumn<int>("port");
+    QTest::addColumn<bool>("valid");
     QTest::newRow("host") << "db.depot.example"
-                          << "db.depot.example" << -1;
+                          << "db.depot.example" << -1 << true;
     QTest::newRow("host:port") << "10.0.0.5:5433"
-                               << "10.0.0.5" << 5433;
+                               << "10.0.0.5" << 5433 << true;
     QTest::newRow("v6 with port") << "[::1]:5499"
-                                  << "::1" << 5499;
+                                  << "::1" << 5499 << true;
     QTest::newRow("bare v6") << "::1"
-                             << "::1" << -1;
+                             << "::1" << -1 << true;
+    // A port that is not 1-65535 is refused, never read as the default port.
     QTest::newRow("not a port") << "host:abc"
-                                << "host:abc" << -1;
-    QTest::newRow("blanks") << " 127.0.0.1:70000 "
-                            << "127.0.0.1:70000" << -1;
+                                << "host" << -1 << false;
+    QTest::newRow("out of range") << " 127.0.0.1:70000 "
+                                  << "127.0.0.1" << -1 << false;
+    QTest::newRow("zero") << "127.0.0.1:0"
+                          << "127.0.0.1" << -1 << false;
+    QTest::newRow("v6 bad port") << "[::1]:-1"
+                                 << "::1" << -1 << false;
 }
 
 void tst_Settings::parseServer()
@@ -162,9 +168,11 @@ void tst_Settings::parseServer()
     QFETCH(QString, server);
     QFETCH(QString, host);
     QFETCH(int, port);
+    QFETCH(bool, valid);
     const ServerAddress a = ParseServer(server);
     QCOMPARE(a.host, host);
     QCOMPARE(a.port, port);
+    QCOMPARE(a.portValid, valid);
 }
 
 void tst_Settings::settingsCommands()

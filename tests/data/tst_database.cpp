@@ -1,6 +1,9 @@
 #include <QtTest>
 
+#include "app/system.h"
+#include "app/useraccount.h"
 #include "data/database.h"
+#include "masters/simplemasters.h"
 #include "support/recordingmessages.h"
 #include "support/testdatabase.h"
 
@@ -22,6 +25,16 @@ private slots:
     void writeConventionRollsBack();
     void transactionGuardRollsBack();
     void droppedConnectionShowsTwoMessages();
+    void lostConnectionFailsEveryWrite_data();
+    void lostConnectionFailsEveryWrite();
+    void nestedWriteIsASavepoint();
+    void commitOfAbortedTransactionFails();
+    void valuesRoundTrip_data();
+    void valuesRoundTrip();
+    void unknownValuesRefused_data();
+    void unknownValuesRefused();
+    void placeholders_data();
+    void placeholders();
 
 private:
     TestDatabase* m_db = nullptr;
@@ -165,6 +178,230 @@ void tst_Database::droppedConnectionShowsTwoMessages()
     QVERIFY(!msgs.all[1].text.isEmpty());
     QVERIFY(msgs.all[0].text.startsWith(msgs.all[1].text));
     CloseConnection();
+}
+
+namespace {
+
+// Ends the program's server session as an administrator would, and waits until it is gone.
+void terminateSession()
+{
+    auto rs = OpenRowSet(QStringLiteral("SELECT pg_backend_pid()"));
+    QVERIFY(rs && rs->next());
+    const int pid = rs->value(0).toInt();
+    QVERIFY(AdminExec(QStringLiteral("SELECT pg_terminate_backend(%1, 5000)").arg(pid)));
+}
+
+bool packageExists(const QString& code)
+{
+    auto rs = QueryRows(QStringLiteral("SELECT 1 FROM mst_package WHERE pack_code = ?"), {code});
+    return rs && rs->next();
+}
+
+using WritePath = std::function<bool()>;
+
+}  // namespace
+
+void tst_Database::lostConnectionFailsEveryWrite_data()
+{
+    QTest::addColumn<int>("path");
+    QTest::newRow("master save") << 0;
+    QTest::newRow("write convention") << 1;
+    QTest::newRow("system settings") << 2;
+    QTest::newRow("account password") << 3;
+    QTest::newRow("lock flag") << 4;
+    QTest::newRow("transaction guard") << 5;
+}
+
+void tst_Database::lostConnectionFailsEveryWrite()
+{
+    QFETCH(int, path);
+    QVERIFY(RunSQL(QStringLiteral("INSERT INTO mst_user_id (uid_code, uid_name, uid_pass, "
+                                  "uid_super) VALUES ('LOSTU', 'x', '', false) "
+                                  "ON CONFLICT DO NOTHING"))
+                .ok);
+    // The account and settings rows are read before the session ends, as a screen has them.
+    cSystem system;
+    QVERIFY(system.Rec_Get());
+    cMasterUID account;
+    QVERIFY(account.Rec_Get_Code(QStringLiteral("LOSTU")));
+    const QList<WritePath> paths{
+        [] {
+            cMasterPackage p;
+            p.Code = QStringLiteral("LOST0");
+            p.Name = QStringLiteral("lost");
+            return p.Rec_Save();
+        },
+        [] {
+            return WriteInTransaction(
+                QStringLiteral("INSERT INTO mst_package (pack_code) VALUES ('LOST1')"));
+        },
+        [system]() mutable {
+            system.Tax_Default = 11;
+            return system.Rec_Save();
+        },
+        [account]() mutable {
+            account.Password = QStringLiteral("newpass");
+            return account.Rec_Save();
+        },
+        [system]() mutable {
+            system.Lock_System = true;
+            return system.Rec_Save();
+        },
+        [] {
+            DbTransaction tx;
+            return tx.isActive() &&
+                   RunSQL(QStringLiteral("INSERT INTO mst_package (pack_code) VALUES ('LOST5')"))
+                       .ok &&
+                   tx.commit();
+        },
+    };
+    terminateSession();
+
+    RecordingMessages msgs;
+    QVERIFY(!paths[path]());
+    for (const RecordedMessage& m : msgs.all) {
+        QVERIFY2(!m.text.trimmed().startsWith(QLatin1Char('[')), qPrintable(m.text));
+        QVERIFY(!m.text.trimmed().isEmpty());
+    }
+    if (path != 5)
+        QVERIFY(!msgs.all.isEmpty());
+
+    // The next action connects again with the same values; nothing was written.
+    msgs.clear();
+    QVERIFY(!packageExists(QStringLiteral("LOST%1").arg(path)));
+    QVERIFY(msgs.all.isEmpty());
+    auto rs = QueryRows(QStringLiteral("SELECT sys_def_tax, sys_lock FROM setting_system"));
+    QVERIFY(rs && rs->next());
+    QCOMPARE(rs->value(0).toInt(), 10);
+    QCOMPARE(rs->value(1).toBool(), false);
+    rs = QueryRows(QStringLiteral("SELECT uid_pass FROM mst_user_id WHERE uid_code='LOSTU'"));
+    QVERIFY(rs && rs->next());
+    QCOMPARE(rs->value(0).toString(), QString());
+}
+
+void tst_Database::nestedWriteIsASavepoint()
+{
+    RecordingMessages msgs;
+    const QString insert = QStringLiteral("INSERT INTO mst_package (pack_code) VALUES (?)");
+    {
+        DbTransaction outer;
+        QVERIFY(outer.isActive());
+        QVERIFY(WriteInTransaction(insert, {QStringLiteral("N1")}));
+        // A failed inner write undoes itself only; the outer transaction goes on.
+        QVERIFY(!WriteInTransaction(insert, {QStringLiteral("N1")}));
+        QVERIFY(RunSQL(insert, {QStringLiteral("N2")}).ok);
+    }  // rolled back: the inner write did not commit the outer one
+    QVERIFY(!packageExists(QStringLiteral("N1")));
+    QVERIFY(!packageExists(QStringLiteral("N2")));
+    {
+        DbTransaction outer;
+        QVERIFY(WriteInTransaction(insert, {QStringLiteral("N3")}));
+        QVERIFY(outer.commit());
+    }
+    QVERIFY(packageExists(QStringLiteral("N3")));
+}
+
+void tst_Database::commitOfAbortedTransactionFails()
+{
+    DbTransaction tx;
+    QVERIFY(RunSQL(QStringLiteral("INSERT INTO mst_package (pack_code) VALUES ('AB1')")).ok);
+    QVERIFY(!RunSQL(QStringLiteral("INSERT INTO no_such_table VALUES (1)")).ok);
+    ClearDbError();
+    // The server answers COMMIT of a failed transaction with ROLLBACK.
+    QVERIFY(!tx.commit());
+    QVERIFY(LastDbError().isSet());
+    QVERIFY(!packageExists(QStringLiteral("AB1")));
+}
+
+void tst_Database::valuesRoundTrip_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("cast");
+    QTest::addColumn<QVariant>("expected");
+    const QDateTime stamp(QDate(2026, 12, 13), QTime(14, 5, 9, 250));
+    QTest::newRow("text") << QVariant(QStringLiteral("Kopi ☕ 'susu'")) << "text"
+                          << QVariant(QStringLiteral("Kopi ☕ 'susu'"));
+    QTest::newRow("integer") << QVariant(-42) << "integer" << QVariant(-42);
+    QTest::newRow("big integer") << QVariant(qlonglong(9000000000)) << "bigint"
+                                 << QVariant(qlonglong(9000000000));
+    QTest::newRow("double") << QVariant(1234.5625) << "double precision" << QVariant(1234.5625);
+    QTest::newRow("decimal") << QVariant::fromValue(Decimal{QStringLiteral("-12.50")})
+                             << "numeric" << QVariant(-12.5);
+    QTest::newRow("boolean") << QVariant(true) << "boolean" << QVariant(true);
+    QTest::newRow("date") << QVariant(QDate(2026, 2, 28)) << "date"
+                          << QVariant(QDate(2026, 2, 28));
+    QTest::newRow("date-time") << QVariant(stamp) << "timestamp(3)" << QVariant(stamp);
+    QTest::newRow("null date") << QVariant(QMetaType::fromType<QDate>()) << "date"
+                               << QVariant(QMetaType::fromType<QDate>());
+    QTest::newRow("null") << QVariant() << "text" << QVariant(QMetaType::fromType<QString>());
+}
+
+void tst_Database::valuesRoundTrip()
+{
+    QFETCH(QVariant, value);
+    QFETCH(QString, cast);
+    QFETCH(QVariant, expected);
+    auto rs = QueryRows(QStringLiteral("SELECT ?::") + cast, {value});
+    QVERIFY2(rs && rs->next(), qPrintable(LastDbError().description));
+    const QVariant got = rs->value(0);
+    QCOMPARE(got.metaType(), expected.metaType());
+    QCOMPARE(got.isNull(), expected.isNull());
+    QCOMPARE(got, expected);
+}
+
+void tst_Database::unknownValuesRefused_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::newRow("bytes") << QVariant(QByteArray("x"));
+    QTest::newRow("time") << QVariant(QTime(1, 2));
+    QTest::newRow("point") << QVariant(QPoint(1, 2));
+    QTest::newRow("not a number") << QVariant(qQNaN());
+    QTest::newRow("infinite") << QVariant(qInf());
+    QTest::newRow("NUL in text") << QVariant(QStringLiteral("a") + QChar(u'\0'));
+    QTest::newRow("decimal that is not one") << QVariant::fromValue(Decimal{QStringLiteral("1e5")});
+}
+
+void tst_Database::unknownValuesRefused()
+{
+    QFETCH(QVariant, value);
+    const ExecResult r = RunSQL(QStringLiteral("SELECT ?"), {value});
+    QVERIFY(!r.ok);
+    QVERIFY(!r.error.isEmpty());
+    QVERIFY(!LastDbError().connectionLost);
+    QVERIFY(RunSQL(QStringLiteral("SELECT 1")).ok);
+}
+
+void tst_Database::placeholders_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<int>("count");
+    QTest::newRow("plain") << "a=? AND b=?"
+                           << "a=$1 AND b=$2" << 2;
+    QTest::newRow("quoted") << "a='?' AND b=?"
+                            << "a='?' AND b=$1" << 1;
+    QTest::newRow("doubled quote") << "a='it''s ?' AND b=?"
+                                   << "a='it''s ?' AND b=$1" << 1;
+    QTest::newRow("escape string") << "a=E'\\'?' AND b=?"
+                                   << "a=E'\\'?' AND b=$1" << 1;
+    QTest::newRow("identifier") << "\"a?\"=?"
+                                << "\"a?\"=$1" << 1;
+    QTest::newRow("line comment") << "a=? -- b=?\nAND c=?"
+                                  << "a=$1 -- b=?\nAND c=$2" << 2;
+    QTest::newRow("block comment") << "a=? /* b=? /* ? */ ? */ AND c=?"
+                                   << "a=$1 /* b=? /* ? */ ? */ AND c=$2" << 2;
+    QTest::newRow("dollar quote") << "a=$$?$$ AND b=$x$ ? $x$ AND c=?"
+                                  << "a=$$?$$ AND b=$x$ ? $x$ AND c=$1" << 1;
+}
+
+void tst_Database::placeholders()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, expected);
+    QFETCH(int, count);
+    int n = -1;
+    QCOMPARE(NumberPlaceholders(sql, &n), expected);
+    QCOMPARE(n, count);
 }
 
 QTEST_GUILESS_MAIN(tst_Database)

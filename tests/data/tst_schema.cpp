@@ -1,5 +1,4 @@
 #include <QProcess>
-#include <QSqlQuery>
 #include <QtTest>
 
 #include "app/session.h"
@@ -44,24 +43,21 @@ QStringList connectionArgs(const TestDatabase& db)
 QStringList columnsOf(const QString& relation)
 {
     QStringList out;
-    QSqlQuery q(Connection());
-    q.prepare(
-        QStringLiteral("SELECT column_name FROM information_schema.columns "
-                       "WHERE table_schema = current_schema() AND table_name = ? "
-                       "ORDER BY ordinal_position"));
-    q.addBindValue(relation);
-    q.exec();
-    while (q.next())
-        out << q.value(0).toString();
+    auto rs = QueryRows(QStringLiteral("SELECT column_name FROM information_schema.columns "
+                                       "WHERE table_schema = current_schema() AND "
+                                       "table_name = ? ORDER BY ordinal_position"),
+                        {relation});
+    while (rs && rs->next())
+        out << rs->value(0).toString();
     return out;
 }
 
-QVariant scalar(const QString& sql)
+QVariant scalar(const QString& sql, const QVariantList& values = {})
 {
-    QSqlQuery q(Connection());
-    if (!q.exec(sql) || !q.next())
+    auto rs = QueryRows(sql, values);
+    if (!rs || !rs->next())
         return {};
-    return q.value(0);
+    return rs->value(0);
 }
 
 }  // namespace
@@ -261,24 +257,21 @@ void tst_Schema::viewsHaveTheColumnsScreensRead()
     const QStringList actual = columnsOf(view);
     for (const QString& c : columns)
         QVERIFY2(actual.contains(c), qPrintable(view + QStringLiteral(" lacks ") + c));
-    QSqlQuery q(Connection());
-    QVERIFY2(q.exec(QStringLiteral("SELECT * FROM \"%1\" LIMIT 1").arg(view)), qPrintable(view));
+    QVERIFY2(QueryRows(QStringLiteral("SELECT * FROM \"%1\" LIMIT 1").arg(view)), qPrintable(view));
     if (view == QLatin1String("v_warehouse"))
         QCOMPARE(actual.first(), QStringLiteral("Code"));  // a double click hands it on
 }
 
 void tst_Schema::seedRows()
 {
-    QSqlQuery q(Connection());
-    QVERIFY(
-        q.exec(QStringLiteral("SELECT sys_date, sys_lock, sys_inventory, sys_def_tax, "
-                              "sys_ver FROM setting_system WHERE sys_auth='P'")));
-    QVERIFY(q.next());
-    QCOMPARE(q.value(0).toDate(), QDate::currentDate());
-    QCOMPARE(q.value(1).toBool(), false);
-    QCOMPARE(q.value(2).toInt(), 0);
-    QCOMPARE(q.value(3).toInt(), 10);
-    QCOMPARE(q.value(4).toString(), ProgramVersionText());
+    auto q = QueryRows(QStringLiteral("SELECT sys_date, sys_lock, sys_inventory, sys_def_tax, "
+                                      "sys_ver FROM setting_system WHERE sys_auth='P'"));
+    QVERIFY(q && q->next());
+    QCOMPARE(q->value(0).toDate(), QDate::currentDate());
+    QCOMPARE(q->value(1).toBool(), false);
+    QCOMPARE(q->value(2).toInt(), 0);
+    QCOMPARE(q->value(3).toInt(), 10);
+    QCOMPARE(q->value(4).toString(), ProgramVersionText());
 
     QCOMPARE(scalar(QStringLiteral("SELECT string_agg(code::text, ',' ORDER BY code) FROM "
                                    "setting_number WHERE seq_number = 0 AND upd_date <> ''"))
@@ -286,25 +279,24 @@ void tst_Schema::seedRows()
              QStringLiteral("100,101,102,103,104,105,106,107,108,109,110,111"));
 
     // Today and the whole of next year lie in the calendar.
-    QVERIFY(
-        q.exec(QStringLiteral("SELECT count(*) FROM setting_calendar WHERE current_date "
-                              "BETWEEN startdate AND enddate")));
-    QVERIFY(q.next() && q.value(0).toInt() == 1);
+    QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM setting_calendar WHERE current_date "
+                                   "BETWEEN startdate AND enddate"))
+                 .toInt(),
+             1);
     const QDate nextYearEnd(QDate::currentDate().year() + 1, 12, 20);
-    QVERIFY(
-        q.prepare(QStringLiteral("SELECT count(*) FROM setting_calendar WHERE ? BETWEEN "
-                                 "startdate AND enddate")));
-    q.addBindValue(nextYearEnd);
-    QVERIFY(q.exec() && q.next() && q.value(0).toInt() == 1);
+    QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM setting_calendar WHERE ? BETWEEN "
+                                   "startdate AND enddate"),
+                    {nextYearEnd})
+                 .toInt(),
+             1);
 
-    QVERIFY(
-        q.exec(QStringLiteral("SELECT uid_name, uid_pass, uid_super, uid_privileges FROM "
-                              "mst_user_id WHERE uid_code='BOSS'")));
-    QVERIFY(q.next());
-    QCOMPARE(q.value(0).toString(), QStringLiteral("Depot Boss"));
-    QVERIFY(VerifyPassword(q.value(1).toString(), QStringLiteral("S3cret'pw")));
-    QVERIFY(q.value(2).toBool());
-    QCOMPARE(q.value(3).toString(), QString());
+    q = QueryRows(QStringLiteral("SELECT uid_name, uid_pass, uid_super, uid_privileges FROM "
+                                 "mst_user_id WHERE uid_code='BOSS'"));
+    QVERIFY(q && q->next());
+    QCOMPARE(q->value(0).toString(), QStringLiteral("Depot Boss"));
+    QVERIFY(VerifyPassword(q->value(1).toString(), QStringLiteral("S3cret'pw")));
+    QVERIFY(q->value(2).toBool());
+    QCOMPARE(q->value(3).toString(), QString());
 
     SchemaStatus status;
     QVERIFY(ReadSchemaStatus(&status));

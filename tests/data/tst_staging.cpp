@@ -42,7 +42,7 @@ QVariantList row(const QString& sql, const QVariantList& values)
     QVariantList out;
     auto rs = OpenRowSet(sql, values);
     if (rs && rs->next())
-        for (int i = 0; i < rs->record().count(); ++i)
+        for (int i = 0; i < rs->columnCount(); ++i)
             out << rs->value(i);
     return out;
 }
@@ -218,6 +218,15 @@ void tst_Staging::tempNamesAndReportTable()
         {});
     QCOMPARE(staged, (QVariantList{QStringLiteral("01/12/2026 - 13/12/2026"),
                                    QStringLiteral("PT O'DEPO"), QStringLiteral("JL. 'A' 1")}));
+
+    // Typed text after an E'' string stays a value: it cannot reach the account hashes.
+    const QString probe = MakeTempName(QStringLiteral("probe"));
+    QVERIFY(StageReportTable(probe,
+                             {QStringLiteral("SELECT pack_code FROM mst_package WHERE "
+                                             "pack_code <> E'\\'' AND pack_code = ?"),
+                              {QStringLiteral("' UNION SELECT uid_pass FROM mst_user_id --")}},
+                             QString()));
+    QCOMPARE(row(QStringLiteral("SELECT count(*) FROM ") + probe, {}).value(0).toLongLong(), 0);
 
     QVERIFY(RunSQL(OpnameEntryTableText(MakeTempName(QStringLiteral("iv_sop")))).ok);
     QVERIFY(RunSQL(ProductImportTableText(MakeTempName(QStringLiteral("temp_master")))).ok);

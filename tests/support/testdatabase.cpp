@@ -1,12 +1,12 @@
 #include "testdatabase.h"
 
 #include <QCoreApplication>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QtGlobal>
 
+#include <libpq-fe.h>
+
 #include <atomic>
+#include <map>
 
 namespace tovak::test {
 
@@ -34,25 +34,29 @@ ConnectionParams ServerParams(const QString& dbName)
 
 bool AdminExec(const QString& sql, const QString& dbName)
 {
-    const QString name = QStringLiteral("tovak_test_admin_") + dbName;
-    bool ok = false;
-    {
-        QSqlDatabase db = QSqlDatabase::contains(name)
-                              ? QSqlDatabase::database(name)
-                              : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+    // One superuser connection per database, apart from the program's shared one.
+    static std::map<QString, PGconn*> connections;
+    PGconn*& pg = connections[dbName];
+    if (!pg || PQstatus(pg) != CONNECTION_OK) {
+        PQfinish(pg);
         const ConnectionParams p = ServerParams(dbName);
-        db.setHostName(p.host);
-        db.setPort(p.port);
-        db.setUserName(p.user);
-        db.setDatabaseName(p.dbName);
-        if (!db.isOpen() && !db.open())
-            qWarning("admin connection failed: %s", qPrintable(db.lastError().text()));
-        QSqlQuery q(db);
-        ok = q.exec(sql);
-        if (!ok)
-            qWarning("admin statement failed: %s: %s", qPrintable(sql),
-                     qPrintable(q.lastError().text()));
+        const QByteArray port = QByteArray::number(p.port);
+        const QByteArray host = p.host.toUtf8(), user = p.user.toUtf8(), db = p.dbName.toUtf8();
+        const char* keys[] = {"host", "port", "user", "dbname", nullptr};
+        const char* values[] = {host.constData(), port.constData(), user.constData(),
+                                db.constData(), nullptr};
+        pg = PQconnectdbParams(keys, values, 0);
+        if (PQstatus(pg) != CONNECTION_OK) {
+            qWarning("admin connection failed: %s", PQerrorMessage(pg));
+            return false;
+        }
     }
+    PGresult* r = PQexec(pg, sql.toUtf8().constData());
+    const ExecStatusType status = PQresultStatus(r);
+    const bool ok = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+    if (!ok)
+        qWarning("admin statement failed: %s: %s", qPrintable(sql), PQerrorMessage(pg));
+    PQclear(r);
     return ok;
 }
 

@@ -153,9 +153,8 @@ bool fill(const QString& sql, const QVariantList& values, BrowseDialog* browser,
     if (!rows)
         return false;
     QList<int> at;
-    const QSqlRecord record = rows->record();
     for (const QString& f : fields)
-        at << (record.indexOf(f) >= 0 ? record.indexOf(f) : at.size());
+        at << (rows->indexOf(f) >= 0 ? rows->indexOf(f) : at.size());
     std::vector<QStringList> out;
     out.reserve(static_cast<size_t>(rows->size()));
     while (rows->next())

@@ -1,7 +1,5 @@
 #include "lookupmodel.h"
 
-#include <QSqlField>
-
 #include "data/database.h"
 #include "data/formatting.h"
 
@@ -29,18 +27,13 @@ void LookupModel::setRows(std::vector<QStringList> rows)
 
 void LookupModel::load(RowSet& rows)
 {
-    const QSqlRecord record = rows.record();
     QList<Column> columns;
-    for (int i = 0; i < record.count(); ++i) {
-        const QMetaType::Type type = static_cast<QMetaType::Type>(record.field(i).metaType().id());
-        const bool numeric =
-            type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::Double;
-        columns.append({record.fieldName(i), 0, numeric});
-    }
+    const int count = rows.columnCount();
+    for (int i = 0; i < count; ++i)
+        columns.append({rows.columnName(i), 0, rows.isNumericColumn(i)});
     setColumns(columns);
     std::vector<QStringList> out;
-    out.reserve(static_cast<size_t>(qMax(0, rows.size())));
-    const int count = record.count();
+    out.reserve(static_cast<size_t>(rows.size()));
     while (rows.next()) {
         QStringList row;
         row.reserve(count);
