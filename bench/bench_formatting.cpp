@@ -32,8 +32,11 @@ double run(const std::vector<double>& qty, F format, qsizetype* sink)
 {
     QElapsedTimer t;
     t.start();
-    for (size_t i = 0; i < qty.size(); ++i)
-        *sink += format(qty[i], static_cast<double>(i % 24), 12.0).size();
+    for (size_t i = 0; i < qty.size(); ++i) {
+        double ctn1 = static_cast<double>(i % 24);
+        double ctn2 = 12.0;
+        *sink += format(qty[i], ctn1, ctn2).size();
+    }
     return t.nsecsElapsed() / 1e6;
 }
 
@@ -47,8 +50,9 @@ int main(int argc, char* argv[])
     for (size_t i = 0; i < qty.size(); ++i)
         qty[i] = static_cast<double>((i * 7919) % 250000) - 1000.0;
     qsizetype sink = 0;
-    run(qty, tovak::FormatPackQty, &sink);  // warm up
-    const double ours = run(qty, tovak::FormatPackQty, &sink);
+    auto pack = [](double q, double& c1, double& c2) { return tovak::FormatPackQty(q, c1, c2); };
+    run(qty, pack, &sink);  // warm up
+    const double ours = run(qty, pack, &sink);
     const double plain = run(qty, naive, &sink);
     std::printf("FormatPackQty, 1,000,000 quantities: %.1f ms (%.0f ns each)\n", ours,
                 ours * 1e6 / qty.size());

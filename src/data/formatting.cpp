@@ -80,16 +80,25 @@ QString FormatWhole(double value)
     return QString(reinterpret_cast<const QChar*>(p), static_cast<qsizetype>(end - p));
 }
 
-QString FormatPackQty(double qty, double ctn1, double ctn2)
+bool IsCountable(double value)
+{
+    return std::isfinite(value) && std::fabs(value) < kMaxCountable;
+}
+
+QString FormatPackQty(double qty, double& ctn1, double& ctn2)
 {
     if (ctn1 == 0)
         ctn1 = 1;
     if (ctn2 == 0)
         ctn2 = 1;
+    if (!IsCountable(qty) || !IsCountable(ctn1) || !IsCountable(ctn2))
+        return {};
     const double big = ctn1 * ctn2;
     const double l = std::floor(qty / big);
     const double m = std::floor((qty - l * big) / ctn2);
     const double s = qty - (l * big + m * ctn2);
+    if (!IsCountable(l) || !IsCountable(m) || !IsCountable(s))
+        return {};
     return joinCounts({roundHalfAway(l), roundHalfAway(m), roundHalfAway(s)});
 }
 
@@ -98,7 +107,11 @@ QString FormatQtyMS(double qty, double ctn1, double ctn2)
     Q_UNUSED(ctn1);
     if (ctn2 == 0)
         ctn2 = 1;
+    if (!IsCountable(qty) || !IsCountable(ctn2))
+        return {};
     const double m = std::floor(qty / ctn2);
+    if (!IsCountable(m))
+        return {};
     long long divisor = roundHalfEven(ctn2);
     if (divisor == 0)
         divisor = 1;  // a content below one half would divide by zero

@@ -8,9 +8,13 @@
 // every screen and report uses.
 namespace tovak {
 
+// Quantities and contents beyond this (or not finite) cannot be counted in units.
+inline constexpr double kMaxCountable = 1e15;
+bool IsCountable(double value);
+
 // A smallest-unit quantity as largest / middle / smallest counts, each "#,##0". A content
-// of 0 counts as 1.
-QString FormatPackQty(double qty, double ctn1, double ctn2);
+// of 0 counts as 1 and is written back so. Empty when a value is not countable.
+QString FormatPackQty(double qty, double& ctn1, double& ctn2);
 // The same as middle / smallest counts, from the second content alone.
 QString FormatQtyMS(double qty, double ctn1, double ctn2);
 // A number rounded to a whole number and grouped by thousands: "#,##0".

@@ -40,6 +40,11 @@ void tst_Formatting::packQty_data()
     QTest::newRow("fraction stays in smallest") << 13.6 << 2.0 << 12.0 << "0 / 1 / 2";
     QTest::newRow("fraction below one half") << 12.4 << 2.0 << 12.0 << "0 / 1 / 0";
     QTest::newRow("middle only content") << 30.0 << 0.0 << 6.0 << "5 / 0 / 0";
+    // Values no count can hold give no text rather than a wrapped-around number.
+    QTest::newRow("not a number") << qQNaN() << 2.0 << 12.0 << "";
+    QTest::newRow("infinite content") << 5.0 << qInf() << 12.0 << "";
+    QTest::newRow("beyond any count") << 9.3e18 << 1.0 << 1.0 << "";
+    QTest::newRow("tiny content") << 1e14 << 1e-300 << 1e-300 << "";
 }
 
 void tst_Formatting::packQty()
@@ -48,7 +53,14 @@ void tst_Formatting::packQty()
     QFETCH(double, ctn1);
     QFETCH(double, ctn2);
     QFETCH(QString, text);
+    const bool zero1 = ctn1 == 0;
+    const bool zero2 = ctn2 == 0;
     QCOMPARE(FormatPackQty(qty, ctn1, ctn2), text);
+    // A content of 0 is written back as 1.
+    if (zero1)
+        QCOMPARE(ctn1, 1.0);
+    if (zero2)
+        QCOMPARE(ctn2, 1.0);
 }
 
 void tst_Formatting::qtyMS_data()
@@ -62,6 +74,9 @@ void tst_Formatting::qtyMS_data()
     QTest::newRow("negative") << -5.0 << 12.0 << "-1 / -5";
     QTest::newRow("half to even") << 2.5 << 12.0 << "0 / 2";
     QTest::newRow("content below one half") << 7.0 << 0.4 << "17 / 0";
+    QTest::newRow("huge with content -1") << 1e19 << -1.0 << "";
+    QTest::newRow("not a number") << qQNaN() << 12.0 << "";
+    QTest::newRow("infinite content") << 5.0 << qInf() << "";
 }
 
 void tst_Formatting::qtyMS()

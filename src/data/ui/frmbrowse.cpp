@@ -186,10 +186,11 @@ bool FillStockProductList(const QString& sql, const QVariantList& values, Browse
         {QStringLiteral("prd_code"), QStringLiteral("prd_name"), QStringLiteral("prd_princ_code"),
          QStringLiteral("bal_qty"), QStringLiteral("prd_ctn1"), QStringLiteral("prd_ctn2")},
         [](RowSet& r, const QList<int>& at) {
+            double ctn1 = r.value(at[4]).toDouble();
+            double ctn2 = r.value(at[5]).toDouble();
             return QStringList{r.value(at[0]).toString(), r.value(at[1]).toString(),
                                r.value(at[2]).toString(),
-                               FormatPackQty(r.value(at[3]).toDouble(), r.value(at[4]).toDouble(),
-                                             r.value(at[5]).toDouble())};
+                               FormatPackQty(r.value(at[3]).toDouble(), ctn1, ctn2)};
         });
 }
 
