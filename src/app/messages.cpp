@@ -1,13 +1,19 @@
 #include "messages.h"
 
+#include <QCoreApplication>
+
 #include <cstdio>
 
 namespace tovak {
 
 void ConsoleMessages::show(const QString& title, const QString& text, MsgIcon)
 {
-    const QByteArray line =
-        (title.isEmpty() ? text : title + QStringLiteral(": ") + text).toLocal8Bit();
+    // Lines on the console start with the program's name, as a tool's errors do.
+    const QString program =
+        QCoreApplication::instance() ? QCoreApplication::applicationName() : QString();
+    const QByteArray line = ((program.isEmpty() ? QString() : program + QStringLiteral(": ")) +
+                             (title.isEmpty() ? text : title + QStringLiteral(": ") + text))
+                                .toLocal8Bit();
     std::fprintf(stderr, "%s\n", line.constData());
 }
 

@@ -48,23 +48,76 @@ void cMasterUID::stage(StagedRecord& record) const
     record.set(QStringLiteral("uid_super"), Administrator);
 }
 
+namespace {
+
+// The password an account from before the hashes stored scrambled; empty for none.
+QString unscrambled(const QString& stored)
+{
+    if (stored.isEmpty() || IsPasswordHash(stored))
+        return {};
+    return QString::fromLatin1(ScrambleText(stored.toLatin1(), SettingsStore().passPhrase()));
+}
+
+bool storeHash(const QString& code, const QString& hash)
+{
+    return !hash.isEmpty() &&
+           RunSQL(QStringLiteral("UPDATE mst_user_id SET uid_pass = ? WHERE uid_code = ?"),
+                  {hash, code})
+               .ok;
+}
+
+}  // namespace
+
 bool cMasterUID::CheckPassword(const QString& typed)
 {
-    if (IsPasswordHash(StoredPassword))
-        return VerifyPassword(StoredPassword, typed);
-    // An account from before the hashes: its password was stored scrambled.
-    const QByteArray plain =
-        ScrambleText(StoredPassword.toLatin1(), SettingsStore().passPhrase());
-    if (StoredPassword.isEmpty() || plain != typed.toLatin1() ||
-        QString::fromLatin1(plain) != typed)
+    if (IsPasswordHash(StoredPassword)) {
+        if (!VerifyPassword(StoredPassword, typed))
+            return false;
+        // A hash made with weaker settings than today's is made anew while the password
+        // is at hand.
+        if (PasswordNeedsRehash(StoredPassword)) {
+            const QString hash = HashPassword(typed);
+            if (storeHash(Code, hash))
+                StoredPassword = hash;
+        }
+        return true;
+    }
+    const QString plain = unscrambled(StoredPassword);
+    if (plain.isEmpty() || plain != typed)
         return false;
     const QString hash = HashPassword(typed);
-    if (!hash.isEmpty() &&
-        RunSQL(QStringLiteral("UPDATE mst_user_id SET uid_pass = ? WHERE uid_code = ?"),
-               {hash, Code})
-            .ok)
+    if (storeHash(Code, hash))
         StoredPassword = hash;
     return true;
+}
+
+Outcome HashLegacyPasswords()
+{
+    auto rs = QueryRows(QStringLiteral("SELECT uid_code, uid_pass FROM mst_user_id "
+                                       "WHERE uid_pass <> '' AND uid_pass NOT LIKE '$argon2%' "
+                                       "ORDER BY uid_code"));
+    if (!rs)
+        return Outcome::failed(LastDbError().description);
+    DbTransaction tx;
+    if (!tx.isActive())
+        return Outcome::failed(LastDbError().description);
+    int converted = 0;
+    while (rs->next()) {
+        const QString plain = unscrambled(rs->value(1).toString());
+        const QString hash = HashPassword(plain);
+        if (hash.isEmpty())
+            return Outcome::failed(QStringLiteral("The password could not be hashed."));
+        if (!storeHash(rs->value(0).toString(), hash))
+            return Outcome::failed(LastDbError().description);
+        ++converted;
+    }
+    if (!tx.commit())
+        return Outcome::failed(LastDbError().description);
+    return Outcome::done(converted == 0
+                             ? QStringLiteral("No account keeps an old scrambled password.")
+                             : QStringLiteral("%1 old scrambled account password(s) became "
+                                              "hashes.")
+                                   .arg(converted));
 }
 
 cMasterUID& gUser()

@@ -43,6 +43,10 @@ enum class AuthResult { Incomplete, UnknownUser, NotAdministrator, WrongPassword
 // shows the messages of the authorization dialog.
 AuthResult Authorize(const QString& user, const QString& password);
 
+// Turns every account password still kept in the old scrambled form into a hash, in one
+// transaction; the scrambling is undone with this computer's pass phrase.
+Outcome HashLegacyPasswords();
+
 // Removes an account; a missing one is no error.
 Outcome DeleteUser(const QString& code);
 

@@ -1,20 +1,137 @@
 #include "cli.h"
 
-#include <QTextStream>
+#include <QStringDecoder>
 
 #include <cstdio>
-#include <iostream>
-#include <string>
 
 #ifdef Q_OS_UNIX
+#include <csignal>
 #include <termios.h>
 #include <unistd.h>
+#elif defined(Q_OS_WIN)
+#include <windows.h>
 #endif
 
 #include "app/settingsstore.h"
 #include "app/whcon.h"
 
 namespace tovak::cli {
+
+namespace {
+
+constexpr qsizetype kMaxSecretLine = 1000;
+
+// The words of a paragraph in lines of at most 79 characters.
+QString wrapped(const QString& paragraph)
+{
+    QString out;
+    qsizetype lineLength = 0;
+    for (const QString& word : paragraph.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (lineLength > 0 && lineLength + 1 + word.size() > 79) {
+            out += QLatin1Char('\n');
+            lineLength = 0;
+        } else if (lineLength > 0) {
+            out += QLatin1Char(' ');
+            ++lineLength;
+        }
+        out += word;
+        lineLength += word.size();
+    }
+    return out;
+}
+
+void printHelp(const QCommandLineParser& parser, const CommandHelp& help)
+{
+    const QString text = parser.helpText();
+    const qsizetype options = text.indexOf(QLatin1String("Options:"));
+    out(QStringLiteral("usage: tovakctl ") + help.command + QLatin1Char(' ') + help.arguments +
+        QStringLiteral("\n\n") + wrapped(help.description) + QStringLiteral("\n\n") +
+        text.mid(qMax<qsizetype>(0, options)).trimmed());
+}
+
+#ifdef Q_OS_UNIX
+// The terminal as it was before the prompt turned echo off; put back on Ctrl-C as well.
+termios gSavedTerminal{};
+volatile sig_atomic_t gEchoOff = 0;
+
+extern "C" void restoreTerminalAndStop(int signal)
+{
+    if (gEchoOff)
+        tcsetattr(STDIN_FILENO, TCSANOW, &gSavedTerminal);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+// Echo off for the lifetime of the object, at a terminal only.
+class SilentInput {
+public:
+    explicit SilentInput(const QString& prompt)
+    {
+        if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &gSavedTerminal) != 0)
+            return;
+        std::fprintf(stderr, "%s", prompt.toLocal8Bit().constData());
+        std::fflush(stderr);
+        struct sigaction action {};
+        action.sa_handler = restoreTerminalAndStop;
+        sigemptyset(&action.sa_mask);
+        for (int i = 0; i < 3; ++i)
+            sigaction(kSignals[i], &action, &m_previous[i]);
+        termios silent = gSavedTerminal;
+        silent.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        gEchoOff = 1;
+        tcsetattr(STDIN_FILENO, TCSANOW, &silent);
+        m_active = true;
+    }
+    ~SilentInput()
+    {
+        if (!m_active)
+            return;
+        tcsetattr(STDIN_FILENO, TCSANOW, &gSavedTerminal);
+        gEchoOff = 0;
+        for (int i = 0; i < 3; ++i)
+            sigaction(kSignals[i], &m_previous[i], nullptr);
+        std::fprintf(stderr, "\n");
+    }
+
+private:
+    static constexpr int kSignals[3] = {SIGINT, SIGTERM, SIGQUIT};
+    struct sigaction m_previous[3] {};
+    bool m_active = false;
+};
+#elif defined(Q_OS_WIN)
+class SilentInput {
+public:
+    explicit SilentInput(const QString& prompt)
+    {
+        m_input = GetStdHandle(STD_INPUT_HANDLE);
+        if (!GetConsoleMode(m_input, &m_mode))
+            return;
+        std::fprintf(stderr, "%s", prompt.toLocal8Bit().constData());
+        std::fflush(stderr);
+        SetConsoleMode(m_input, m_mode & ~ENABLE_ECHO_INPUT);
+        m_active = true;
+    }
+    ~SilentInput()
+    {
+        if (!m_active)
+            return;
+        SetConsoleMode(m_input, m_mode);
+        std::fprintf(stderr, "\n");
+    }
+
+private:
+    HANDLE m_input = nullptr;
+    DWORD m_mode = 0;
+    bool m_active = false;
+};
+#else
+class SilentInput {
+public:
+    explicit SilentInput(const QString&) {}
+};
+#endif
+
+}  // namespace
 
 void out(const QString& text)
 {
@@ -27,23 +144,59 @@ void err(const QString& text)
     std::fprintf(stderr, "tovakctl: %s\n", text.toLocal8Bit().constData());
 }
 
-void addConnectionOptions(QCommandLineParser& parser)
+int usageError(const QString& text, const QString& command)
 {
-    parser.addOption(
-        {QStringLiteral("host"), QStringLiteral("Database server."), QStringLiteral("host")});
-    parser.addOption(
-        {QStringLiteral("port"), QStringLiteral("Database server port."), QStringLiteral("port")});
-    parser.addOption(
-        {QStringLiteral("dbname"), QStringLiteral("Database name."), QStringLiteral("name")});
-    parser.addOption(
-        {QStringLiteral("user"), QStringLiteral("Database user."), QStringLiteral("user")});
+    err(text);
+    std::fprintf(stderr, "See 'tovakctl %s --help'.\n", command.toLocal8Bit().constData());
+    return kUsage;
 }
 
-ConnectionParams connectionFrom(const QCommandLineParser& parser)
+void addConnectionOptions(QCommandLineParser& parser)
+{
+    parser.addOption({QStringLiteral("host"),
+                      QStringLiteral("Database server, as host or host:port (default: this "
+                                     "computer's settings, then PGHOST)."),
+                      QStringLiteral("host")});
+    parser.addOption({QStringLiteral("port"),
+                      QStringLiteral("Database server port, 1 to 65535 (default: 5432 or PGPORT)."),
+                      QStringLiteral("port")});
+    parser.addOption({QStringLiteral("dbname"),
+                      QStringLiteral("Database name (default: this computer's settings, then "
+                                     "PGDATABASE)."),
+                      QStringLiteral("name")});
+    parser.addOption({QStringLiteral("user"),
+                      QStringLiteral("Database user; another user than the stored one takes "
+                                     "its password from PGPASSWORD or the password file."),
+                      QStringLiteral("user")});
+}
+
+bool parse(QCommandLineParser& parser, const QStringList& args, const CommandHelp& help,
+           int* exitCode, int positional)
+{
+    parser.addHelpOption();
+    const QString& command = help.command;
+    if (!parser.parse(args)) {
+        *exitCode = usageError(parser.errorText(), command);
+        return false;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        printHelp(parser, help);
+        *exitCode = kDone;
+        return false;
+    }
+    const QStringList extra = parser.positionalArguments().mid(positional);
+    if (!extra.isEmpty()) {
+        *exitCode = usageError(
+            QStringLiteral("unexpected argument '%1'").arg(extra.join(QLatin1Char(' '))), command);
+        return false;
+    }
+    return true;
+}
+
+std::optional<ConnectionParams> connectionFrom(const QCommandLineParser& parser)
 {
     ConnectionParams p;
-    SettingsStore store;
-    if (store.exists()) {
+    if (SettingsStore().exists()) {
         cWH_Con con;
         con.LoadDatabaseReg();
         p = con.Params();
@@ -54,16 +207,24 @@ ConnectionParams connectionFrom(const QCommandLineParser& parser)
     }
     if (parser.isSet(QStringLiteral("host"))) {
         const ServerAddress a = ParseServer(parser.value(QStringLiteral("host")));
+        if (!a.portValid) {
+            err(QStringLiteral("--host: the port must be a number from 1 to 65535"));
+            return std::nullopt;
+        }
         p.host = a.host;
         if (a.port > 0)
             p.port = a.port;
     }
-    if (parser.isSet(QStringLiteral("port")))
-        p.port = parser.value(QStringLiteral("port")).toInt();
+    if (parser.isSet(QStringLiteral("port"))) {
+        p.port = ParsePort(parser.value(QStringLiteral("port")));
+        if (p.port < 0) {
+            err(QStringLiteral("--port takes a number from 1 to 65535"));
+            return std::nullopt;
+        }
+    }
     if (parser.isSet(QStringLiteral("dbname")))
         p.dbName = parser.value(QStringLiteral("dbname"));
     if (parser.isSet(QStringLiteral("user"))) {
-        // Another user than the stored one brings its own password from libpq's sources.
         if (parser.value(QStringLiteral("user")) != p.user)
             p.password.clear();
         p.user = parser.value(QStringLiteral("user"));
@@ -71,37 +232,29 @@ ConnectionParams connectionFrom(const QCommandLineParser& parser)
     return p;
 }
 
-bool parse(QCommandLineParser& parser, const QStringList& args)
+std::optional<int> connect(const QCommandLineParser& parser)
 {
-    parser.addHelpOption();
-    if (!parser.parse(args)) {
-        err(parser.errorText());
-        return false;
-    }
-    if (parser.isSet(QStringLiteral("help"))) {
-        out(parser.helpText());
-        return false;
-    }
-    return true;
-}
-
-bool connect(const QCommandLineParser& parser)
-{
+    const std::optional<ConnectionParams> params = connectionFrom(parser);
+    if (!params)
+        return kUsage;
     QString error;
-    if (OpenConnection(connectionFrom(parser), &error))
-        return true;
+    if (OpenConnection(*params, &error))
+        return std::nullopt;
     err(QStringLiteral("cannot connect to the database: ") + error);
-    return false;
+    return kFailed;
 }
 
-int connectedCommand(const QStringList& args, const std::function<int()>& work)
+int connectedCommand(const QStringList& args, const CommandHelp& help,
+                     const std::function<int()>& work)
 {
     QCommandLineParser parser;
+    parser.setApplicationDescription(help.description);
     addConnectionOptions(parser);
-    if (!parse(parser, args))
-        return kUsage;
-    if (!connect(parser))
-        return kFailed;
+    int exitCode = kDone;
+    if (!parse(parser, args, help, &exitCode))
+        return exitCode;
+    if (const std::optional<int> failed = connect(parser))
+        return *failed;
     return work();
 }
 
@@ -109,37 +262,71 @@ int report(const Outcome& o)
 {
     if (!o) {
         err(o.message);
-        return kFailed;
+        return o.refused ? kRefused : kFailed;
     }
     if (!o.message.isEmpty())
         out(o.message);
     return kDone;
 }
 
-QString readSecret(const QString& prompt)
+int dispatch(const QStringList& args, const QString& summary, const QList<Subcommand>& commands)
 {
-    std::string line;
-#ifdef Q_OS_UNIX
-    if (isatty(STDIN_FILENO)) {
-        std::fprintf(stderr, "%s", prompt.toLocal8Bit().constData());
-        std::fflush(stderr);
-        termios saved{};
-        tcgetattr(STDIN_FILENO, &saved);
-        termios silent = saved;
-        silent.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-        tcsetattr(STDIN_FILENO, TCSANOW, &silent);
-        std::getline(std::cin, line);
-        tcsetattr(STDIN_FILENO, TCSANOW, &saved);
-        std::fprintf(stderr, "\n");
-        return QString::fromLocal8Bit(line.c_str());
+    const QString group = args.value(0);
+    const QString name = args.value(1);
+    for (const Subcommand& c : commands)
+        if (c.name == name)
+            return c.run(args.mid(1));
+    if (name.isEmpty() || name == QLatin1String("--help") || name == QLatin1String("-h")) {
+        QString text = QStringLiteral("usage: tovakctl %1 COMMAND [options]\n\n%2\n\nCommands:")
+                           .arg(group, wrapped(summary));
+        for (const Subcommand& c : commands)
+            text += QStringLiteral("\n  %1%2").arg(c.name.leftJustified(10), c.summary);
+        text += QStringLiteral("\n\nAdd --help after a command for its options.");
+        if (name.isEmpty()) {
+            err(QStringLiteral("'%1' needs a command").arg(group));
+            std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+            return kUsage;
+        }
+        out(text);
+        return kDone;
     }
-#else
-    Q_UNUSED(prompt);
-#endif
-    std::getline(std::cin, line);
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
-    return QString::fromLocal8Bit(line.c_str());
+    return usageError(QStringLiteral("unknown command '%1 %2'").arg(group, name), group);
+}
+
+std::optional<QString> readSecret(const QString& prompt)
+{
+    QByteArray line;
+    bool ended = false;
+    {
+        SilentInput silent(prompt);
+        for (;;) {
+            const int c = std::fgetc(stdin);
+            if (c == EOF) {
+                ended = true;
+                break;
+            }
+            if (c == '\n')
+                break;
+            if (line.size() >= kMaxSecretLine) {
+                err(QStringLiteral("the line on standard input is longer than 1,000 characters"));
+                return std::nullopt;
+            }
+            line.append(static_cast<char>(c));
+        }
+    }
+    if (ended && line.isEmpty()) {
+        err(QStringLiteral("standard input ended before a line was read"));
+        return std::nullopt;
+    }
+    if (line.endsWith('\r'))
+        line.chop(1);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(line);
+    if (utf8.hasError()) {
+        err(QStringLiteral("standard input is not UTF-8 text"));
+        return std::nullopt;
+    }
+    return text;
 }
 
 }  // namespace tovak::cli

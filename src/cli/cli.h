@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 #include "data/database.h"
 #include "data/outcome.h"
@@ -11,31 +12,58 @@
 // Shared pieces of the tovakctl commands.
 namespace tovak::cli {
 
-// Exit codes: 0 done, 1 refused or failed, 2 wrong usage.
+// Exit codes: 0 done, 1 failed, 2 wrong usage, 3 a business rule refused.
 inline constexpr int kDone = 0;
 inline constexpr int kFailed = 1;
 inline constexpr int kUsage = 2;
+inline constexpr int kRefused = 3;
 
 void out(const QString& text);
+// An error line on standard error, "tovakctl: " first.
 void err(const QString& text);
+// A usage error: the line, a pointer to the command's help; exit code 2.
+int usageError(const QString& text, const QString& command);
+
+// What a command says of itself in its help.
+struct CommandHelp {
+    QString command;      // "db init"
+    QString arguments;    // "--admin CODE [--name NAME] [options]"
+    QString description;  // a sentence or two
+};
 
 // Adds --host, --port, --dbname and --user.
 void addConnectionOptions(QCommandLineParser& parser);
+// Parses a command's arguments (args[0] is the command's name) and allows at most the given
+// number of positional arguments. False when the caller should return *exitCode: 0 after
+// printing the help, 2 after a usage error.
+bool parse(QCommandLineParser& parser, const QStringList& args, const CommandHelp& help,
+           int* exitCode, int positional = 0);
 // The connection settings of this computer, overridden by the options given; fields left
 // empty fall to libpq's own defaults (PGHOST, PGPORT, PGDATABASE, PGUSER, PGPASSWORD).
-ConnectionParams connectionFrom(const QCommandLineParser& parser);
-// Parses the command's arguments (args[0] is the command path); prints usage errors.
-bool parse(QCommandLineParser& parser, const QStringList& args);
-// Opens the shared connection or prints why not.
-bool connect(const QCommandLineParser& parser);
+// Nothing, with the usage error printed, when --host or --port names no valid port.
+std::optional<ConnectionParams> connectionFrom(const QCommandLineParser& parser);
+// Opens the shared connection or prints why not; the exit code when it did not open.
+std::optional<int> connect(const QCommandLineParser& parser);
 
 // For commands whose only options are the connection's: parses, connects and runs the work.
-int connectedCommand(const QStringList& args, const std::function<int()>& work);
-// Prints an outcome: its message on standard output, or on standard error when it failed.
+int connectedCommand(const QStringList& args, const CommandHelp& help,
+                     const std::function<int()>& work);
+// Prints an outcome: its message on standard output, or on standard error with exit code 1
+// when it failed (3 when a rule refused).
 int report(const Outcome& outcome);
 
-// One line from standard input; at a terminal it is asked for without echo.
-QString readSecret(const QString& prompt);
+// A command of a group such as "db" or "user".
+struct Subcommand {
+    QString name;
+    QString summary;
+    std::function<int(const QStringList&)> run;  // given the arguments from its name on
+};
+// Runs args[1] of the group args[0]; prints the group's help for --help or no command.
+int dispatch(const QStringList& args, const QString& summary, const QList<Subcommand>& commands);
+
+// One line from standard input, at a terminal asked for without echo. Nothing when the
+// input ended, the line is longer than 1,000 characters or is not UTF-8 (each said).
+std::optional<QString> readSecret(const QString& prompt);
 
 int dbCommand(const QStringList& args);
 int calendarCommand(const QStringList& args);

@@ -42,23 +42,49 @@ int show()
     return kDone;
 }
 
+bool isLatin1(const QString& text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](QChar ch) { return ch.unicode() <= 0xFF; });
+}
+
 int set(const QStringList& args)
 {
+    const CommandHelp help{
+        QStringLiteral("settings set"),
+        QStringLiteral("[--db-host HOST[:PORT]] [--db-name NAME] [--db-user USER] "
+                       "[--db-password-stdin] [--ftp-server HOST] [--ftp-user USER] "
+                       "[--ftp-password-stdin]"),
+        QStringLiteral("Changes this computer's connection settings; what is not given stays "
+                       "as stored. Passwords come from standard input, one line each, the "
+                       "database password first; at most 32 Latin-1 characters.")};
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Writes this computer's connection settings; passwords come from standard input, "
-        "one line each, the database password first."));
-    const QStringList textOptions = {QStringLiteral("db-host"), QStringLiteral("db-name"),
-                                     QStringLiteral("db-user"), QStringLiteral("ftp-server"),
-                                     QStringLiteral("ftp-user")};
-    for (const QString& name : textOptions)
-        parser.addOption({name, name, QStringLiteral("value")});
+    parser.addOption({QStringLiteral("db-host"),
+                      QStringLiteral("Database server, as host or host:port."),
+                      QStringLiteral("host")});
+    parser.addOption({QStringLiteral("db-name"), QStringLiteral("Database name."),
+                      QStringLiteral("name")});
+    parser.addOption({QStringLiteral("db-user"), QStringLiteral("Database user."),
+                      QStringLiteral("user")});
+    parser.addOption({QStringLiteral("ftp-server"),
+                      QStringLiteral("FTP server of the report files and updates; empty for "
+                                     "none (TOVAK then asks at its next start)."),
+                      QStringLiteral("host")});
+    parser.addOption({QStringLiteral("ftp-user"), QStringLiteral("FTP user."),
+                      QStringLiteral("user")});
     parser.addOption({QStringLiteral("db-password-stdin"),
                       QStringLiteral("Read the database password from standard input.")});
     parser.addOption({QStringLiteral("ftp-password-stdin"),
                       QStringLiteral("Read the FTP password from standard input.")});
-    if (!parse(parser, args))
-        return kUsage;
+    int exitCode = kDone;
+    if (!parse(parser, args, help, &exitCode))
+        return exitCode;
+    if (parser.optionNames().isEmpty())
+        return usageError(QStringLiteral("nothing to change: give at least one option"),
+                          help.command);
+    if (parser.isSet(QStringLiteral("db-host")) &&
+        !ParseServer(parser.value(QStringLiteral("db-host"))).portValid)
+        return usageError(QStringLiteral("--db-host: the port must be a number from 1 to 65535"),
+                          help.command);
 
     cWH_Con con;
     con.LoadDatabaseReg();
@@ -85,17 +111,21 @@ int set(const QStringList& args)
     }
     if (parser.isSet(QStringLiteral("ftp-user")))
         con.FTP_User = parser.value(QStringLiteral("ftp-user")).trimmed();
-    if (parser.isSet(QStringLiteral("db-password-stdin")))
-        con.DB_Pwd_Loc = readSecret(QStringLiteral("Database password: "));
-    if (parser.isSet(QStringLiteral("ftp-password-stdin")))
-        con.FTP_Pass = readSecret(QStringLiteral("FTP password: "));
-    for (const QString* secret : {&con.DB_Pwd_Loc, &con.FTP_Pass}) {
-        const bool latin1 = std::all_of(secret->cbegin(), secret->cend(),
-                                        [](QChar ch) { return ch.unicode() <= 0xFF; });
-        if (secret->size() > 32 || !latin1) {
-            err(QStringLiteral("passwords can have at most 32 Latin-1 characters"));
-            return kUsage;
-        }
+    const QList<QPair<QString, QString*>> secrets{
+        {QStringLiteral("db-password-stdin"), &con.DB_Pwd_Loc},
+        {QStringLiteral("ftp-password-stdin"), &con.FTP_Pass}};
+    for (const auto& [option, target] : secrets) {
+        if (!parser.isSet(option))
+            continue;
+        const std::optional<QString> secret = readSecret(
+            option.startsWith(QLatin1String("db")) ? QStringLiteral("Database password: ")
+                                                   : QStringLiteral("FTP password: "));
+        if (!secret)
+            return kFailed;
+        if (secret->size() > 32 || !isLatin1(*secret))
+            return usageError(QStringLiteral("passwords can have at most 32 Latin-1 characters"),
+                              help.command);
+        *target = *secret;
     }
     if (!con.SaveReg()) {
         err(QStringLiteral("cannot write ") + SettingsStore::location());
@@ -109,13 +139,21 @@ int set(const QStringList& args)
 
 int settingsCommand(const QStringList& args)
 {
-    const QString sub = args.value(1);
-    if (sub == QLatin1String("show"))
-        return show();
-    if (sub == QLatin1String("set"))
-        return set(args.mid(1));
-    err(QStringLiteral("usage: tovakctl settings show|set [options]"));
-    return kUsage;
+    return dispatch(
+        args, QStringLiteral("This computer's connection settings."),
+        {{QStringLiteral("show"), QStringLiteral("show the settings, passwords masked"),
+          [](const QStringList& a) {
+              QCommandLineParser parser;
+              int exitCode = kDone;
+              if (!parse(parser, a,
+                         {QStringLiteral("settings show"), QString(),
+                          QStringLiteral("Shows this computer's connection settings and where "
+                                         "they are stored; passwords are masked.")},
+                         &exitCode))
+                  return exitCode;
+              return show();
+          }},
+         {QStringLiteral("set"), QStringLiteral("change the settings"), set}});
 }
 
 }  // namespace tovak::cli

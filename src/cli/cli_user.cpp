@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "app/session.h"
 #include "app/useraccount.h"
 #include "cli.h"
@@ -7,64 +9,94 @@ namespace tovak::cli {
 
 namespace {
 
-bool readNewPassword(const QString& code, QString* password)
+// The characters the account screen's name box lets through, after raising the case.
+bool isNameText(const QString& name)
 {
-    *password = readSecret(QStringLiteral("New password for %1: ").arg(code));
-    if (password->isEmpty() || password->size() > kMaxPasswordLength) {
-        err(QStringLiteral("the password must have 1 to %1 characters").arg(kMaxPasswordLength));
-        return false;
+    static const QString allowed = QStringLiteral(" ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-@/");
+    return std::all_of(name.cbegin(), name.cend(), [](QChar c) { return allowed.contains(c); });
+}
+
+int saveAccount(const QStringList& args, bool adding)
+{
+    const CommandHelp help =
+        adding ? CommandHelp{QStringLiteral("user add"),
+                             QStringLiteral("CODE --name NAME [--super] [connection options]"),
+                             QStringLiteral("Adds an account. The code takes letters and digits "
+                                            "(raised to capitals), the name at most 50 "
+                                            "characters as the account screen takes them; the "
+                                            "password, 1 to 20 characters, is read from "
+                                            "standard input.")}
+               : CommandHelp{QStringLiteral("user passwd"),
+                             QStringLiteral("CODE [connection options]"),
+                             QStringLiteral("Gives an account a new password of 1 to 20 "
+                                            "characters, read from standard input.")};
+    QCommandLineParser parser;
+    addConnectionOptions(parser);
+    if (adding) {
+        parser.addOption({QStringLiteral("name"), QStringLiteral("The user's name (required)."),
+                          QStringLiteral("name")});
+        parser.addOption({QStringLiteral("super"), QStringLiteral("A super user.")});
     }
-    return true;
+    parser.addPositionalArgument(QStringLiteral("CODE"), QStringLiteral("The account's code."));
+    int exitCode = kDone;
+    if (!parse(parser, args, help, &exitCode, 1))
+        return exitCode;
+    const QString code = parser.positionalArguments().value(0).trimmed().toUpper();
+    if (!IsValidUserCode(code))
+        return usageError(QStringLiteral("the account code must be 1 to 20 letters or digits"),
+                          help.command);
+    const QString name = parser.value(QStringLiteral("name")).trimmed().toUpper();
+    if (adding && name.isEmpty())
+        return usageError(QStringLiteral("user add needs --name NAME"), help.command);
+    if (name.size() > 50 || !isNameText(name))
+        return usageError(QStringLiteral("the name takes at most 50 letters, digits, blanks and "
+                                         ". - @ /"),
+                          help.command);
+    if (const std::optional<int> failed = connect(parser))
+        return *failed;
+
+    cMasterUID account;
+    const bool exists = account.Rec_Get(QStringLiteral(" uid_code=?"), {code});
+    if (adding) {
+        if (exists) {
+            err(QStringLiteral("the account %1 exists already").arg(code));
+            return kRefused;
+        }
+        account = cMasterUID();
+        account.Code = code;
+        account.Name = name;
+        account.Administrator = parser.isSet(QStringLiteral("super"));
+    } else if (!exists) {
+        err(QStringLiteral("there is no account %1").arg(code));
+        return kFailed;
+    }
+    const std::optional<QString> password =
+        readSecret(QStringLiteral("New password for %1: ").arg(code));
+    if (!password)
+        return kFailed;
+    if (password->isEmpty() || password->size() > kMaxPasswordLength)
+        return usageError(
+            QStringLiteral("the password must have 1 to %1 characters").arg(kMaxPasswordLength),
+            help.command);
+    account.Password = *password;
+    if (!account.Rec_Save()) {
+        err(QStringLiteral("the account was not saved"));
+        return kFailed;
+    }
+    out(adding ? QStringLiteral("account %1 added").arg(code)
+               : QStringLiteral("password of %1 changed").arg(code));
+    return kDone;
 }
 
 }  // namespace
 
 int userCommand(const QStringList& args)
 {
-    const QString sub = args.value(1);
-    if (sub != QLatin1String("add") && sub != QLatin1String("passwd")) {
-        err(QStringLiteral("usage: tovakctl user add CODE --name NAME [--super] | user passwd "
-                           "CODE  (the password is read from standard input)"));
-        return kUsage;
-    }
-    QCommandLineParser parser;
-    addConnectionOptions(parser);
-    if (sub == QLatin1String("add")) {
-        parser.addOption({QStringLiteral("name"), QStringLiteral("The user's name."),
-                          QStringLiteral("name")});
-        parser.addOption({QStringLiteral("super"), QStringLiteral("A super user.")});
-    }
-    parser.addPositionalArgument(QStringLiteral("CODE"), QStringLiteral("The account's code."));
-    if (!parse(parser, args.mid(1)))
-        return kUsage;
-    const QString code = parser.positionalArguments().value(0).trimmed().toUpper();
-    if (!IsValidUserCode(code)) {
-        err(QStringLiteral("the account code must be 1 to 20 letters or digits"));
-        return kUsage;
-    }
-    if (!connect(parser))
-        return kFailed;
-
-    cMasterUID account;
-    const bool exists = account.Rec_Get(QStringLiteral(" uid_code=?"), {code});
-    if (sub == QLatin1String("add")) {
-        if (exists) {
-            err(QStringLiteral("the account %1 exists already").arg(code));
-            return kFailed;
-        }
-        account = cMasterUID();
-        account.Code = code;
-        account.Name = parser.value(QStringLiteral("name"));
-        account.Administrator = parser.isSet(QStringLiteral("super"));
-    } else if (!exists) {
-        err(QStringLiteral("there is no account %1").arg(code));
-        return kFailed;
-    }
-    if (!readNewPassword(code, &account.Password) || !account.Rec_Save())
-        return kFailed;
-    out(sub == QLatin1String("add") ? QStringLiteral("account %1 added").arg(code)
-                                    : QStringLiteral("password of %1 changed").arg(code));
-    return kDone;
+    return dispatch(args, QStringLiteral("The accounts that log in to TOVAK."),
+                    {{QStringLiteral("add"), QStringLiteral("add an account"),
+                      [](const QStringList& a) { return saveAccount(a, true); }},
+                     {QStringLiteral("passwd"), QStringLiteral("give an account a new password"),
+                      [](const QStringList& a) { return saveAccount(a, false); }}});
 }
 
 }  // namespace tovak::cli

@@ -1,5 +1,7 @@
 #include <QCoreApplication>
 
+#include <cstdio>
+
 #include "app/session.h"
 #include "app/startup.h"
 #include "cli.h"
@@ -8,24 +10,24 @@ using namespace tovak;
 
 namespace {
 
-void usage()
-{
-    cli::out(QStringLiteral(
-        "usage: tovakctl COMMAND [options]\n"
-        "  db init --admin CODE [--name NAME] [--scheme 445|iso]   set up an empty database\n"
-        "  db upgrade                                              apply newer migrations\n"
-        "  db status                                               schema, version, date, lock\n"
-        "  calendar generate --from YEAR --years N [--scheme 445|iso]\n"
-        "  demo-data                                               load the demo depot\n"
-        "  lock on|off|status                                      lock the database for "
-        "maintenance\n"
-        "  user add CODE --name NAME [--super]                     a new account; password on stdin\n"
-        "  user passwd CODE                                        a new password from stdin\n"
-        "  settings show | settings set [...]                      this computer's settings\n"
-        "Database commands take --host, --port, --dbname and --user; without them the\n"
-        "computer's connection settings apply, then libpq's PG* variables.\n"
-        "Add --help after a command for its options."));
-}
+const char kUsage[] =
+    "usage: tovakctl COMMAND [options]\n"
+    "\n"
+    "Sets up and looks after TOVAK databases and this computer's connection settings.\n"
+    "\n"
+    "Commands:\n"
+    "  db init|upgrade|status       set up an empty database, apply newer migrations, or\n"
+    "                               show the schema version, system date and lock\n"
+    "  calendar generate            write the operational calendar for whole years\n"
+    "  demo-data                    load the demo depot into a new database\n"
+    "  lock on|off|status           lock the database against every computer's commands\n"
+    "  user add|passwd              add an account or give it a new password (from stdin)\n"
+    "  settings show|set            this computer's connection settings\n"
+    "\n"
+    "Database commands take --host, --port, --dbname and --user; without them this\n"
+    "computer's connection settings apply, then libpq's PG* variables.\n"
+    "Add --help after a command for its options. Exit codes: 0 done, 1 failed,\n"
+    "2 wrong usage, 3 refused by a rule of the system.";
 
 }  // namespace
 
@@ -40,6 +42,15 @@ int main(int argc, char* argv[])
 
     const QStringList args = app.arguments().mid(1);
     const QString command = args.value(0);
+    if (command.isEmpty() || command == QLatin1String("--help") || command == QLatin1String("-h")) {
+        if (command.isEmpty()) {
+            cli::err(QStringLiteral("a command is needed"));
+            std::fprintf(stderr, "%s\n", kUsage);
+            return cli::kUsage;
+        }
+        cli::out(QString::fromLatin1(kUsage));
+        return cli::kDone;
+    }
     if (command == QLatin1String("--version")) {
         cli::out(ProgramVersionText());
         return cli::kDone;
@@ -56,6 +67,7 @@ int main(int argc, char* argv[])
         return cli::userCommand(args);
     if (command == QLatin1String("settings"))
         return cli::settingsCommand(args);
-    usage();
-    return command.isEmpty() || command == QLatin1String("--help") ? cli::kDone : cli::kUsage;
+    cli::err(QStringLiteral("unknown command '%1'").arg(command));
+    std::fprintf(stderr, "See 'tovakctl --help'.\n");
+    return cli::kUsage;
 }

@@ -84,11 +84,27 @@ Outcome WriteCalendarWeeks(const QList<CalendarWeek>& weeks)
     return Outcome::done(QStringLiteral("%1 weeks written").arg(weeks.size()));
 }
 
-Outcome SaveCalendar(const QList<CalendarWeek>& weeks)
+Outcome SaveCalendar(const QList<CalendarWeek>& weeks, bool replace)
 {
     DbTransaction tx;
     if (!tx.isActive())
         return Outcome::failed(LastDbError().description);
+    // Rewriting a year that has weeks can move past periods: only when asked for.
+    if (!replace && !weeks.isEmpty()) {
+        auto rs = QueryRows(QStringLiteral("SELECT DISTINCT localperiodyear FROM setting_calendar "
+                                           "WHERE startdate BETWEEN ? AND ? ORDER BY 1"),
+                            {weeks.first().startDate, weeks.last().startDate});
+        if (!rs)
+            return Outcome::failed(LastDbError().description);
+        QStringList years;
+        while (rs->next())
+            years << rs->value(0).toString();
+        if (!years.isEmpty())
+            return Outcome::refusedWith(
+                QStringLiteral("The calendar already holds weeks of %1; add --replace to write "
+                               "them anew.")
+                    .arg(years.join(QStringLiteral(", "))));
+    }
     if (Outcome r = WriteCalendarWeeks(weeks); !r)
         return r;
     if (!tx.commit())

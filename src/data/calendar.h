@@ -30,7 +30,8 @@ QList<CalendarWeek> GenerateCalendar(int fromYear, int years, CalendarScheme sch
 // Writes the weeks into setting_calendar on the open connection, replacing weeks with
 // the same start date; the caller holds the transaction.
 Outcome WriteCalendarWeeks(const QList<CalendarWeek>& weeks);
-// The same in a transaction of its own.
-Outcome SaveCalendar(const QList<CalendarWeek>& weeks);
+// The same in a transaction of its own; refused when weeks of those years exist already,
+// unless they are to be replaced.
+Outcome SaveCalendar(const QList<CalendarWeek>& weeks, bool replace = false);
 
 }  // namespace tovak

@@ -8,9 +8,11 @@ namespace tovak {
 struct Outcome {
     bool ok = true;
     QString message;
+    bool refused = false;  // a business rule said no; nothing went wrong
 
     static Outcome done(const QString& message = {}) { return {true, message}; }
     static Outcome failed(const QString& message) { return {false, message}; }
+    static Outcome refusedWith(const QString& message) { return {false, message, true}; }
     explicit operator bool() const { return ok; }
 };
 

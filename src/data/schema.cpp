@@ -40,6 +40,12 @@ bool tableExists(const QString& name)
     return rs && rs->next() && rs->value(0).toBool();
 }
 
+bool systemRowExists()
+{
+    auto rs = QueryRows(QStringLiteral("SELECT 1 FROM setting_system WHERE sys_auth = 'P'"));
+    return rs && rs->next();
+}
+
 int currentVersion()
 {
     auto rs = QueryRows(QStringLiteral("SELECT coalesce(max(version), 0) FROM schema_migrations"));
@@ -61,6 +67,9 @@ Outcome applyMigrations(int fromVersion)
     }
     return Outcome::done();
 }
+
+// The advisory lock key of 'db init' ("TOVAK" in hexadecimal letters).
+constexpr qlonglong kInitLock = 0x544F56414B;
 
 const char kVersionTable[] =
     "CREATE TABLE schema_migrations (version integer PRIMARY KEY, name text NOT NULL, "
@@ -123,6 +132,24 @@ Outcome InitDatabase(const InitOptions& o)
         return Outcome::failed(
             QStringLiteral("The administrator password must have 1 to 20 characters."));
 
+    const QString hash = HashPassword(o.adminPassword);
+    if (hash.isEmpty())
+        return Outcome::failed(QStringLiteral("The password could not be hashed."));
+
+    DbTransaction tx;
+    if (!tx.isActive())
+        return Outcome::failed(LastDbError().description);
+    // Two set-ups of one database at once: the second waits here, then finds the schema.
+    auto lock = QueryRows(QStringLiteral("SELECT pg_try_advisory_xact_lock(?)"), {kInitLock});
+    if (!lock || !lock->next())
+        return Outcome::failed(LastDbError().description);
+    if (!lock->value(0).toBool()) {
+        if (!QueryRows(QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {kInitLock}))
+            return Outcome::failed(LastDbError().description);
+        if (tableExists(QStringLiteral("schema_migrations")))
+            return Outcome::refusedWith(QStringLiteral(
+                "Another 'db init' set up this database at the same time; it is ready now."));
+    }
     auto probe = QueryRows(QStringLiteral(
         "SELECT count(*) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
         "WHERE n.nspname = current_schema() AND c.relkind IN ('r','v','m','p','f')"));
@@ -134,18 +161,11 @@ Outcome InitDatabase(const InitOptions& o)
             return Outcome::failed(QStringLiteral(
                 "This database has a newer TOVAK schema than this program knows; use a "
                 "newer tovakctl."));
-        return Outcome::failed(QStringLiteral(
+        return Outcome::refusedWith(QStringLiteral(
             "The database is not empty. 'db init' only sets up an empty database; use "
             "'db upgrade' for an existing TOVAK database."));
     }
 
-    const QString hash = HashPassword(o.adminPassword);
-    if (hash.isEmpty())
-        return Outcome::failed(QStringLiteral("The password could not be hashed."));
-
-    DbTransaction tx;
-    if (!tx.isActive())
-        return Outcome::failed(LastDbError().description);
     if (Outcome r = runScript(QLatin1String(kVersionTable), QStringLiteral("version table")); !r)
         return r;
     if (Outcome r = applyMigrations(0); !r)
@@ -202,6 +222,16 @@ Outcome UpgradeDatabase()
             QStringLiteral("This database holds no TOVAK schema; set it up with 'db init'."));
     const int from = currentVersion();
     const int latest = LatestSchemaVersion();
+    // A database whose set-up is incomplete is not repaired by guessing what it lacks.
+    if (from == 0)
+        return Outcome::failed(QStringLiteral(
+            "The schema version table of this database is empty: it was not set up by 'db "
+            "init' or its version rows were deleted. Nothing was changed; restore it from a "
+            "backup or set up an empty database with 'db init'."));
+    if (from <= latest && !systemRowExists())
+        return Outcome::failed(QStringLiteral(
+            "This database has no system settings row (setting_system, sys_auth 'P'), which "
+            "every computer reads at start-up. Nothing was changed; restore it from a backup."));
     if (from > latest)
         return Outcome::failed(
             QStringLiteral("This database has schema version %1, newer than the %2 this "

@@ -35,6 +35,15 @@ bool VerifyPassword(const QString& hash, const QString& password)
                                     static_cast<unsigned long long>(plain.size())) == 0;
 }
 
+bool PasswordNeedsRehash(const QString& hash)
+{
+    if (!sodiumReady() || !IsPasswordHash(hash))
+        return true;
+    const QByteArray stored = hash.toLatin1();
+    return crypto_pwhash_str_needs_rehash(stored.constData(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0;
+}
+
 bool IsPasswordHash(const QString& stored)
 {
     return stored.startsWith(QLatin1String("$argon2"));

@@ -19,6 +19,7 @@
 #include "support/recordingmessages.h"
 #include "support/tempapphome.h"
 #include "support/testdatabase.h"
+#include "support/tovakctl.h"
 
 using namespace tovak;
 using namespace tovak::test;
@@ -290,17 +291,9 @@ void tst_Accounts::authorization()
 void tst_Accounts::userCommands()
 {
     TempAppHome home;
-    const ConnectionParams p = m_db->params();
-    const QStringList conn{QStringLiteral("--host"), p.host,   QStringLiteral("--port"),
-                           QString::number(p.port),  QStringLiteral("--dbname"), p.dbName,
-                           QStringLiteral("--user"), p.user};
+    const QStringList conn = ConnectionArgs(m_db->params());
     auto run = [&](const QStringList& args, const QByteArray& input) {
-        QProcess proc;
-        proc.start(QStringLiteral(TOVAKCTL_PATH), args + conn);
-        proc.write(input);
-        proc.closeWriteChannel();
-        proc.waitForFinished(60000);
-        return proc.exitCode();
+        return RunTovakctl(args + conn, input).exitCode;
     };
     QCOMPARE(run({QStringLiteral("user"), QStringLiteral("add"), QStringLiteral("keeper"),
                   QStringLiteral("--name"), QStringLiteral("Store Keeper"), QStringLiteral("--super")},
@@ -312,10 +305,14 @@ void tst_Accounts::userCommands()
                  "second\n"),
              0);
     QCOMPARE(LogIn(QStringLiteral("KEEPER"), QStringLiteral("second")), LoginResult::LoggedIn);
-    QCOMPARE(run({QStringLiteral("user"), QStringLiteral("add"), QStringLiteral("KEEPER")}, "x\n"), 1);
+    // An account that exists is refused by rule; a missing name is wrong usage.
+    QCOMPARE(run({QStringLiteral("user"), QStringLiteral("add"), QStringLiteral("KEEPER"),
+                  QStringLiteral("--name"), QStringLiteral("X")},
+                 "x\n"),
+             3);
     QCOMPARE(run({QStringLiteral("user"), QStringLiteral("passwd"), QStringLiteral("KEEPER")},
                  QByteArray(21, 'x') + '\n'),
-             1);
+             2);
 }
 
 QTEST_MAIN(tst_Accounts)

@@ -7,6 +7,7 @@
 #include "app/whcon.h"
 #include "shared/scramble.h"
 #include "support/tempapphome.h"
+#include "support/tovakctl.h"
 
 using namespace tovak;
 using namespace tovak::test;
@@ -179,17 +180,12 @@ void tst_Settings::settingsCommands()
 {
     TempAppHome home;
     auto run = [&](const QStringList& args, const QByteArray& input, QString* out = nullptr) {
-        QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("TOVAK_SETTINGS"), home.settingsFile());
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(TOVAKCTL_PATH), args);
-        p.write(input);
-        p.closeWriteChannel();
-        p.waitForFinished(30000);
+        const CtlRun r = RunTovakctl(args, input, env);
         if (out)
-            *out = QString::fromLocal8Bit(p.readAllStandardOutput());
-        return p.exitCode();
+            *out = r.out;
+        return r.exitCode;
     };
     QCOMPARE(run({QStringLiteral("settings"), QStringLiteral("set"), QStringLiteral("--db-host"),
                   QStringLiteral("10.0.0.7:5433"), QStringLiteral("--db-name"),

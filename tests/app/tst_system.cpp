@@ -7,6 +7,7 @@
 #include "support/recordingmessages.h"
 #include "support/tempapphome.h"
 #include "support/testdatabase.h"
+#include "support/tovakctl.h"
 
 using namespace tovak;
 using namespace tovak::test;
@@ -124,15 +125,10 @@ void tst_System::recSaveNeverWritesTheVersion()
 void tst_System::lockCommand()
 {
     TempAppHome home;
-    const ConnectionParams p = m_db->params();
     auto run = [&](const QString& verb) {
-        QProcess proc;
-        proc.start(QStringLiteral(TOVAKCTL_PATH),
-                   {QStringLiteral("lock"), verb, QStringLiteral("--host"), p.host,
-                    QStringLiteral("--port"), QString::number(p.port), QStringLiteral("--dbname"),
-                    p.dbName, QStringLiteral("--user"), p.user});
-        proc.waitForFinished(60000);
-        return QString::fromLocal8Bit(proc.readAllStandardOutput()).trimmed();
+        return RunTovakctl(QStringList{QStringLiteral("lock"), verb} +
+                           ConnectionArgs(m_db->params()))
+            .out.trimmed();
     };
     QCOMPARE(run(QStringLiteral("on")), QStringLiteral("locked"));
     RecordingMessages msgs;

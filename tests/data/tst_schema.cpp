@@ -6,8 +6,10 @@
 #include "data/database.h"
 #include "data/schema.h"
 #include "shared/passwordhash.h"
+#include "shared/scramble.h"
 #include "support/tempapphome.h"
 #include "support/testdatabase.h"
+#include "support/tovakctl.h"
 
 using namespace tovak;
 using namespace tovak::test;
@@ -15,30 +17,6 @@ using namespace tovak::test;
 namespace {
 
 const QString kAudit6 = QStringLiteral("ins_user,ins_date,ins_comp,upd_user,upd_date,upd_comp");
-
-struct Tovakctl {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-Tovakctl tovakctl(const QStringList& args, const QByteArray& input = {})
-{
-    QProcess p;
-    p.start(QStringLiteral(TOVAKCTL_PATH), args);
-    p.write(input);
-    p.closeWriteChannel();
-    p.waitForFinished(120000);
-    return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardOutput()),
-            QString::fromLocal8Bit(p.readAllStandardError())};
-}
-
-QStringList connectionArgs(const TestDatabase& db)
-{
-    const ConnectionParams p = db.params();
-    return {QStringLiteral("--host"),   p.host,   QStringLiteral("--port"), QString::number(p.port),
-            QStringLiteral("--dbname"), p.dbName, QStringLiteral("--user"), p.user};
-}
 
 QStringList columnsOf(const QString& relation)
 {
@@ -76,6 +54,10 @@ private slots:
     void initRefusesNonEmptyDatabase();
     void newerSchemaRefused();
     void upgradeRecordsProgramVersion();
+    void upgradeRefusesHalfSetUpDatabase_data();
+    void upgradeRefusesHalfSetUpDatabase();
+    void upgradeHashesOldPasswords();
+    void twoInitsAtOnce();
     void calendarWeeks_data();
     void calendarWeeks();
     void calendarCommand();
@@ -83,17 +65,17 @@ private slots:
 
 private:
     TestDatabase* m_db = nullptr;
-    Tovakctl m_init;
+    CtlRun m_init;
 };
 
 void tst_Schema::initTestCase()
 {
     m_db = new TestDatabase(TestDatabase::Empty);
     TempAppHome home;  // no settings: the options alone say where to go
-    m_init = tovakctl(QStringList{QStringLiteral("db"), QStringLiteral("init"),
+    m_init = RunTovakctl(QStringList{QStringLiteral("db"), QStringLiteral("init"),
                                   QStringLiteral("--admin"), QStringLiteral("boss"),
                                   QStringLiteral("--name"), QStringLiteral("Depot Boss")} +
-                          connectionArgs(*m_db),
+                          ConnectionArgs(m_db->params()),
                       "S3cret'pw\n");
     QVERIFY2(m_init.exitCode == 0, qPrintable(m_init.err));
     QVERIFY(m_db->connect());
@@ -306,12 +288,14 @@ void tst_Schema::seedRows()
 void tst_Schema::initRefusesNonEmptyDatabase()
 {
     TempAppHome home;
-    const Tovakctl again = tovakctl(QStringList{QStringLiteral("db"), QStringLiteral("init"),
+    const CtlRun again = RunTovakctl(QStringList{QStringLiteral("db"), QStringLiteral("init"),
                                                 QStringLiteral("--admin"), QStringLiteral("X")} +
-                                        connectionArgs(*m_db),
+                                        ConnectionArgs(m_db->params()),
                                     "pw\n");
-    QCOMPARE(again.exitCode, 1);
-    QVERIFY2(again.err.contains(QStringLiteral("not empty")), qPrintable(again.err));
+    QCOMPARE(again.exitCode, 3);
+    QVERIFY2(again.err.startsWith(QStringLiteral("tovakctl: ")) &&
+                 again.err.contains(QStringLiteral("not empty")),
+             qPrintable(again.err));
     QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM mst_user_id")).toInt(), 1);
 }
 
@@ -322,12 +306,12 @@ void tst_Schema::newerSchemaRefused()
     QVERIFY(AdminExec(QStringLiteral("INSERT INTO schema_migrations (version, name) VALUES "
                                      "(9999, '9999_future.sql')"),
                       db.name()));
-    const QStringList conn = connectionArgs(db);
-    const Tovakctl up =
-        tovakctl(QStringList{QStringLiteral("db"), QStringLiteral("upgrade")} + conn);
+    const QStringList conn = ConnectionArgs(db.params());
+    const CtlRun up =
+        RunTovakctl(QStringList{QStringLiteral("db"), QStringLiteral("upgrade")} + conn);
     QCOMPARE(up.exitCode, 1);
     QVERIFY2(up.err.contains(QStringLiteral("newer")), qPrintable(up.err));
-    const Tovakctl init = tovakctl(QStringList{QStringLiteral("db"), QStringLiteral("init"),
+    const CtlRun init = RunTovakctl(QStringList{QStringLiteral("db"), QStringLiteral("init"),
                                                QStringLiteral("--admin"), QStringLiteral("X")} +
                                        conn,
                                    "pw\n");
@@ -345,6 +329,82 @@ void tst_Schema::upgradeRecordsProgramVersion()
     QVERIFY(o.message.contains(QStringLiteral("current")));
     QCOMPARE(scalar(QStringLiteral("SELECT sys_ver FROM setting_system")).toString(),
              ProgramVersionText());
+}
+
+void tst_Schema::upgradeRefusesHalfSetUpDatabase_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("empty version table") << "DELETE FROM schema_migrations"
+                                         << "version table of this database is empty";
+    QTest::newRow("no system row") << "DELETE FROM setting_system"
+                                   << "no system settings row";
+}
+
+void tst_Schema::upgradeRefusesHalfSetUpDatabase()
+{
+    QFETCH(QString, damage);
+    QFETCH(QString, said);
+    TestDatabase db;
+    TempAppHome home;
+    QVERIFY(AdminExec(damage, db.name()));
+    const CtlRun up = RunTovakctl(QStringList{QStringLiteral("db"), QStringLiteral("upgrade")} +
+                                  ConnectionArgs(db.params()));
+    QCOMPARE(up.exitCode, 1);
+    QVERIFY2(up.err.contains(said) && up.err.contains(QStringLiteral("Nothing was changed")),
+             qPrintable(up.err));
+    QVERIFY(!up.out.contains(QStringLiteral("current")));
+}
+
+void tst_Schema::upgradeHashesOldPasswords()
+{
+    TestDatabase db;
+    TempAppHome home;
+    QVERIFY(db.connect());
+    const QString scrambled =
+        QString::fromLatin1(ScrambleText("OLD'PW", QByteArray(kDefaultPassPhrase)));
+    QVERIFY(RunSQL(QStringLiteral("INSERT INTO mst_user_id (uid_code, uid_name, uid_pass, "
+                                  "uid_super) VALUES ('OLD1', 'x', ?, false), "
+                                  "('NONE1', 'y', '', false)"),
+                   {scrambled})
+                .ok);
+    const CtlRun up = RunTovakctl(QStringList{QStringLiteral("db"), QStringLiteral("upgrade")} +
+                                  ConnectionArgs(db.params()));
+    QVERIFY2(up.exitCode == 0, qPrintable(up.err));
+    QVERIFY2(up.out.contains(QStringLiteral("1 old scrambled")), qPrintable(up.out));
+    const QString stored =
+        scalar(QStringLiteral("SELECT uid_pass FROM mst_user_id WHERE uid_code='OLD1'")).toString();
+    QVERIFY(VerifyPassword(stored, QStringLiteral("OLD'PW")));
+    // An account without a password keeps none.
+    QCOMPARE(scalar(QStringLiteral("SELECT uid_pass FROM mst_user_id WHERE uid_code='NONE1'"))
+                 .toString(),
+             QString());
+}
+
+void tst_Schema::twoInitsAtOnce()
+{
+    TestDatabase db(TestDatabase::Empty);
+    TempAppHome home;
+    const QStringList args = QStringList{QStringLiteral("db"), QStringLiteral("init"),
+                                         QStringLiteral("--admin"), QStringLiteral("BOSS")} +
+                             ConnectionArgs(db.params());
+    QProcess first;
+    QProcess second;
+    for (QProcess* p : {&first, &second}) {
+        p->start(QStringLiteral(TOVAKCTL_PATH), args);
+        p->write("pw\n");
+        p->closeWriteChannel();
+    }
+    QVERIFY(first.waitForFinished(120000) && second.waitForFinished(120000));
+    QList<int> codes{first.exitCode(), second.exitCode()};
+    std::sort(codes.begin(), codes.end());
+    QCOMPARE(codes, (QList<int>{0, 3}));
+    const QString loser = QString::fromLocal8Bit(
+        (first.exitCode() == 3 ? first : second).readAllStandardError());
+    QVERIFY2(loser.contains(QStringLiteral("at the same time")) ||
+                 loser.contains(QStringLiteral("not empty")),
+             qPrintable(loser));
+    QVERIFY(!loser.contains(QStringLiteral("duplicate")));
 }
 
 void tst_Schema::calendarWeeks_data()
@@ -398,11 +458,11 @@ void tst_Schema::calendarWeeks()
 void tst_Schema::calendarCommand()
 {
     TempAppHome home;
-    const Tovakctl r = tovakctl(QStringList{QStringLiteral("calendar"), QStringLiteral("generate"),
+    const CtlRun r = RunTovakctl(QStringList{QStringLiteral("calendar"), QStringLiteral("generate"),
                                             QStringLiteral("--from"), QStringLiteral("2030"),
                                             QStringLiteral("--years"), QStringLiteral("2"),
                                             QStringLiteral("--scheme"), QStringLiteral("iso")} +
-                                connectionArgs(*m_db));
+                                ConnectionArgs(m_db->params()));
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
     QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM setting_calendar WHERE "
                                    "localperiodyear IN (2030, 2031)"))
@@ -413,8 +473,21 @@ void tst_Schema::calendarCommand()
                                    "startdate = DATE '2029-12-31'"))
                  .toInt(),
              1);
-    const Tovakctl bad =
-        tovakctl({QStringLiteral("calendar"), QStringLiteral("generate"), QStringLiteral("--from"),
+    // Years with weeks are not rewritten by chance: past periods would move.
+    const QStringList again = QStringList{QStringLiteral("calendar"), QStringLiteral("generate"),
+                                          QStringLiteral("--from"), QStringLiteral("2031"),
+                                          QStringLiteral("--years"), QStringLiteral("1")} +
+                              ConnectionArgs(m_db->params());
+    const CtlRun refused = RunTovakctl(again);
+    QCOMPARE(refused.exitCode, 3);
+    QVERIFY2(refused.err.contains(QStringLiteral("2031")), qPrintable(refused.err));
+    const QString week5 = QStringLiteral(
+        "SELECT localperiodmonth FROM setting_calendar WHERE startdate = DATE '2031-01-27'");
+    QCOMPARE(scalar(week5).toInt(), 1);  // iso: the month of its Thursday
+    QCOMPARE(RunTovakctl(again + QStringList{QStringLiteral("--replace")}).exitCode, 0);
+    QCOMPARE(scalar(week5).toInt(), 2);  // 445: weeks 5 to 8 are the second month
+    const CtlRun bad =
+        RunTovakctl({QStringLiteral("calendar"), QStringLiteral("generate"), QStringLiteral("--from"),
                   QStringLiteral("20x0"), QStringLiteral("--years"), QStringLiteral("2")});
     QCOMPARE(bad.exitCode, 2);
 }

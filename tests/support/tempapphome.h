@@ -15,6 +15,7 @@ public:
 private:
     QTemporaryDir m_dir;
     QByteArray m_savedHome;
+    QByteArray m_savedSettings;
 };
 
 }  // namespace tovak::test
