@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include <sodium.h>
+
 #include "app/session.h"
 #include "app/settingsstore.h"
 #include "app/startup.h"
@@ -53,6 +55,7 @@ private slots:
     void login();
     void loginCancelEndsTheProgram();
     void legacyScrambledAccountBecomesAHash();
+    void weakHashIsMadeAnewAtLogin();
     void accountScreenForAnOrdinaryUser();
     void accountScreenSaveAndDelete();
     void authorization();
@@ -154,6 +157,26 @@ void tst_Accounts::legacyScrambledAccountBecomesAHash()
     QCOMPARE(LogIn(QStringLiteral("OLDIE"), QStringLiteral("old-pw")), LoginResult::LoggedIn);
     QCOMPARE(session().gUserCode, QStringLiteral("OLDIE"));
     QVERIFY(!session().gIsAdmin);
+}
+
+void tst_Accounts::weakHashIsMadeAnewAtLogin()
+{
+    QVERIFY(sodium_init() >= 0);
+    char weak[crypto_pwhash_STRBYTES];
+    QVERIFY(crypto_pwhash_str(weak, "pw", 2, crypto_pwhash_OPSLIMIT_MIN,
+                              crypto_pwhash_MEMLIMIT_MIN) == 0);
+    QVERIFY(RunSQL(QStringLiteral("INSERT INTO mst_user_id (uid_code, uid_name, uid_pass, "
+                                  "uid_super) VALUES ('WEAK', 'Weak', ?, false)"),
+                   {QString::fromLatin1(weak)})
+                .ok);
+    RecordingMessages msgs;
+    QCOMPARE(LogIn(QStringLiteral("WEAK"), QStringLiteral("wrong")), LoginResult::WrongPassword);
+    QCOMPARE(storedPassword(QStringLiteral("WEAK")), QString::fromLatin1(weak));
+    QCOMPARE(LogIn(QStringLiteral("WEAK"), QStringLiteral("pw")), LoginResult::LoggedIn);
+    const QString now = storedPassword(QStringLiteral("WEAK"));
+    QVERIFY(now != QString::fromLatin1(weak));
+    QVERIFY(!PasswordNeedsRehash(now));
+    QVERIFY(VerifyPassword(now, QStringLiteral("pw")));
 }
 
 void tst_Accounts::accountScreenForAnOrdinaryUser()
