@@ -14,6 +14,7 @@
 #include "app/ui/edittoolbar.h"
 #include "data/database.h"
 #include "data/ui/gridprint.h"
+#include "data/ui/lookupmodel.h"
 #include "masters/simplemasters.h"
 #include "masters/ui/masterlistscreen.h"
 #include "masters/ui/simplescreens.h"
@@ -59,6 +60,7 @@ private slots:
     void groupFlagAndList();
     void remarksCheckAlwaysEnabled();
     void listFilterAndAdministratorRules();
+    void gridPrintShortensOnlyLongColumns();
 
 private:
     TestDatabase* m_db = nullptr;
@@ -296,6 +298,47 @@ void tst_Masters::listFilterAndAdministratorRules()
     QCOMPARE(list->previewMenu()->actions().at(1)->text(), QStringLiteral("Setup Preview"));
     child<QPushButton>(list, "cmdClose")->click();
     QTRY_VERIFY(!list->isVisible());
+}
+
+void tst_Masters::gridPrintShortensOnlyLongColumns()
+{
+    LookupModel model;
+    model.setColumns({{QStringLiteral("Code")},
+                      {QStringLiteral("Name")},
+                      {QStringLiteral("Description")},
+                      {QStringLiteral("Date Created")}});
+    const QString longText = QStringLiteral("A DESCRIPTION THAT GOES ON ").repeated(12);
+    model.setRows({{QStringLiteral("GLASS12"), QStringLiteral("GLASS BOTTLE"), longText,
+                    QStringLiteral("13/12/2026 09:15:02")},
+                   {QStringLiteral("CTN"), QStringLiteral("CARTON"), QStringLiteral("SHORT"),
+                    QStringLiteral("01/02/2026 10:00:00")}});
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("wide.pdf"));
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        ChooseGridOrientation(&printer, &model);
+        QCOMPARE(printer.pageLayout().orientation(), QPageLayout::Landscape);
+        PrintGrid(&printer, &model, QStringLiteral("Master Package"));
+    }
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    QVERIFY(text.waitForFinished(30000));
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    // Codes and dates keep their full text; only the long description gives way.
+    for (const char* whole : {"GLASS12", "GLASS BOTTLE", "13/12/2026 09:15:02", "Date Created"})
+        QVERIFY2(printed.contains(QLatin1String(whole)), qPrintable(printed));
+    QVERIFY(!printed.contains(longText.trimmed()));
+    QVERIFY(printed.contains(QStringLiteral("\u2026")));
+
+    // A narrow list stays portrait.
+    model.setRows({{QStringLiteral("CTN"), QStringLiteral("CARTON"), QStringLiteral("SHORT"),
+                    QStringLiteral("01/02/2026 10:00:00")}});
+    QPrinter narrow(QPrinter::HighResolution);
+    narrow.setOutputFormat(QPrinter::PdfFormat);
+    ChooseGridOrientation(&narrow, &model);
+    QCOMPARE(narrow.pageLayout().orientation(), QPageLayout::Portrait);
 }
 
 QTEST_MAIN(tst_Masters)

@@ -3,22 +3,83 @@
 #include <QAbstractItemModel>
 #include <QDateTime>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QPageSetupDialog>
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QScreen>
 
 #include <algorithm>
 #include <numeric>
 
 namespace tovak {
 
+namespace {
+
+const QFont& gridFont()
+{
+    static const QFont font(QStringLiteral("DejaVu Sans"), 8);
+    return font;
+}
+
+// Each column as wide as its bold heading or its widest text among the first rows, with
+// room to spare.
+QList<int> naturalWidths(QPrinter* printer, const QAbstractItemModel* model)
+{
+    const QFontMetrics fm(gridFont(), printer);
+    QFont boldFont = gridFont();
+    boldFont.setBold(true);
+    const QFontMetrics boldMetrics(boldFont, printer);
+    const int pad = fm.averageCharWidth();
+    const int rows = std::min(model->rowCount(), 500);
+    QList<int> widths(model->columnCount(), 0);
+    for (int c = 0; c < widths.size(); ++c) {
+        widths[c] = boldMetrics.horizontalAdvance(model->headerData(c, Qt::Horizontal).toString());
+        for (int r = 0; r < rows; ++r)
+            widths[c] = std::max(widths[c],
+                                 fm.horizontalAdvance(model->index(r, c).data().toString()));
+        widths[c] += 3 * pad;
+    }
+    return widths;
+}
+
+// Shortens only the widest columns, all to one width, until the row fits the page: codes
+// and dates keep their full text while a long name gives way.
+void fitWidths(QList<int>& widths, int available)
+{
+    if (std::accumulate(widths.begin(), widths.end(), 0) <= available || widths.isEmpty())
+        return;
+    QList<int> sorted = widths;
+    std::sort(sorted.begin(), sorted.end());
+    int cap = 0;
+    int narrower = 0;  // the sum of the columns below the cap
+    for (int i = 0; i < sorted.size(); ++i) {
+        const int remaining = static_cast<int>(sorted.size()) - i;
+        const int share = (available - narrower) / remaining;
+        if (share <= sorted[i]) {
+            cap = std::max(share, 1);
+            break;
+        }
+        narrower += sorted[i];
+    }
+    for (int& w : widths)
+        w = std::min(w, cap);
+}
+
+int pageWidth(QPrinter* printer)
+{
+    return printer->pageLayout().paintRectPixels(printer->resolution()).width();
+}
+
+}  // namespace
+
 void PrintGrid(QPrinter* printer, const QAbstractItemModel* model, const QString& title)
 {
     QPainter p;
     if (!p.begin(printer))
         return;
-    QFont font(QStringLiteral("DejaVu Sans"), 8);
+    const QFont font = gridFont();
     p.setFont(font);
     const QFontMetrics fm(font, printer);
     const QRect page = printer->pageLayout().paintRectPixels(printer->resolution());
@@ -27,24 +88,8 @@ void PrintGrid(QPrinter* printer, const QAbstractItemModel* model, const QString
     const int rows = model->rowCount();
     const int line = fm.height() + fm.height() / 3;
     const int pad = fm.averageCharWidth();
-
-    // Column widths from the (bold) headings and the widest of the first rows, with some
-    // room to spare, scaled down to the page when they do not fit.
-    QFont boldFont = font;
-    boldFont.setBold(true);
-    const QFontMetrics boldMetrics(boldFont, printer);
-    QList<int> widths(columns, 0);
-    for (int c = 0; c < columns; ++c) {
-        widths[c] = boldMetrics.horizontalAdvance(model->headerData(c, Qt::Horizontal).toString());
-        for (int r = 0; r < std::min(rows, 500); ++r)
-            widths[c] = std::max(widths[c],
-                                 fm.horizontalAdvance(model->index(r, c).data().toString()));
-        widths[c] += 3 * pad;
-    }
-    const int total = std::max(1, std::accumulate(widths.begin(), widths.end(), 0));
-    if (total > area.width())
-        for (int& w : widths)
-            w = w * area.width() / total;
+    QList<int> widths = naturalWidths(printer, model);
+    fitWidths(widths, area.width());
 
     const QString printed = QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
     int pageNo = 1;
@@ -96,11 +141,20 @@ void PrintGrid(QPrinter* printer, const QAbstractItemModel* model, const QString
     p.end();
 }
 
+void ChooseGridOrientation(QPrinter* printer, const QAbstractItemModel* model)
+{
+    printer->setPageOrientation(QPageLayout::Portrait);
+    const QList<int> widths = naturalWidths(printer, model);
+    if (std::accumulate(widths.begin(), widths.end(), 0) > pageWidth(printer))
+        printer->setPageOrientation(QPageLayout::Landscape);
+}
+
 void PreviewGrid(QWidget* parent, const QAbstractItemModel* model, const QString& title,
                  bool pageSetupFirst)
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(title);
+    ChooseGridOrientation(&printer, model);
     if (pageSetupFirst) {
         QPageSetupDialog setup(&printer, parent);
         if (setup.exec() != QDialog::Accepted)
@@ -108,6 +162,11 @@ void PreviewGrid(QWidget* parent, const QAbstractItemModel* model, const QString
     }
     QPrintPreviewDialog preview(&printer, parent);
     preview.setWindowTitle(title);
+    // Large enough to read a page at once.
+    if (QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen()) {
+        const QRect free = screen->availableGeometry();
+        preview.resize(free.width() * 9 / 10, free.height() * 9 / 10);
+    }
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, parent,
                      [&](QPrinter* target) { PrintGrid(target, model, title); });
     preview.exec();
