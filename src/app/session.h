@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVariantList>
 
@@ -21,6 +23,8 @@ struct Session {
     QString gBrowseTitle;
     QString gBrowseCode;
     QString gBrowseName;
+    // The box whose lookup is open; only the screen that holds it takes the code back.
+    QPointer<QObject> gBrowseBox;
 
     // Empty until the database version has been accepted at start-up.
     QString gTblBalance;

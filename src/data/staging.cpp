@@ -159,7 +159,7 @@ Outcome BuildUpdate(const StagedRecord& record, const QString& table, const QStr
 }
 
 bool SaveStaged(StagedRecord& record, const QString& keyColumn, const QString& code,
-                const QList<Statement>& before)
+                const QList<Statement>& before, SaveIntent intent)
 {
     const QString table = record.layout().table;
     Statement statement;
@@ -169,6 +169,15 @@ bool SaveStaged(StagedRecord& record, const QString& keyColumn, const QString& c
         CheckRecordExists(table, keyColumn, keyColumn + QStringLiteral("=?"), {code});
     if (!exists)
         return false;
+    if (*exists && intent == SaveIntent::NewRow) {
+        messages().show(kTitleWarning,
+                        QStringLiteral("The code %1 was saved on another computer after it was "
+                                       "opened here as new; nothing was saved. Clear the screen "
+                                       "and open the code again.")
+                            .arg(code.trimmed()),
+                        MsgIcon::Warning);
+        return false;
+    }
     if (*exists) {
         record.stampUpdate();
         built = BuildUpdate(record, table, QLatin1Char(' ') + keyColumn + QStringLiteral(" = ?"),

@@ -71,11 +71,17 @@ Outcome BuildInsert(const StagedRecord& record, const QString& table, Statement*
 Outcome BuildUpdate(const StagedRecord& record, const QString& table, const QString& condition,
                     const QVariantList& conditionValues, Statement* out);
 
+// What a save may do to the row of its code.
+enum class SaveIntent {
+    Either,  // update the row when it exists, else insert it
+    NewRow,  // insert only: an existing row is refused, never written over
+};
+
 // The save of an entity: the existence test on the key, then UPDATE (condition on the
 // trimmed key) or INSERT, with any extra statements first, all in one transaction. On
-// error rolls back, shows the server's text and returns false.
+// error rolls back, shows the server's text and returns false; so does a failed test.
 bool SaveStaged(StagedRecord& record, const QString& keyColumn, const QString& code,
-                const QList<Statement>& before = {});
+                const QList<Statement>& before = {}, SaveIntent intent = SaveIntent::Either);
 
 // A working-table name unique within the run: "base_N" in double quotes.
 QString MakeTempName(const QString& base);

@@ -37,11 +37,11 @@ bool MasterEntity::Exists(const QString& code) const
     return RecordExists(t.layout.table, t.keyColumn, t.keyColumn + QStringLiteral("=?"), {code});
 }
 
-bool MasterEntity::Rec_Save()
+bool MasterEntity::Rec_Save(SaveIntent intent)
 {
     StagedRecord record(table().layout);
     stage(record);
-    return SaveStaged(record, table().keyColumn, code(), beforeSave());
+    return SaveStaged(record, table().keyColumn, code(), beforeSave(), intent);
 }
 
 }  // namespace tovak

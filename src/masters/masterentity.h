@@ -33,8 +33,8 @@ public:
     // Whether a row with the code exists (a failed test reads as no row).
     bool Exists(const QString& code) const;
     // Inserts or updates the row in its own transaction; false after a failure, which has
-    // been shown.
-    bool Rec_Save();
+    // been shown. A row meant to be new is never written over an existing one.
+    bool Rec_Save(SaveIntent intent = SaveIntent::Either);
 
     virtual QString code() const = 0;
     virtual const MasterTable& table() const = 0;

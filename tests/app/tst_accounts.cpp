@@ -1,3 +1,4 @@
+#include <QAction>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -8,6 +9,7 @@
 #include <sodium.h>
 
 #include "app/session.h"
+#include "app/ui/edittoolbar.h"
 #include "app/settingsstore.h"
 #include "app/startup.h"
 #include "app/ui/frmlogin.h"
@@ -239,6 +241,11 @@ void tst_Accounts::accountScreenSaveAndDelete()
     QCOMPARE(screen.status(), QStringLiteral("EDIT"));
     QCOMPARE(name->text(), QStringLiteral("NEW ONE"));
     QVERIFY(pass->text().isEmpty() && confirm->text().isEmpty());
+    QCOMPARE(pass->placeholderText(), QStringLiteral("empty: unchanged"));
+    QCOMPARE(confirm->placeholderText(), QStringLiteral("empty: unchanged"));
+    // Delete is on, Preview stays off on the account screen.
+    QVERIFY(screen.toolbar()->commandAction(3133)->isEnabled());
+    QVERIFY(!screen.toolbar()->commandAction(3135)->isEnabled());
     name->setText(QStringLiteral("RENAMED"));
     msgs.answer(true);
     QTest::keyClick(&screen, Qt::Key_F2);

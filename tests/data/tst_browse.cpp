@@ -1,4 +1,5 @@
 #include <QAbstractItemModelTester>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTimer>
@@ -9,6 +10,7 @@
 #include "data/lookups.h"
 #include "data/ui/frmbrowse.h"
 #include "data/ui/lookupmodel.h"
+#include "support/guitest.h"
 #include "support/recordingmessages.h"
 #include "support/testdatabase.h"
 
@@ -22,6 +24,7 @@ private slots:
     void cleanupTestCase();
     void init();
     void exitKeepsTheLastFocusedRow();
+    void choiceIsAlwaysAShownRow();
     void filterNarrowsRows();
     void enterAndDoubleClickChoose();
     void emptyQueryShowsNothing();
@@ -101,6 +104,48 @@ void tst_Browse::exitKeepsTheLastFocusedRow()
     });
     QCOMPARE(session().gBrowseCode, QStringLiteral("CTN"));
     QCOMPARE(session().gBrowseName, QStringLiteral("CARTON"));
+}
+
+void tst_Browse::choiceIsAlwaysAShownRow()
+{
+    // A screen with a box whose F1 opens the lookup.
+    QDialog screen;
+    auto* box = new QLineEdit(QStringLiteral("PC"), &screen);
+    box->setObjectName(QStringLiteral("txtPack1"));
+    AttachLookup(box, QStringLiteral("Package List"), [] {
+        return Statement{QStringLiteral("SELECT pack_code AS \"Code\", pack_name AS \"Name\" "
+                                        "FROM mst_package ORDER BY pack_code"),
+                         {}};
+    });
+    screen.show();
+    box->setFocus();
+
+    // Closed at once: nothing is chosen and the typed text stays.
+    WhenModal([](QWidget* browser) { QTest::keyClick(browser, Qt::Key_F6); });
+    QTest::keyClick(box, Qt::Key_F1);
+    QCOMPARE(box->text(), QStringLiteral("PC"));
+
+    // After a filter and F4, Tab, Down, Down choose the third row shown, and it comes back
+    // into the box.
+    QString shown;
+    WhenModal([&](QWidget* modal) {
+        auto* browser = static_cast<BrowseDialog*>(modal);
+        QTest::keyClicks(browser->filterBox(), QStringLiteral("p"));
+        QTest::keyClick(browser->filterBox(), Qt::Key_Down);  // into the list
+        QCOMPARE(QApplication::focusWidget(), browser->grid());
+        QTest::keyClick(browser->grid(), Qt::Key_Down);
+        QTest::keyClick(browser, Qt::Key_F4);
+        browser->filterBox()->setFocus();
+        QTest::keyClick(browser->filterBox(), Qt::Key_Tab);
+        QTest::keyClick(browser->grid(), Qt::Key_Down);
+        QTest::keyClick(browser->grid(), Qt::Key_Down);
+        shown = browser->grid()->currentIndex().siblingAtColumn(0).data().toString();
+        QTest::keyClick(browser, Qt::Key_F6);
+    });
+    QTest::keyClick(box, Qt::Key_F1);
+    QCOMPARE(shown, QStringLiteral("CTN"));
+    QCOMPARE(box->text(), QStringLiteral("CTN"));
+    QVERIFY(session().gBrowseCode.isEmpty() && !session().gBrowseBox);
 }
 
 void tst_Browse::filterNarrowsRows()
@@ -193,6 +238,10 @@ void tst_Browse::fillProcedures()
     QCOMPARE(m->rowCount(), 1);
     QCOMPARE(m->columnCount(), 3);
     QCOMPARE(m->index(0, 2).data().toString(), QStringLiteral("PR1"));
+    // The description takes the room, not the short principal code.
+    QHeaderView* header = browser.grid()->horizontalHeader();
+    QCOMPARE(header->sectionResizeMode(1), QHeaderView::Stretch);
+    QCOMPARE(header->sectionResizeMode(2), QHeaderView::Interactive);
 
     browser.setCaption(QStringLiteral("Document List"));
     QVERIFY(FillCodeList(QStringLiteral("SELECT pack_code, pack_name FROM mst_package "

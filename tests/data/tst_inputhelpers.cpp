@@ -69,6 +69,16 @@ void tst_InputHelpers::pasteKeepsToTheFilter()
     QApplication::clipboard()->setText(QStringLiteral("x'; drop"));
     box.paste();
     QCOMPARE(box.text(), QStringLiteral("AB1"));
+    // Pasted lower case is raised as typed keys are: "kilau" is the code KILAU.
+    box.clear();
+    QApplication::clipboard()->setText(QStringLiteral("kilau"));
+    box.paste();
+    QCOMPARE(box.text(), QStringLiteral("KILAU"));
+    QLineEdit name;
+    AttachKeyFilter(&name, KeyFilter::Text);
+    QApplication::clipboard()->setText(QStringLiteral("toko maju"));
+    name.paste();
+    QCOMPARE(name.text(), QStringLiteral("TOKO MAJU"));
     // A value the program puts in stays as it was read.
     box.setText(QStringLiteral("Toko O'Neil"));
     QCOMPARE(box.text(), QStringLiteral("Toko O'Neil"));
@@ -150,6 +160,22 @@ void tst_InputHelpers::browseHandBack()
     ApplyBrowseHandBack(&screen);
     QCOMPARE(pack->text(), QStringLiteral("TYPED"));
     QVERIFY(s.gBrowseCode.isEmpty());
+
+    // A lookup opened from a box goes back to that box only: another screen that becomes
+    // active first (every window of the main window does) leaves it alone.
+    QWidget other;
+    auto* otherPack = new QLineEdit(&other);
+    otherPack->setObjectName(QStringLiteral("txtPack1"));
+    pack->setEnabled(true);
+    s.gBrowseBox = pack;
+    s.gBrowseTarget = QStringLiteral("txtPack1");
+    s.gBrowseCode = QStringLiteral("DUS");
+    ApplyBrowseHandBack(&other);
+    QVERIFY(otherPack->text().isEmpty());
+    QCOMPARE(s.gBrowseCode, QStringLiteral("DUS"));
+    ApplyBrowseHandBack(&screen);
+    QCOMPARE(pack->text(), QStringLiteral("DUS"));
+    QVERIFY(!s.gBrowseBox && s.gBrowseCode.isEmpty());
 
     // The simple screens hand the code to their code box whatever the target.
     s.gBrowseCode = QStringLiteral("PCS");

@@ -55,6 +55,7 @@ private slots:
     void init();
     void statesAndCommands();
     void saveNewThenExisting();
+    void newCodeSavedElsewhereIsKept();
     void answeringNoKeepsTheRowOpen();
     void emptyCodeRules();
     void groupFlagAndList();
@@ -88,6 +89,9 @@ void tst_Masters::statesAndCommands()
     frmSimpleMaster screen(SimpleScreen(SimpleMaster::Package));
     QVERIFY(showActive(screen));
     QCOMPARE(screen.windowTitle(), QStringLiteral("Master Package"));
+    // A fixed dialog: the window offers neither minimise nor maximise.
+    QVERIFY(screen.windowFlags() & Qt::CustomizeWindowHint);
+    QVERIFY(!(screen.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
     QLineEdit* code = screen.codeBox();
     QVERIFY(code->isEnabled());
     QVERIFY(!child<QLineEdit>(&screen, "txtName")->isEnabled());
@@ -164,6 +168,37 @@ void tst_Masters::saveNewThenExisting()
     QCOMPARE(edited.mid(2, 3), before.mid(2, 3));  // ins_user, ins_date, ins_comp kept
     QCOMPARE(edited.value(5).toString(), QStringLiteral("EDITOR"));
     QVERIFY(edited.value(6).toDateTime().isValid());
+}
+
+void tst_Masters::newCodeSavedElsewhereIsKept()
+{
+    RecordingMessages msgs;
+    frmSimpleMaster screen(SimpleScreen(SimpleMaster::Package));
+    QVERIFY(showActive(screen));
+    QTest::keyClicks(screen.codeBox(), QStringLiteral("RACE"));
+    QTest::keyClick(screen.codeBox(), Qt::Key_Return);
+    QCOMPARE(screen.status(), QStringLiteral("NEW"));
+    // Another computer saves the same code meanwhile, on its own connection.
+    QVERIFY(AdminExec(QStringLiteral("INSERT INTO mst_package (pack_code, pack_name) VALUES "
+                                     "('RACE', 'FROM THE OTHER COMPUTER')"),
+                      m_db->name()));
+    child<QLineEdit>(&screen, "txtName")->setText(QStringLiteral("MINE"));
+    msgs.answer(true);
+    QTest::keyClick(&screen, Qt::Key_F2);
+    QCOMPARE(msgs.all.size(), 2);
+    QCOMPARE(msgs.all[1].title, QStringLiteral("Warning"));
+    QVERIFY2(msgs.all[1].text.contains(QStringLiteral("another computer")),
+             qPrintable(msgs.all[1].text));
+    QCOMPARE(packageRow(QStringLiteral("RACE")).value(0).toString(),
+             QStringLiteral("FROM THE OTHER COMPUTER"));
+    QCOMPARE(screen.status(), QStringLiteral("NEW"));  // the row stays open as typed
+
+    // Opened again it is an existing row, its long name shown from the beginning.
+    QTest::keyClick(&screen, Qt::Key_F4);
+    QTest::keyClicks(screen.codeBox(), QStringLiteral("RACE"));
+    QTest::keyClick(screen.codeBox(), Qt::Key_Return);
+    QCOMPARE(screen.status(), QStringLiteral("EDIT"));
+    QCOMPARE(child<QLineEdit>(&screen, "txtName")->cursorPosition(), 0);
 }
 
 void tst_Masters::answeringNoKeepsTheRowOpen()
@@ -273,6 +308,15 @@ void tst_Masters::listFilterAndAdministratorRules()
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
     QCOMPARE(handed, first);
     QVERIFY(session().gBrowseCode.isEmpty());
+    // Enter on the row does the same.
+    handed.clear();
+    WhenModal([&](QWidget* modal) {
+        QTRY_VERIFY(!modal->findChild<QLineEdit*>(QStringLiteral("txtID"))->text().isEmpty());
+        handed = modal->findChild<QLineEdit*>(QStringLiteral("txtID"))->text();
+    });
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Return);
+    QCOMPARE(handed, first);
 
     // What the preview prints: the rows as shown, under their headings.
     QTest::keyClicks(filter, QStringLiteral("t"));

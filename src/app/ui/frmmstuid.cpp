@@ -25,6 +25,7 @@ frmMstUID::frmMstUID(QWidget* parent)
     m_ui->txtConfirm->installEventFilter(this);
     initPattern(&m_entity, KeyFilter::Code, true,
                 {m_ui->txtName, m_ui->txtPass, m_ui->chkAdministrator});
+    setPreviewAllowed(false);  // the account screen has nothing to preview
 }
 
 frmMstUID::~frmMstUID() = default;
@@ -52,6 +53,12 @@ void frmMstUID::stateChanged(bool enable)
 {
     // The confirm box is never locked; it only looks like the state.
     PaintEditable(m_ui->txtConfirm, enable);
+    // An existing account keeps its password when both boxes stay empty.
+    const QString hint = enable && status() == QLatin1String("EDIT")
+                             ? QStringLiteral("empty: unchanged")
+                             : QString();
+    m_ui->txtPass->setPlaceholderText(hint);
+    m_ui->txtConfirm->setPlaceholderText(hint);
 }
 
 void frmMstUID::rowOpened(bool found)

@@ -1,5 +1,6 @@
 #include "frmbrowse.h"
 
+#include <QAbstractButton>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QTableView>
@@ -38,18 +39,21 @@ BrowseDialog::BrowseDialog(QWidget* parent)
     m_ui->rptControl->verticalHeader()->hide();
     m_ui->rptControl->verticalHeader()->setDefaultSectionSize(
         m_ui->rptControl->fontMetrics().height() + 6);
-    m_ui->rptControl->horizontalHeader()->setStretchLastSection(true);
     m_ui->rptControl->installEventFilter(this);
+    m_ui->txtFilter->installEventFilter(this);
 
     SetupBox(m_ui->txtFilter, KeyFilter::Text, m_ui->rptControl);
+    // A new filter starts the choice anew on the first row shown: the choice is always a
+    // row the user can see.
     connect(m_ui->txtFilter, &QLineEdit::textChanged, this, [this](const QString& text) {
         m_filter->setNeedle(text);
-        if (m_filter->rowCount() > 0 && !m_ui->rptControl->currentIndex().isValid())
-            m_ui->rptControl->setCurrentIndex(m_filter->index(0, 0));
+        forgetChoice();
+        focusFirstRow();
     });
+    // Only the user's own moves in the list choose; the row the list opens on does not.
     connect(m_ui->rptControl->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
-                if (current.isValid())
+                if (current.isValid() && m_ui->rptControl->hasFocus())
                     takeRow(current.row());
             });
     connect(m_ui->rptControl, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
@@ -86,16 +90,42 @@ void BrowseDialog::showRows()
     const QList<LookupModel::Column>& columns = m_model->columns();
     const int unit = fontMetrics().averageCharWidth();
     for (int i = 0; i < columns.size(); ++i) {
-        header->setSectionResizeMode(i, QHeaderView::Interactive);
+        // The name or description takes the room that is left; codes keep their width.
+        header->setSectionResizeMode(i, i == 1 ? QHeaderView::Stretch : QHeaderView::Interactive);
         // Widths are given in the list's own units: about one character each ten.
         header->resizeSection(i, columns[i].width > 0 ? columns[i].width * unit / 5 : 16 * unit);
     }
+    header->setStretchLastSection(columns.size() == 1);
+    focusFirstRow();
+}
+
+void BrowseDialog::focusFirstRow()
+{
     if (m_filter->rowCount() > 0)
         m_ui->rptControl->setCurrentIndex(m_filter->index(0, 0));
 }
 
+void BrowseDialog::forgetChoice()
+{
+    session().gBrowseCode.clear();
+    session().gBrowseName.clear();
+}
+
+void BrowseDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // Closed at once, the browser chooses nothing and the box keeps what was typed.
+    forgetChoice();
+    m_ui->txtFilter->setFocus();
+}
+
 bool BrowseDialog::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_ui->txtFilter && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Down) {
+        m_ui->rptControl->setFocus(Qt::TabFocusReason);
+        return true;
+    }
     if (watched == m_ui->rptControl) {
         if (event->type() == QEvent::FocusIn && m_ui->rptControl->currentIndex().isValid())
             takeRow(m_ui->rptControl->currentIndex().row());
@@ -138,6 +168,63 @@ void frmBrowseData::showEvent(QShowEvent* event)
 frmBrowseDataNew::frmBrowseDataNew(QWidget* parent) : BrowseDialog(parent)
 {
     setObjectName(QStringLiteral("frmBrowseDataNew"));
+}
+
+namespace {
+
+class LookupKey : public QObject {
+public:
+    LookupKey(QObject* parent, std::function<void()> run) : QObject(parent), m_run(std::move(run))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != Qt::Key_F1)
+            return false;
+        m_run();
+        return true;
+    }
+
+private:
+    std::function<void()> m_run;
+};
+
+}  // namespace
+
+void AttachLookup(QLineEdit* box, std::function<void()> open, QAbstractButton* button)
+{
+    auto run = [box, open = std::move(open)] {
+        if (!box->isEnabled())
+            return;
+        Session& s = session();
+        s.gBrowseTarget = box->objectName();
+        s.gBrowseBox = box;
+        s.gBrowseCode.clear();
+        open();
+        // The screen's own activation may have taken it back already.
+        ApplyBrowseHandBack(box->window());
+    };
+    box->installEventFilter(new LookupKey(box, run));
+    if (button)
+        QObject::connect(button, &QAbstractButton::clicked, box, run);
+}
+
+void AttachLookup(QLineEdit* box, const QString& title, std::function<Statement()> query,
+                  QAbstractButton* button)
+{
+    AttachLookup(
+        box,
+        [box, title, query = std::move(query)] {
+            const Statement s = query();
+            session().gSQL = s.sql;
+            session().gSQLValues = s.values;
+            session().gBrowseTitle = title;
+            frmBrowseData browser(box->window());
+            browser.exec();
+        },
+        button);
 }
 
 namespace {

@@ -3,12 +3,16 @@
 #include <QDialog>
 #include <QVariantList>
 
+#include <functional>
 #include <memory>
+
+#include "data/database.h"
 
 namespace Ui {
 class frmBrowse;
 }
 
+class QAbstractButton;
 class QTableView;
 class QLineEdit;
 
@@ -37,9 +41,12 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void takeRow(int proxyRow);
+    void focusFirstRow();
+    void forgetChoice();
 
     std::unique_ptr<Ui::frmBrowse> m_ui;
     EditToolbar* m_toolbar = nullptr;
@@ -66,6 +73,15 @@ class frmBrowseDataNew : public BrowseDialog {
 public:
     explicit frmBrowseDataNew(QWidget* parent = nullptr);
 };
+
+// F1 in the box (or a click on the button beside it) opens a lookup for this box: open
+// shows a browser modally. The chosen code comes back into this box, and only into it;
+// when nothing was chosen the box keeps what was typed.
+void AttachLookup(QLineEdit* box, std::function<void()> open, QAbstractButton* button = nullptr);
+// The same with the classic browser, titled, on the statement the query gives at that
+// moment (it may use what the box holds).
+void AttachLookup(QLineEdit* box, const QString& title, std::function<Statement()> query,
+                  QAbstractButton* button = nullptr);
 
 // "Code" and "Description": the query's first two columns.
 bool FillCodeList(const QString& sql, const QVariantList& values, BrowseDialog* browser);

@@ -177,6 +177,17 @@ void AttachKeyFilter(QLineEdit* box, KeyFilter filter)
         return;
     box->installEventFilter(new KeyFilterObject(filter, box));
     box->setValidator(new FilterValidator(filter, box));
+    // Pasted or dropped text is raised like typed text; text the program sets is not.
+    if (raisesCase(filter)) {
+        QObject::connect(box, &QLineEdit::textEdited, box, [box](const QString& text) {
+            const QString upper = text.toUpper();
+            if (upper == text || upper.size() != text.size())
+                return;
+            const int cursor = box->cursorPosition();
+            box->setText(upper);
+            box->setCursorPosition(cursor);
+        });
+    }
 }
 
 int RefusedKeyBeeps()
@@ -233,6 +244,12 @@ void ClearForm(QWidget* form)
             label->clear();
 }
 
+void ShowBeginnings(QWidget* form)
+{
+    for (QLineEdit* edit : form->findChildren<QLineEdit*>())
+        edit->setCursorPosition(0);
+}
+
 void SplitDate(const QString& text, QLineEdit* day, QLineEdit* month, QLineEdit* year)
 {
     QString d, m, y;
@@ -250,6 +267,21 @@ void HandBackOnActivate(QWidget* screen, const QString& fallbackBox)
 void ApplyBrowseHandBack(QWidget* screen, const QString& fallbackBox)
 {
     Session& s = session();
+    if (s.gBrowseBox) {
+        // A lookup opened from a box: every other screen that becomes active leaves it be.
+        auto* box = qobject_cast<QLineEdit*>(s.gBrowseBox.data());
+        if (!box || !screen->isAncestorOf(box))
+            return;
+        if (box->isEnabled()) {
+            if (!s.gBrowseCode.isEmpty())
+                box->setText(s.gBrowseCode);
+            box->setFocus();
+        }
+        s.gBrowseBox.clear();
+        s.gBrowseTarget.clear();
+        s.gBrowseCode.clear();
+        return;
+    }
     const QString target = fallbackBox.isEmpty() ? s.gBrowseTarget : fallbackBox;
     if (target.isEmpty())
         return;

@@ -24,9 +24,9 @@ void PaintEditable(QWidget* box, bool editable)
 
 MasterEditScreen::MasterEditScreen(QWidget* parent) : QDialog(parent)
 {
-    // A fixed dialog: no minimise or maximise.
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
+    // A fixed dialog: no minimise or maximise (the hints count only with Customize).
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint |
+                   Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 }
 
 void MasterEditScreen::initPattern(MasterEntity* entity, KeyFilter codeFilter,
@@ -94,7 +94,7 @@ void MasterEditScreen::updateCommands()
     m_toolbar->setCommandEnabled(3132, open);
     m_toolbar->setCommandEnabled(3134, open);
     m_toolbar->setCommandEnabled(3133, editing);
-    m_toolbar->setCommandEnabled(3135, editing);
+    m_toolbar->setCommandEnabled(3135, editing && m_previewAllowed);
 }
 
 void MasterEditScreen::OpenCode()
@@ -108,6 +108,7 @@ void MasterEditScreen::OpenCode()
     if (found && m_entity->Rec_Get_Code(code)) {
         fillFields();
         fillInfoCaptions();
+        ShowBeginnings(this);
     }
     rowOpened(found);
 }
@@ -138,7 +139,9 @@ void MasterEditScreen::SaveData()
                         MsgIcon::Information, false))
         return;
     copyFields();
-    if (!m_entity->Rec_Save())
+    // A code opened as new must still be new: another computer may have saved it since.
+    if (!m_entity->Rec_Save(status() == QLatin1String("NEW") ? SaveIntent::NewRow
+                                                              : SaveIntent::Either))
         return;
     clearFields();
     PropertyObj(false);

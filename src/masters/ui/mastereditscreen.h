@@ -52,6 +52,8 @@ protected:
     // After PropertyObj, for fields whose look follows the state without being locked.
     virtual void stateChanged(bool enable) { Q_UNUSED(enable); }
 
+    // Screens whose Preview stays off in every state.
+    void setPreviewAllowed(bool allowed) { m_previewAllowed = allowed; }
     void fillInfoCaptions();
     void setStatus(const QString& status);
     void updateCommands();
@@ -67,6 +69,7 @@ private:
     QLabel* m_status = nullptr;
     QList<QWidget*> m_fields;
     bool m_emptyCodeAccepted = true;
+    bool m_previewAllowed = true;
 };
 
 // The colour of a box that can (white) or cannot (the menu-bar grey) be typed in.

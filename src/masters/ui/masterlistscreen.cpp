@@ -40,10 +40,11 @@ MasterListScreen::MasterListScreen(ListScreenDef def, QWidget* parent)
         if (!m_def.adminOnly || session().gIsAdmin)
             openEditor({});
     });
-    connect(grid, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
-        if (m_def.adminOnly && !session().gIsAdmin)
-            return;
-        openEditor(m_filter->index(index.row(), 0).data().toString());
+    connect(grid, &QTableView::doubleClicked, this, &MasterListScreen::openRow);
+    // Enter on a row does what a double click does.
+    EnterRuns(grid, [this, grid] {
+        if (grid->currentIndex().isValid())
+            openRow(grid->currentIndex());
     });
     connect(m_ui->cmdClose, &QPushButton::clicked, this, [this] {
         // Inside the main window the frame is what closes.
@@ -88,6 +89,13 @@ void MasterListScreen::RefreshData()
     header->resizeSections(QHeaderView::ResizeToContents);
     for (int i = 0; i < header->count(); ++i)
         header->resizeSection(i, qBound(70, header->sectionSize(i) + 16, 320));
+}
+
+void MasterListScreen::openRow(const QModelIndex& index)
+{
+    if (m_def.adminOnly && !session().gIsAdmin)
+        return;
+    openEditor(m_filter->index(index.row(), 0).data().toString());
 }
 
 void MasterListScreen::openEditor(const QString& code)

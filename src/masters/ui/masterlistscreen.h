@@ -40,6 +40,8 @@ public:
     QMenu* previewMenu() const { return m_previewMenu; }
     // Opens the edit screen modally, with a code handed to it (or none).
     void openEditor(const QString& code);
+    // A double click or Enter on a row: an administrator's edit screen for its code.
+    void openRow(const QModelIndex& index);
 
 private:
     std::unique_ptr<Ui::MasterListScreen> m_ui;
