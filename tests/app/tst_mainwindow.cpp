@@ -80,7 +80,7 @@ private slots:
     void lockRefusesAllButExit();
     void superUserCommands();
     void listOpensOnceAndComesToTheFront();
-    void logOffKeepsTheHomePage();
+    void logOffRebuildsHomeForTheNewUser();
     void idleReloginRebuildsHome();
     void homePageIsEscaped();
     void aboutFadesOut();
@@ -221,14 +221,19 @@ void tst_MainWindow::listOpensOnceAndComesToTheFront()
     QCOMPARE(childNames(*m_window).count(QStringLiteral("frmHome")), 1);
 }
 
-void tst_MainWindow::logOffKeepsTheHomePage()
+void tst_MainWindow::logOffRebuildsHomeForTheNewUser()
 {
-    const QString before = homePage();
+    QVERIFY(homePage().contains(QStringLiteral("Super User")));
     loginAs(QStringLiteral("CLERK"), QStringLiteral("clerkpw"));
     m_window->ExecuteCommand(50020);
     QCOMPARE(session().gUserCode, QStringLiteral("CLERK"));
-    QCOMPARE(homePage(), before);
-    QCOMPARE(m_window->paneText(1), QStringLiteral("Set As: Depo"));
+    QVERIFY(!session().gReloginPending);
+    // The home page and the status pane speak of the new user, as after an idle re-login.
+    const QString page = homePage();
+    QVERIFY(page.contains(QStringLiteral("Clerk One")));
+    QVERIFY(!page.contains(QStringLiteral("Super User")));
+    QCOMPARE(m_window->paneText(1), QStringLiteral("CLERK"));
+    QCOMPARE(childNames(*m_window).count(QStringLiteral("frmHome")), 1);
 }
 
 void tst_MainWindow::idleReloginRebuildsHome()

@@ -32,6 +32,9 @@ private slots:
     void enterMovesThroughTheFieldsAndSaves();
     void noKeepsTheStoreUnchanged();
     void clearAndDisabledCommands();
+    void refusedBeforeTheQuestion_data();
+    void refusedBeforeTheQuestion();
+    void sectionsLineUp();
 };
 
 void tst_SetupScreen::opensEmptyWithoutSettings()
@@ -105,6 +108,49 @@ void tst_SetupScreen::enterMovesThroughTheFieldsAndSaves()
     QCOMPARE(con.DB_Pwd_Loc, QStringLiteral("pa'ss"));
     // No FTP server entered: stored as the sentinel, so the next start asks about it.
     QCOMPARE(con.FTP_Server, SettingsStore::kErrorCuy);
+}
+
+void tst_SetupScreen::refusedBeforeTheQuestion_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("password beyond Latin-1") << "txtPassword" << QStringLiteral("katašandi")
+                                             << "Latin-1";
+    QTest::newRow("FTP password beyond Latin-1") << "txtPassFtp" << QStringLiteral("€uro")
+                                                 << "Latin-1";
+    QTest::newRow("server port out of range") << "txtIP" << QStringLiteral("127.0.0.1:99999")
+                                              << "1 to 65535";
+}
+
+void tst_SetupScreen::refusedBeforeTheQuestion()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    QFETCH(QString, says);
+    TempAppHome home;
+    RecordingMessages msgs;
+    frmSetupDatabase screen;
+    QVERIFY(showActive(screen));
+    box(&screen, "txtIP")->setText(QStringLiteral("db"));
+    box(&screen, qPrintable(field))->setText(text);
+    QTest::keyClick(&screen, Qt::Key_F2);
+    QCOMPARE(msgs.all.size(), 1);
+    QVERIFY2(msgs.all[0].text.contains(says), qPrintable(msgs.all[0].text));
+    QVERIFY(!msgs.all[0].question);
+    QCOMPARE(QApplication::focusWidget(), box(&screen, qPrintable(field)));
+    QVERIFY(!SettingsStore().exists());
+}
+
+void tst_SetupScreen::sectionsLineUp()
+{
+    TempAppHome home;
+    frmSetupDatabase screen;
+    QVERIFY(showActive(screen));
+    const int db = box(&screen, "txtIP")->mapTo(&screen, QPoint()).x();
+    for (const char* name : {"txtDatabaseName", "txtFtpSvr", "txtUserFtp", "txtPassFtp"})
+        QCOMPARE(box(&screen, name)->mapTo(&screen, QPoint()).x(), db);
+    QVERIFY(!(screen.windowFlags() & Qt::WindowMaximizeButtonHint));
 }
 
 void tst_SetupScreen::noKeepsTheStoreUnchanged()

@@ -14,8 +14,7 @@ frmLogIn::frmLogIn(QWidget* parent, std::function<void()> afterRelogin)
     : QDialog(parent), m_ui(std::make_unique<Ui::frmLogIn>()), m_afterRelogin(std::move(afterRelogin))
 {
     m_ui->setupUi(this);
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
+    MakeFixedDialog(this);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     m_ui->lblHeader->setText(QApplication::applicationName() + QStringLiteral(" Ver. ") +
                              ProgramVersionDotted());

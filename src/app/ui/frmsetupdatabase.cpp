@@ -1,7 +1,10 @@
 #include "frmsetupdatabase.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "app/messages.h"
 #include "app/settingsstore.h"
@@ -17,8 +20,7 @@ frmSetupDatabase::frmSetupDatabase(QWidget* parent)
     : QDialog(parent), m_ui(std::make_unique<Ui::frmSetupDatabase>())
 {
     m_ui->setupUi(this);
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
+    MakeFixedDialog(this);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     m_toolbar = new EditToolbar(this);
     static_cast<QVBoxLayout*>(layout())->insertWidget(0, m_toolbar);
@@ -27,6 +29,15 @@ frmSetupDatabase::frmSetupDatabase(QWidget* parent)
     connect(m_toolbar, &EditToolbar::command, this, &frmSetupDatabase::onCommand);
 
     m_ui->txtPort->setToolTip(tr("Not used: write the port after the server, as host:port."));
+    // The two sections' boxes start at one edge: their label columns are as wide as the
+    // widest label of both.
+    int labelWidth = 0;
+    for (QLabel* label : findChildren<QLabel*>())
+        if (label->objectName().startsWith(QLatin1String("lbl")))
+            labelWidth = qMax(labelWidth, label->sizeHint().width());
+    for (QLabel* label : findChildren<QLabel*>())
+        if (label->objectName().startsWith(QLatin1String("lbl")))
+            label->setMinimumWidth(labelWidth);
 
     for (QLineEdit* box : findChildren<QLineEdit*>())
         FocusColour(box);
@@ -89,6 +100,25 @@ void frmSetupDatabase::ClearForm()
 
 void frmSetupDatabase::SaveData()
 {
+    // The scrambling keeps Latin-1 characters only; anything else would be stored as "?".
+    for (QLineEdit* box : {m_ui->txtPassword, m_ui->txtPassFtp}) {
+        const QString text = box->text();
+        if (std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() > 0xFF; })) {
+            messages().show(kTitleWarning,
+                            QStringLiteral("A password can hold Latin-1 characters only."),
+                            MsgIcon::Warning);
+            box->setFocus();
+            return;
+        }
+    }
+    if (!ParseServer(m_ui->txtIP->text()).portValid) {
+        messages().show(kTitleWarning,
+                        QStringLiteral("The port after the server must be a number from 1 to "
+                                       "65535."),
+                        MsgIcon::Warning);
+        m_ui->txtIP->setFocus();
+        return;
+    }
     if (!messages().ask(kTitleInfo, QStringLiteral("Are you sure to save?"), MsgIcon::Information,
                         false))
         return;

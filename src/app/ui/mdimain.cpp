@@ -227,6 +227,8 @@ void MDI_Main::ExecuteCommand(int id)
     }
     switch (cmd->action) {
     case CommandAction::LogOff:
+        // Another user may log in: the home page and the status are rebuilt for them.
+        session().gReloginPending = true;
         showLogin();
         return;
     case CommandAction::About: {

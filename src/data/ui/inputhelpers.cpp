@@ -228,6 +228,13 @@ void SetupBox(QLineEdit* box, KeyFilter filter, std::function<void()> onEnter)
     EnterRuns(box, std::move(onEnter));
 }
 
+void MakeFixedDialog(QWidget* dialog)
+{
+    // The title and button hints count only together with the customize hint.
+    dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint |
+                           Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+}
+
 void ClearEdits(QWidget* form)
 {
     for (QLineEdit* edit : form->findChildren<QLineEdit*>())

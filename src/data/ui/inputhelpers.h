@@ -37,6 +37,10 @@ void SetupBox(QLineEdit* box, KeyFilter filter, QWidget* next = nullptr);
 // The same for the box whose Enter runs an action.
 void SetupBox(QLineEdit* box, KeyFilter filter, std::function<void()> onEnter);
 
+// A fixed dialog: a title and a close button, no minimise or maximise, not resizable by
+// the user.
+void MakeFixedDialog(QWidget* dialog);
+
 // Empties every edit box of the form.
 void ClearEdits(QWidget* form);
 // Empties the edit boxes and the captions: labels named cap..., lblStatus, lblIns...,

@@ -24,9 +24,7 @@ void PaintEditable(QWidget* box, bool editable)
 
 MasterEditScreen::MasterEditScreen(QWidget* parent) : QDialog(parent)
 {
-    // A fixed dialog: no minimise or maximise (the hints count only with Customize).
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint |
-                   Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    MakeFixedDialog(this);
 }
 
 void MasterEditScreen::initPattern(MasterEntity* entity, KeyFilter codeFilter,
