@@ -94,6 +94,10 @@ bool MDI_Main::CreateHome()
     return tovak::CreateHome();
 }
 
+namespace {
+constexpr int kDecorativePane = 6;
+}
+
 void MDI_Main::buildStatusBar()
 {
     const cWH_Con& con = gCon();
@@ -117,13 +121,23 @@ void MDI_Main::buildStatusBar()
         if (!label) {
             label = new QLabel(this);
             label->setObjectName(QStringLiteral("pane%1").arg(p.id));
-            label->setMinimumWidth(p.width);
-            label->setStyleSheet(QStringLiteral("font-weight: bold; padding: 0 6px;"));
+            QFont bold = label->font();
+            bold.setBold(true);
+            label->setFont(bold);
+            label->setContentsMargins(6, 0, 6, 0);
             statusBar()->addWidget(label);
             m_panes.insert(p.id, label);
         }
         label->setText(p.text);
         label->setToolTip(p.tip);
+        if (p.id == kDecorativePane) {
+            // The ornament gives way first on a narrow screen; the facts never do.
+            label->setProperty("decorative", true);
+            label->setMinimumWidth(0);
+            label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        } else {
+            label->setMinimumWidth(qMax(p.width, label->minimumSizeHint().width()));
+        }
     }
     if (!m_panes.contains(101)) {
         auto* stretch = new QLabel(this);

@@ -82,8 +82,9 @@ Ribbon::Ribbon(QWidget* parent) : QWidget(parent)
         auto* grid = new QGridLayout(frame);
         grid->setContentsMargins(4, 2, 4, 2);
         grid->setHorizontalSpacing(2);
-        // Large buttons for short groups; long groups stack small ones three high.
-        const bool small = g.commands.size() > 4;
+        // Large buttons for groups of one or two; longer groups stack small ones three high,
+        // so that every caption fits a 1024-pixel screen.
+        const bool small = g.commands.size() > 2;
         int column = 0;
         int row = 0;
         for (int id : g.commands) {
