@@ -12,6 +12,26 @@ namespace tovak {
 namespace {
 
 QString gLocation;
+bool gRegistryFormForTests = false;
+
+// One character per byte: the ANSI code page on Windows, as the earlier program wrote.
+QString textOfBytes(const QByteArray& bytes)
+{
+#ifdef Q_OS_WIN
+    return QString::fromLocal8Bit(bytes);
+#else
+    return QString::fromLatin1(bytes);
+#endif
+}
+
+QByteArray bytesOfText(const QString& text)
+{
+#ifdef Q_OS_WIN
+    return text.toLocal8Bit();
+#else
+    return text.toLatin1();
+#endif
+}
 
 QString valueName(SettingsStore::Value value)
 {
@@ -25,6 +45,26 @@ const QString kPassPhraseName = QStringLiteral("ScramblePhrase");
 QString SettingsStore::missingValue()
 {
     return QString(1023, QChar(u'\0'));
+}
+
+QVariant SettingsStore::storedForm(const QByteArray& bytes, ByteForm form)
+{
+    if (form == ByteForm::Text && !bytes.contains('\0'))
+        return textOfBytes(bytes);
+    return bytes;
+}
+
+QByteArray SettingsStore::bytesOf(const QVariant& stored, ByteForm form)
+{
+    if (stored.typeId() == QMetaType::QByteArray)
+        return stored.toByteArray();
+    const QString text = stored.toString();
+    return form == ByteForm::Text ? bytesOfText(text) : text.toLatin1();
+}
+
+void SettingsStore::setRegistryFormForTests(bool on)
+{
+    gRegistryFormForTests = on;
 }
 
 void SettingsStore::setLocation(const QString& filePath)
@@ -55,10 +95,13 @@ SettingsStore::SettingsStore()
         m_settings = std::make_unique<QSettings>(
             QStringLiteral("HKEY_CURRENT_USER\\Software\\Microsoft\\Ravon01"),
             QSettings::NativeFormat);
+        m_byteForm = ByteForm::Text;
         return;
     }
 #endif
     m_settings = std::make_unique<QSettings>(location(), QSettings::IniFormat);
+    if (gRegistryFormForTests)
+        m_byteForm = ByteForm::Text;
 }
 
 SettingsStore::~SettingsStore()
@@ -88,7 +131,7 @@ QByteArray SettingsStore::readBytes(Value value) const
     const QString name = valueName(value);
     if (!m_settings->contains(name))
         return missingValue().toLatin1();
-    return m_settings->value(name).toByteArray();
+    return bytesOf(m_settings->value(name), m_byteForm);
 }
 
 void SettingsStore::writeText(Value value, const QString& text)
@@ -100,8 +143,9 @@ void SettingsStore::writeText(Value value, const QString& text)
 void SettingsStore::writeBytes(Value value, const QByteArray& bytes)
 {
     ensureOwnerOnlyFile();
-    // Stored as bytes so that a scrambled value ending in NUL reads back whole.
-    m_settings->setValue(valueName(value), bytes);
+    // Bytes in a file, so that a scrambled value ending in NUL reads back whole; text in
+    // the registry, where the earlier program and the updater read it.
+    m_settings->setValue(valueName(value), storedForm(bytes, m_byteForm));
 }
 
 QByteArray SettingsStore::passPhrase() const

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QVariant>
 
 #include <memory>
 
@@ -31,6 +32,16 @@ public:
     static void setLocation(const QString& filePath);
     static QString location();
 
+    // How a scrambled value is kept. In a file: as bytes. In the registry: as the text the
+    // earlier program wrote and still reads, one character per byte in the ANSI code page
+    // (Latin-1 off Windows); a value holding a NUL byte stays binary, since text would
+    // lose it.
+    enum class ByteForm { Bytes, Text };
+    static QVariant storedForm(const QByteArray& bytes, ByteForm form);
+    static QByteArray bytesOf(const QVariant& stored, ByteForm form);
+    // Tests on Linux have the file keep values as the registry does.
+    static void setRegistryFormForTests(bool on);
+
     SettingsStore();
     ~SettingsStore();
     SettingsStore(const SettingsStore&) = delete;
@@ -50,6 +61,7 @@ public:
 private:
     void ensureOwnerOnlyFile();
     std::unique_ptr<QSettings> m_settings;
+    ByteForm m_byteForm = ByteForm::Bytes;
 };
 
 }  // namespace tovak

@@ -20,6 +20,7 @@ private slots:
     void missingValuesGiveSentinels();
     void scrambledFormEndingInNulReadsBackWhole();
     void fileIsOwnerOnly();
+    void registryKeepsTheEarlierProgramsText();
     void passPhraseSetting();
     void parseServer_data();
     void parseServer();
@@ -120,6 +121,42 @@ void tst_Settings::fileIsOwnerOnly()
     QCOMPARE(perms & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
              QFile::Permissions());
     QVERIFY(perms & QFile::ReadOwner);
+}
+
+void tst_Settings::registryKeepsTheEarlierProgramsText()
+{
+    using Form = SettingsStore::ByteForm;
+    // Every byte but NUL goes into registry text and back unchanged.
+    QByteArray every;
+    for (int b = 1; b < 256; ++b)
+        every.append(static_cast<char>(b));
+    const QVariant text = SettingsStore::storedForm(every, Form::Text);
+    QCOMPARE(text.typeId(), int(QMetaType::QString));
+    QCOMPARE(SettingsStore::bytesOf(text, Form::Text), every);
+    // Text cannot hold a NUL byte: such a value stays binary and still reads back whole.
+    const QByteArray withNul("a\0b", 3);
+    const QVariant binary = SettingsStore::storedForm(withNul, Form::Text);
+    QCOMPARE(binary.typeId(), int(QMetaType::QByteArray));
+    QCOMPARE(SettingsStore::bytesOf(binary, Form::Text), withNul);
+
+    // A password the earlier program left as text reads as its password, and a save keeps
+    // it as text for that program and the updater.
+    TempAppHome home;
+    SettingsStore::setRegistryFormForTests(true);
+    const QByteArray scrambled = ScrambleText("caf\xE9-pw", QByteArray(kDefaultPassPhrase));
+    {
+        QSettings raw(home.settingsFile(), QSettings::IniFormat);
+        raw.setValue(QString(QChar(1)), QStringLiteral("db"));
+        raw.setValue(QString(QChar(4)), QString::fromLatin1(scrambled));
+    }
+    cWH_Con con;
+    con.LoadDatabaseReg();
+    QCOMPARE(con.DB_Pwd_Loc, QStringLiteral("caf\u00E9-pw"));
+    QVERIFY(con.SaveReg());
+    SettingsStore::setRegistryFormForTests(false);
+    QSettings raw(home.settingsFile(), QSettings::IniFormat);
+    QCOMPARE(raw.value(QString(QChar(4))).typeId(), int(QMetaType::QString));
+    QCOMPARE(raw.value(QString(QChar(4))).toString(), QString::fromLatin1(scrambled));
 }
 
 void tst_Settings::passPhraseSetting()
