@@ -90,13 +90,4 @@ bool CreateHome(const QString& title)
     return f.commit();
 }
 
-QString CompanyType()
-{
-    auto rs = OpenRowSet(QStringLiteral(
-        "Select company_status FROM mst_company WHERE company_default=TRUE LIMIT 1"));
-    if (!rs || !rs->next())
-        return QStringLiteral("Unsetting");
-    return rs->value(0).toBool() ? QStringLiteral("Head Office") : QStringLiteral("Depo");
-}
-
 }  // namespace tovak

@@ -14,8 +14,4 @@ QString HomePagePath();
 // Writes the home page anew from the system settings and the logged-in user.
 bool CreateHome(const QString& title = QStringLiteral("Q.X.D. Warehouse"));
 
-// How the main window names the installation, from the default company: "Head Office",
-// "Depo" or "Unsetting".
-QString CompanyType();
-
 }  // namespace tovak

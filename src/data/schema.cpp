@@ -7,6 +7,7 @@
 
 #include "app/session.h"
 #include "data/database.h"
+#include "data/numbering.h"
 #include "shared/passwordhash.h"
 
 namespace tovak {
@@ -181,10 +182,9 @@ Outcome InitDatabase(const InitOptions& o)
         !r)
         return r;
 
-    const QString stamp =
-        QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) +
-        QLatin1Char('-') + comp;
-    for (int code = 100; code <= 111; ++code) {
+    // Every counter starts with a stamp, as a claim compares it.
+    const QString stamp = ClaimStamp(QDateTime::currentDateTime());
+    for (int code = kFirstCounter; code <= kLastCounter; ++code) {
         if (Outcome r = run(QStringLiteral("INSERT INTO setting_number (code, seq_number, "
                                            "upd_date) VALUES (?, 0, ?)"),
                             {code, stamp});

@@ -161,12 +161,17 @@ Outcome BuildUpdate(const StagedRecord& record, const QString& table, const QStr
 bool SaveStaged(StagedRecord& record, const QString& keyColumn, const QString& code,
                 const QList<Statement>& before, SaveIntent intent)
 {
-    const QString table = record.layout().table;
-    Statement statement;
-    Outcome built;
+    return SaveStagedWhere(record, keyColumn + QStringLiteral("=?"), {code.trimmed()}, before,
+                           intent);
+}
+
+bool SaveStagedWhere(StagedRecord& record, const QString& keyCondition, const QVariantList& keyValues,
+                     const QList<Statement>& before, SaveIntent intent)
+{
+    const TableLayout& layout = record.layout();
     // A failed existence test ends the save: it is no proof that the row is new.
-    const std::optional<bool> exists =
-        CheckRecordExists(table, keyColumn, keyColumn + QStringLiteral("=?"), {code});
+    const std::optional<bool> exists = CheckRecordExists(
+        layout.table, layout.fields.first().name, keyCondition, keyValues);
     if (!exists)
         return false;
     if (*exists && intent == SaveIntent::NewRow) {
@@ -174,23 +179,24 @@ bool SaveStaged(StagedRecord& record, const QString& keyColumn, const QString& c
                         QStringLiteral("The code %1 was saved on another computer after it was "
                                        "opened here as new; nothing was saved. Clear the screen "
                                        "and open the code again.")
-                            .arg(code.trimmed()),
+                            .arg(keyValues.value(0).toString()),
                         MsgIcon::Warning);
         return false;
     }
+    Statement statement;
+    Outcome built;
     if (*exists) {
         record.stampUpdate();
-        built = BuildUpdate(record, table, QLatin1Char(' ') + keyColumn + QStringLiteral(" = ?"),
-                            {code.trimmed()}, &statement);
+        built = BuildUpdate(record, layout.table, QLatin1Char(' ') + keyCondition, keyValues,
+                            &statement);
     } else {
         record.stampInsert();
-        built = BuildInsert(record, table, &statement);
+        built = BuildInsert(record, layout.table, &statement);
     }
     if (!built) {
         messages().show(QString(), built.message, MsgIcon::None);
         return false;
     }
-
     return WriteInTransaction(before + QList<Statement>{statement});
 }
 

@@ -82,6 +82,9 @@ enum class SaveIntent {
 // error rolls back, shows the server's text and returns false; so does a failed test.
 bool SaveStaged(StagedRecord& record, const QString& keyColumn, const QString& code,
                 const QList<Statement>& before = {}, SaveIntent intent = SaveIntent::Either);
+// The same for a key of several columns: the condition with its placeholders and values.
+bool SaveStagedWhere(StagedRecord& record, const QString& keyCondition, const QVariantList& keyValues,
+                     const QList<Statement>& before = {}, SaveIntent intent = SaveIntent::Either);
 
 // A working-table name unique within the run: "base_N" in double quotes.
 QString MakeTempName(const QString& base);

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <map>
+#include <thread>
 
 namespace tovak::test {
 
@@ -32,25 +33,24 @@ ConnectionParams ServerParams(const QString& dbName)
     return p;
 }
 
-bool AdminExec(const QString& sql, const QString& dbName)
+namespace {
+
+PGconn* connectAsAdmin(const QString& dbName)
 {
-    // One superuser connection per database, apart from the program's shared one.
-    static std::map<QString, PGconn*> connections;
-    PGconn*& pg = connections[dbName];
-    if (!pg || PQstatus(pg) != CONNECTION_OK) {
-        PQfinish(pg);
-        const ConnectionParams p = ServerParams(dbName);
-        const QByteArray port = QByteArray::number(p.port);
-        const QByteArray host = p.host.toUtf8(), user = p.user.toUtf8(), db = p.dbName.toUtf8();
-        const char* keys[] = {"host", "port", "user", "dbname", nullptr};
-        const char* values[] = {host.constData(), port.constData(), user.constData(),
-                                db.constData(), nullptr};
-        pg = PQconnectdbParams(keys, values, 0);
-        if (PQstatus(pg) != CONNECTION_OK) {
-            qWarning("admin connection failed: %s", PQerrorMessage(pg));
-            return false;
-        }
-    }
+    const ConnectionParams p = ServerParams(dbName);
+    const QByteArray port = QByteArray::number(p.port);
+    const QByteArray host = p.host.toUtf8(), user = p.user.toUtf8(), db = p.dbName.toUtf8();
+    const char* keys[] = {"host", "port", "user", "dbname", nullptr};
+    const char* values[] = {host.constData(), port.constData(), user.constData(), db.constData(),
+                            nullptr};
+    PGconn* pg = PQconnectdbParams(keys, values, 0);
+    if (PQstatus(pg) != CONNECTION_OK)
+        qWarning("admin connection failed: %s", PQerrorMessage(pg));
+    return pg;
+}
+
+bool execOn(PGconn* pg, const QString& sql)
+{
     PGresult* r = PQexec(pg, sql.toUtf8().constData());
     const ExecStatusType status = PQresultStatus(r);
     const bool ok = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
@@ -58,6 +58,43 @@ bool AdminExec(const QString& sql, const QString& dbName)
         qWarning("admin statement failed: %s: %s", qPrintable(sql), PQerrorMessage(pg));
     PQclear(r);
     return ok;
+}
+
+}  // namespace
+
+bool AdminExec(const QString& sql, const QString& dbName)
+{
+    // One superuser connection per database, apart from the program's shared one.
+    static std::map<QString, PGconn*> connections;
+    PGconn*& pg = connections[dbName];
+    if (!pg || PQstatus(pg) != CONNECTION_OK) {
+        PQfinish(pg);
+        pg = connectAsAdmin(dbName);
+    }
+    return execOn(pg, sql);
+}
+
+OtherComputer::OtherComputer(const TestDatabase& db) : m_pg(connectAsAdmin(db.name())) {}
+
+OtherComputer::~OtherComputer()
+{
+    PQfinish(m_pg);
+}
+
+bool OtherComputer::exec(const QString& sql)
+{
+    return execOn(m_pg, sql);
+}
+
+bool RaceAgainst(const std::function<bool()>& work, const std::function<void()>& meanwhile)
+{
+    bool result = false;
+    std::thread program([&] { result = work(); });
+    // Long enough for the program's statement to reach the server and wait there.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    meanwhile();
+    program.join();
+    return result;
 }
 
 TestDatabase::TestDatabase(Kind kind)

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 #include "data/database.h"
 
 namespace tovak::test {
@@ -31,5 +33,23 @@ public:
 private:
     QString m_name;
 };
+
+// Another computer on the same database: a connection of its own, which can keep a
+// transaction open while the program works.
+class OtherComputer {
+public:
+    explicit OtherComputer(const TestDatabase& db);
+    ~OtherComputer();
+    OtherComputer(const OtherComputer&) = delete;
+    OtherComputer& operator=(const OtherComputer&) = delete;
+    bool exec(const QString& sql);
+
+private:
+    struct pg_conn* m_pg = nullptr;
+};
+
+// Runs the work on a thread of its own (the program's side of a race), then the steps here
+// while it waits, and returns the work's result once it has ended.
+bool RaceAgainst(const std::function<bool()>& work, const std::function<void()>& meanwhile);
 
 }  // namespace tovak::test

@@ -13,6 +13,7 @@
 
 #include "app/commands.h"
 #include "app/homepage.h"
+#include "masters/company.h"
 #include "app/messages.h"
 #include "app/session.h"
 #include "app/startup.h"
