@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QLocale>
 #include <QThread>
 
 #include <cmath>
@@ -83,6 +84,12 @@ QString FormatWhole(double value)
 bool IsCountable(double value)
 {
     return std::isfinite(value) && std::fabs(value) < kMaxCountable;
+}
+
+QString FormatAmount(double value)
+{
+    static const QLocale grouped(QLocale::English);
+    return grouped.toString(value, 'f', 2);
 }
 
 QString FormatPackQty(double qty, double& ctn1, double& ctn2)

@@ -19,6 +19,8 @@ QString FormatPackQty(double qty, double& ctn1, double& ctn2);
 QString FormatQtyMS(double qty, double ctn1, double ctn2);
 // A number rounded to a whole number and grouped by thousands: "#,##0".
 QString FormatWhole(double value);
+// An amount with two decimals, grouped by thousands: "#,##0.00".
+QString FormatAmount(double value);
 
 // A value as the lists show it: dates as dd/MM/yyyy (with the time when there is one).
 QString DisplayText(const QVariant& value);

@@ -149,6 +149,8 @@ void tst_MainWindow::ribbonCarriesEveryCommand()
                                 "Database Setup", "Backup", "E&xit"}));
     // Screens that are not there yet are shown, but cannot be used.
     QVERIFY(!ribbon->commandAction(60150)->isEnabled());
+    for (int id : {40002, 60100, 60200})
+        QVERIFY(ribbon->commandAction(id)->isEnabled());
     QVERIFY(ribbon->commandAction(60102)->isEnabled());
     QVERIFY(ribbon->commandAction(50030)->isEnabled());
 }

@@ -25,7 +25,7 @@ frmMstUID::frmMstUID(QWidget* parent)
     m_ui->txtConfirm->installEventFilter(this);
     initPattern(&m_entity, KeyFilter::Code, true,
                 {m_ui->txtName, m_ui->txtPass, m_ui->chkAdministrator});
-    setPreviewAllowed(false);  // the account screen has nothing to preview
+    switchOff(3135);  // the account screen has nothing to preview
 }
 
 frmMstUID::~frmMstUID() = default;

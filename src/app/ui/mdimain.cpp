@@ -14,6 +14,9 @@
 #include "app/commands.h"
 #include "app/homepage.h"
 #include "masters/company.h"
+#include "masters/ui/frmmstcompany.h"
+#include "masters/ui/frmmstwarehouse.h"
+#include "masters/ui/frmmstprincipal.h"
 #include "app/messages.h"
 #include "app/session.h"
 #include "app/startup.h"
@@ -46,8 +49,11 @@ MDI_Main::MDI_Main(QWidget* parent) : QMainWindow(parent)
     connect(m_idle, &IdleWatch::idle, this, &MDI_Main::onIdle);
 
     m_screens = {
+        {40002, [](QWidget* p) -> QWidget* { return NewCompanyList(p); }},
         {40007, [](QWidget* p) -> QWidget* { return NewUserList(p); }},
         {60030, [](QWidget* p) -> QWidget* { return NewSimpleList(SimpleMaster::Remarks, p); }},
+        {60100, [](QWidget* p) -> QWidget* { return NewWarehouseList(p); }},
+        {60200, [](QWidget* p) -> QWidget* { return NewPrincipalList(p); }},
         {60101, [](QWidget* p) -> QWidget* { return NewSimpleList(SimpleMaster::Package, p); }},
         {60102, [](QWidget* p) -> QWidget* { return NewSimpleList(SimpleMaster::Group, p); }},
         {60103, [](QWidget* p) -> QWidget* { return NewSimpleList(SimpleMaster::Brand, p); }},

@@ -1,5 +1,6 @@
 #include "inputhelpers.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
@@ -235,9 +236,23 @@ void MakeFixedDialog(QWidget* dialog)
                            Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 }
 
+namespace {
+
+// The edit boxes a user types in: not the ones inside date pickers and spin boxes.
+QList<QLineEdit*> editBoxes(QWidget* form)
+{
+    QList<QLineEdit*> out;
+    for (QLineEdit* edit : form->findChildren<QLineEdit*>())
+        if (!qobject_cast<QAbstractSpinBox*>(edit->parentWidget()))
+            out.append(edit);
+    return out;
+}
+
+}  // namespace
+
 void ClearEdits(QWidget* form)
 {
-    for (QLineEdit* edit : form->findChildren<QLineEdit*>())
+    for (QLineEdit* edit : editBoxes(form))
         edit->clear();
     for (QPlainTextEdit* edit : form->findChildren<QPlainTextEdit*>())
         edit->clear();
@@ -253,7 +268,7 @@ void ClearForm(QWidget* form)
 
 void ShowBeginnings(QWidget* form)
 {
-    for (QLineEdit* edit : form->findChildren<QLineEdit*>())
+    for (QLineEdit* edit : editBoxes(form))
         edit->setCursorPosition(0);
 }
 

@@ -1,5 +1,6 @@
 #include "mastereditscreen.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -56,6 +57,13 @@ void MasterEditScreen::initPattern(MasterEntity* entity, KeyFilter codeFilter,
     PropertyObj(false);
 }
 
+void MasterEditScreen::makeSizeable()
+{
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    layout()->setSizeConstraint(QLayout::SetDefaultConstraint);
+}
+
 QString MasterEditScreen::status() const
 {
     return m_status->text();
@@ -78,7 +86,7 @@ void MasterEditScreen::PropertyObj(bool enable)
     PaintEditable(m_code, !enable);
     for (QWidget* w : std::as_const(m_fields)) {
         w->setEnabled(enable);
-        if (qobject_cast<QLineEdit*>(w))
+        if (qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractSpinBox*>(w))
             PaintEditable(w, enable);
     }
     stateChanged(enable);
@@ -89,10 +97,9 @@ void MasterEditScreen::updateCommands()
 {
     const bool open = rowOpen();
     const bool editing = status() == QLatin1String("EDIT");
-    m_toolbar->setCommandEnabled(3132, open);
-    m_toolbar->setCommandEnabled(3134, open);
-    m_toolbar->setCommandEnabled(3133, editing);
-    m_toolbar->setCommandEnabled(3135, editing && m_previewAllowed);
+    const QList<QPair<int, bool>> states{{3132, open}, {3134, open}, {3133, editing}, {3135, editing}};
+    for (const auto& [id, on] : states)
+        m_toolbar->setCommandEnabled(id, on && !m_switchedOff.contains(id));
 }
 
 void MasterEditScreen::OpenCode()

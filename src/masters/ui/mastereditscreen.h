@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QSet>
 
 #include "data/ui/inputhelpers.h"
 
@@ -52,8 +53,10 @@ protected:
     // After PropertyObj, for fields whose look follows the state without being locked.
     virtual void stateChanged(bool enable) { Q_UNUSED(enable); }
 
-    // Screens whose Preview stays off in every state.
-    void setPreviewAllowed(bool allowed) { m_previewAllowed = allowed; }
+    // A window the user may size, for the larger screens; after initPattern.
+    void makeSizeable();
+    // A command that stays off in every state, on screens where it has no action.
+    void switchOff(int command) { m_switchedOff.insert(command); }
     void fillInfoCaptions();
     void setStatus(const QString& status);
     void updateCommands();
@@ -69,7 +72,7 @@ private:
     QLabel* m_status = nullptr;
     QList<QWidget*> m_fields;
     bool m_emptyCodeAccepted = true;
-    bool m_previewAllowed = true;
+    QSet<int> m_switchedOff;
 };
 
 // The colour of a box that can (white) or cannot (the menu-bar grey) be typed in.
