@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QTableView>
 #include <QtTest>
 
@@ -22,6 +23,9 @@
 #include "app/whcon.h"
 #include "app/useraccount.h"
 #include "masters/ui/masterlistscreen.h"
+#include "masters/ui/frmmstcompany.h"
+#include "masters/ui/frmmstprincipal.h"
+#include "masters/ui/frmmstwarehouse.h"
 #include "masters/ui/simplescreens.h"
 #include "support/guitest.h"
 #include "support/recordingmessages.h"
@@ -103,7 +107,17 @@ void tst_Screens::initTestCase()
                        "INSERT INTO mst_package (pack_code, pack_name, pack_desc, ins_user, "
                        "ins_date, ins_comp) SELECT 'PK' || i, 'PACKAGE NUMBER ' || i, "
                        "'A PACKAGE OF THE DEMO DEPOT WITH A LONGER DESCRIPTION ' || i, "
-                       "'BOSS', now(), 'DEPOT-PC-01' FROM generate_series(1, 40) i"))
+                       "'BOSS', now(), 'DEPOT-PC-01' FROM generate_series(1, 40) i; "
+                       "INSERT INTO mst_warehouse (wh_code, wh_name, wh_spaces, wh_tipe, "
+                       "wh_default, wh_distric) VALUES ('GD01', 'GUDANG UTAMA', 1200, true, true, "
+                       "'DEPO01'); "
+                       "INSERT INTO mst_principal (princ_code, princ_name, princ_addr1, princ_city, "
+                       "princ_term) VALUES ('SUMBER', 'PT SUMBER MAKMUR SEJAHTERA', "
+                       "'JL. RAYA INDUSTRI NO. 17', 'SURABAYA', 30); "
+                       "INSERT INTO mst_principal_bg (princ_bg_no, princ_bg_bank, princ_bg_amount) "
+                       "VALUES ('BG-2026-001', 'BANK NUSANTARA', 250000000); "
+                       "INSERT INTO mst_principal_bg_list (pbgl_princ_code, pbgl_princ_bg_no) "
+                       "VALUES ('SUMBER', 'BG-2026-001')"))
                 .ok);
     gSystem().Rec_Get();
 }
@@ -154,16 +168,34 @@ void tst_Screens::desktopSizes()
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
     save(&window, QStringLiteral("package-list-") + tag);
 
-    {
-        frmSimpleMaster edit(SimpleScreen(SimpleMaster::Package), &window);
-        QVERIFY(showActive(edit));
-        QTest::keyClicks(edit.codeBox(), QStringLiteral("PK7"));
-        QTest::keyClick(edit.codeBox(), Qt::Key_Return);
-        QCOMPARE(edit.status(), QStringLiteral("EDIT"));
+    // Each edit screen with a row open: nothing cut, and the whole window on the screen.
+    const QList<std::pair<QString, std::function<MasterEditScreen*()>>> editors{
+        {QStringLiteral("PK7"),
+         [&] { return new frmSimpleMaster(SimpleScreen(SimpleMaster::Package), &window); }},
+        {QStringLiteral("DEPO01"), [&] { return new frmMstCompany(&window); }},
+        {QStringLiteral("GD01"), [&] { return new frmMstWarehouse(&window); }},
+        {QStringLiteral("SUMBER"), [&] { return new frmMstPrincipal(&window); }},
+    };
+    for (const auto& [code, make] : editors) {
+        std::unique_ptr<MasterEditScreen> edit(make());
+        QVERIFY(showActive(*edit));
+        QTest::keyClicks(edit->codeBox(), code);
+        QTest::keyClick(edit->codeBox(), Qt::Key_Return);
+        QCOMPARE(edit->status(), QStringLiteral("EDIT"));
         QTest::qWait(50);  // the fixed dialog takes the size of the captions now filled
-        cut = clippedTexts(&edit);
-        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
-        save(&edit, QStringLiteral("package-edit-") + tag);
+        const QString name = edit->objectName().mid(3).toLower();
+        QVERIFY2(edit->width() <= size.width() && edit->height() <= size.height() - 40,
+                 qPrintable(QStringLiteral("%1 is %2x%3").arg(name).arg(edit->width()).arg(edit->height())));
+        auto* pages = edit->findChild<QTabWidget*>();
+        for (int page = 0; page < (pages ? pages->count() : 1); ++page) {
+            if (pages)
+                pages->setCurrentIndex(page);
+            QTest::qWait(20);
+            cut = clippedTexts(edit.get());
+            QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+            save(edit.get(), name + (page > 0 ? QString::number(page + 1) : QString()) +
+                                 QLatin1Char('-') + tag);
+        }
     }
 
     // The print preview of the list opens large enough to read a page.

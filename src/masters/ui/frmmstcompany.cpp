@@ -30,6 +30,8 @@ frmMstCompany::frmMstCompany(QWidget* parent)
     EnterRuns(m_ui->txtMgrAcc, [this] { SaveData(); });
     initPattern(&m_entity, KeyFilter::Code, true, fields);
     makeSizeable();
+    // Room for addresses at a glance; the user may size it further.
+    resize(sizeHint().expandedTo(QSize(820, 0)));
 }
 
 frmMstCompany::~frmMstCompany() = default;
