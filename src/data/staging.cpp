@@ -34,6 +34,10 @@ Outcome boundValue(const FieldDef& f, const StagedRecord& r, QVariant* out)
             *out = v.typeId() == QMetaType::QDateTime ? v.toDateTime().date() : v.toDate();
         return Outcome::done();
     }
+    if (!set && f.nullable) {
+        *out = QVariant(QMetaType::fromType<double>());
+        return Outcome::done();
+    }
     if (!set)
         return Outcome::failed(
             QStringLiteral("%1.%2 has no value to save.").arg(r.layout().table, f.name));

@@ -30,6 +30,7 @@ struct FieldDef {
     QString name;
     FieldType type = FieldType::Text;
     int width = 0;  // characters, for the text types
+    bool nullable = false;  // a number that may be saved as NULL when it has no value
 };
 
 // A table's columns in the table's order, as a save writes them.

@@ -31,6 +31,8 @@ void tst_Formatting::packQty_data()
     QTest::addColumn<double>("ctn2");
     QTest::addColumn<QString>("text");
     QTest::newRow("25 of 2x12") << 25.0 << 2.0 << 12.0 << "1 / 0 / 1";
+    QTest::newRow("1,234 of 12x10") << 1234.0 << 12.0 << 10.0 << "10 / 3 / 4";
+    QTest::newRow("1,234 with contents 0") << 1234.0 << 0.0 << 0.0 << "1,234 / 0 / 0";
     QTest::newRow("contents 0 count as 1") << 25.0 << 0.0 << 0.0 << "25 / 0 / 0";
     QTest::newRow("exact cartons") << 48.0 << 2.0 << 12.0 << "2 / 0 / 0";
     QTest::newRow("thousands grouped") << 1234567.0 << 1.0 << 1.0 << "1,234,567 / 0 / 0";

@@ -17,6 +17,7 @@
 #include "masters/ui/frmmstcompany.h"
 #include "masters/ui/frmmstwarehouse.h"
 #include "masters/ui/frmmstprincipal.h"
+#include "masters/ui/frmmstproduk.h"
 #include "app/messages.h"
 #include "app/session.h"
 #include "app/startup.h"
@@ -53,6 +54,7 @@ MDI_Main::MDI_Main(QWidget* parent) : QMainWindow(parent)
         {40007, [](QWidget* p) -> QWidget* { return NewUserList(p); }},
         {60030, [](QWidget* p) -> QWidget* { return NewSimpleList(SimpleMaster::Remarks, p); }},
         {60100, [](QWidget* p) -> QWidget* { return NewWarehouseList(p); }},
+        {60104, [](QWidget* p) -> QWidget* { return NewProductList(p); }},
         {60200, [](QWidget* p) -> QWidget* { return NewPrincipalList(p); }},
         {60101, [](QWidget* p) -> QWidget* { return NewSimpleList(SimpleMaster::Package, p); }},
         {60102, [](QWidget* p) -> QWidget* { return NewSimpleList(SimpleMaster::Group, p); }},

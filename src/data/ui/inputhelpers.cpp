@@ -3,6 +3,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -143,6 +144,29 @@ private:
     std::function<void()> m_action;
 };
 
+class LeaveFilter : public QObject {
+public:
+    LeaveFilter(QObject* parent, std::function<void()> action)
+        : QObject(parent), m_action(std::move(action))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusOut) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            // Another window or a menu taking the focus is no leaving of the box.
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+                m_action();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_action;
+};
+
 class HandBackFilter : public QObject {
 public:
     HandBackFilter(QWidget* screen, QString fallback)
@@ -201,10 +225,22 @@ void FocusColour(QWidget* box)
     box->installEventFilter(new FocusColourFilter(box));
 }
 
+QWidget* NextField(QWidget* from)
+{
+    // The focus chain holds captions and the editors inside date pickers too; Enter goes
+    // where Tab would.
+    for (QWidget* w = from->nextInFocusChain(); w && w != from; w = w->nextInFocusChain()) {
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisible() &&
+            w->window() == from->window() && !qobject_cast<QAbstractSpinBox*>(w->parentWidget()))
+            return w;
+    }
+    return nullptr;
+}
+
 void EnterMovesTo(QWidget* box, QWidget* next)
 {
     EnterRuns(box, [box, next] {
-        QWidget* target = next ? next : box->nextInFocusChain();
+        QWidget* target = next ? next : NextField(box);
         if (target)
             target->setFocus(Qt::TabFocusReason);
     });
@@ -213,6 +249,11 @@ void EnterMovesTo(QWidget* box, QWidget* next)
 void EnterRuns(QWidget* box, std::function<void()> action)
 {
     box->installEventFilter(new EnterFilter(box, std::move(action)));
+}
+
+void OnLeave(QWidget* box, std::function<void()> action)
+{
+    box->installEventFilter(new LeaveFilter(box, std::move(action)));
 }
 
 void SetupBox(QLineEdit* box, KeyFilter filter, QWidget* next)

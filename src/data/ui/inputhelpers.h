@@ -27,10 +27,15 @@ void AttachKeyFilter(QLineEdit* box, KeyFilter filter);
 int RefusedKeyBeeps();
 
 void FocusColour(QWidget* box);
+// The field Tab would move to from this one: enabled, shown, taking the focus.
+QWidget* NextField(QWidget* from);
 // Enter moves the focus to the given widget (or the next in the tab order).
 void EnterMovesTo(QWidget* box, QWidget* next = nullptr);
 // Enter runs the action (typically the save from the last field).
 void EnterRuns(QWidget* box, std::function<void()> action);
+
+// Runs the action when the user leaves the box for another field of the screen.
+void OnLeave(QWidget* box, std::function<void()> action);
 
 // The usual box in one call: its key filter, the focus colour and Enter to the next field.
 void SetupBox(QLineEdit* box, KeyFilter filter, QWidget* next = nullptr);

@@ -84,8 +84,21 @@ void MasterListScreen::RefreshData()
         m_model->clear();
         return;
     }
-    m_model->load(*rows);
     QHeaderView* header = m_ui->rptControl->horizontalHeader();
+    if (m_def.row) {
+        // One pass over the rows into the model: tens of thousands of products open at once.
+        std::vector<QStringList> texts;
+        texts.reserve(static_cast<size_t>(rows->size()));
+        int number = 0;
+        while (rows->next())
+            texts.push_back(m_def.row(*rows, ++number));
+        m_model->setColumns(m_def.columns);
+        m_model->setRows(std::move(texts));
+        for (int i = 0; i < m_def.columns.size(); ++i)
+            header->resizeSection(i, m_def.columns[i].width);
+        return;
+    }
+    m_model->load(*rows);
     header->resizeSections(QHeaderView::ResizeToContents);
     for (int i = 0; i < header->count(); ++i)
         header->resizeSection(i, qBound(70, header->sectionSize(i) + 16, 320));

@@ -5,6 +5,8 @@
 #include <functional>
 #include <memory>
 
+#include "data/ui/lookupmodel.h"
+
 namespace Ui {
 class MasterListScreen;
 }
@@ -15,8 +17,8 @@ class QTableView;
 
 namespace tovak {
 
-class LookupModel;
 class LookupFilter;
+class RowSet;
 
 struct ListScreenDef {
     QString objectName;  // "frmMstPackageView"
@@ -25,6 +27,10 @@ struct ListScreenDef {
     std::function<QDialog*(QWidget*)> editor;
     bool adminOnly = true;  // Update and double click only for administrators
     QString setupPreviewCaption = QStringLiteral("Setup Preview");
+    // A list with columns and formats of its own: the columns (widths in pixels) and the
+    // texts of one row, given its running number. Without them the query's columns show.
+    QList<LookupModel::Column> columns;
+    std::function<QStringList(const RowSet& row, int number)> row;
 };
 
 // A master list inside the main window: filter box, Refresh, Update, Preview, Close and the
