@@ -18,6 +18,7 @@
 #include "masters/ui/frmmstwarehouse.h"
 #include "masters/ui/frmmstprincipal.h"
 #include "masters/ui/frmmstproduk.h"
+#include "masters/ui/frmmstcustreg.h"
 #include "app/messages.h"
 #include "app/session.h"
 #include "app/startup.h"
@@ -55,6 +56,7 @@ MDI_Main::MDI_Main(QWidget* parent) : QMainWindow(parent)
         {60030, [](QWidget* p) -> QWidget* { return NewSimpleList(SimpleMaster::Remarks, p); }},
         {60100, [](QWidget* p) -> QWidget* { return NewWarehouseList(p); }},
         {60104, [](QWidget* p) -> QWidget* { return NewProductList(p); }},
+        {60314, [](QWidget* p) -> QWidget* { return NewCustRegList(p); }},
         {60200, [](QWidget* p) -> QWidget* { return NewPrincipalList(p); }},
         {60101, [](QWidget* p) -> QWidget* { return NewSimpleList(SimpleMaster::Package, p); }},
         {60102, [](QWidget* p) -> QWidget* { return NewSimpleList(SimpleMaster::Group, p); }},
