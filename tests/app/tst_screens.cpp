@@ -24,7 +24,9 @@
 #include "app/useraccount.h"
 #include "masters/ui/masterlistscreen.h"
 #include "masters/ui/frmmstcompany.h"
+#include "masters/ui/frmmstcustreg.h"
 #include "masters/ui/frmmstprincipal.h"
+#include "masters/ui/frmmstproduk.h"
 #include "masters/ui/frmmstwarehouse.h"
 #include "masters/ui/simplescreens.h"
 #include "support/guitest.h"
@@ -117,7 +119,37 @@ void tst_Screens::initTestCase()
                        "INSERT INTO mst_principal_bg (princ_bg_no, princ_bg_bank, princ_bg_amount) "
                        "VALUES ('BG-2026-001', 'BANK NUSANTARA', 250000000); "
                        "INSERT INTO mst_principal_bg_list (pbgl_princ_code, pbgl_princ_bg_no) "
-                       "VALUES ('SUMBER', 'BG-2026-001')"))
+                       "VALUES ('SUMBER', 'BG-2026-001'); "
+                       "INSERT INTO mst_product_group (pgr_code, pgr_name, pgr_status) VALUES "
+                       "('MNM', 'MINUMAN', false); "
+                       "INSERT INTO mst_product_brand (pbr_code, pbr_name) VALUES ('SGR', "
+                       "'SEGAR SEKALI'); "
+                       "INSERT INTO mst_product (prd_code, prd_name, prd_princ_code, prd_pgr_code, "
+                       "prd_pbr_code, prd_buffer, prd_barcode, prd_pack1, prd_pack2, prd_pack3, "
+                       "prd_ctn1, prd_ctn2, prd_weight, lock_days) SELECT 'TEH' || i, "
+                       "'TEH MELATI BOTOL 350 ML RASA ' || i, 'SUMBER', 'MNM', 'SGR', 1200, "
+                       "'89912345' || i, 'PK1', 'PK2', 'PK3', 4, 6, 350, 90 FROM "
+                       "generate_series(1, 30) i; "
+                       "INSERT INTO mst_regency (rgc_code, rgc_name) VALUES ('R1', 'KOTA SURABAYA'); "
+                       "INSERT INTO mst_distric (dc_code, dc_name, dc_rgc_code) VALUES ('D1', "
+                       "'GUBENG', 'R1'); "
+                       "INSERT INTO mst_sub_distric (sdc_code, sdc_name, sdc_dc_code) VALUES "
+                       "('S1', 'AIRLANGGA', 'D1'); "
+                       "INSERT INTO mst_zip (zip_code, zip_name, zip_sdc_code) VALUES ('60286', "
+                       "'AIRLANGGA', 'S1'); "
+                       "INSERT INTO mst_cust_group (cgr_code, cgr_name) VALUES ('RTL', 'RETAIL'); "
+                       "INSERT INTO mst_cust_type (ct_code, ct_name) VALUES ('TK', 'TOKO'); "
+                       "INSERT INTO mst_cust_tax (ctx_code, ctx_name, ctx_addr1, ctx_city, "
+                       "ctx_tax_npwp, ctx_tax_date) VALUES ('TX1', 'CV MAJU JAYA', 'JL. DHARMAWANGSA "
+                       "12', 'SURABAYA', '02.111.222.3-605.000', '2024-09-05'); "
+                       "INSERT INTO mst_cust_reg (creg_code, creg_name, creg_addr1, creg_zip_code, "
+                       "creg_telp, creg_ct_code, creg_cgr_code, creg_contact, creg_tax_code, "
+                       "creg_name_rec, creg_addr1_rec, creg_zip_rec_code, creg_latitude, "
+                       "creg_longitude) VALUES ('TK0001', 'TOKO MAJU JAYA', 'JL. AIRLANGGA 21', "
+                       "'60286', '031-5012345', 'TK', 'RTL', 'BUDI SANTOSO', 'TX1', "
+                       "'TOKO MAJU JAYA', 'JL. AIRLANGGA 21', '60286', -7.2653, 112.7579); "
+                       "INSERT INTO mst_cust_bank (cb_code, cb_desc, cb_no_acc, cb_creg_code) "
+                       "VALUES ('BCA1', 'BANK NUSANTARA', '123-456-789', 'TK0001')"))
                 .ok);
     gSystem().Rec_Get();
 }
@@ -158,15 +190,20 @@ void tst_Screens::desktopSizes()
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
     save(&window, QStringLiteral("main-window-") + tag);
 
-    window.ExecuteCommand(60101);  // the package list
-    QMdiSubWindow* sub = window.mdiArea()->activeSubWindow();
-    QVERIFY(sub);
-    auto* list = qobject_cast<MasterListScreen*>(sub->widget());
-    QVERIFY(list);
-    QTest::qWait(50);
-    cut = clippedTexts(list);
-    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
-    save(&window, QStringLiteral("package-list-") + tag);
+    MasterListScreen* list = nullptr;
+    for (const auto& [command, name] : {std::pair{60104, "product-list-"},
+                                        std::pair{60314, "customer-list-"},
+                                        std::pair{60101, "package-list-"}}) {
+        window.ExecuteCommand(command);
+        QMdiSubWindow* sub = window.mdiArea()->activeSubWindow();
+        QVERIFY(sub);
+        list = qobject_cast<MasterListScreen*>(sub->widget());
+        QVERIFY(list);
+        QTest::qWait(50);
+        cut = clippedTexts(list);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+        save(&window, QLatin1String(name) + tag);
+    }
 
     // Each edit screen with a row open: nothing cut, and the whole window on the screen.
     const QList<std::pair<QString, std::function<MasterEditScreen*()>>> editors{
@@ -175,6 +212,8 @@ void tst_Screens::desktopSizes()
         {QStringLiteral("DEPO01"), [&] { return new frmMstCompany(&window); }},
         {QStringLiteral("GD01"), [&] { return new frmMstWarehouse(&window); }},
         {QStringLiteral("SUMBER"), [&] { return new frmMstPrincipal(&window); }},
+        {QStringLiteral("TEH7"), [&] { return new frmMstProduk(&window); }},
+        {QStringLiteral("TK0001"), [&] { return new frmMstCustReg(&window); }},
     };
     for (const auto& [code, make] : editors) {
         std::unique_ptr<MasterEditScreen> edit(make());
