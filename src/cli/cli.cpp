@@ -247,15 +247,25 @@ std::optional<int> connect(const QCommandLineParser& parser)
 int connectedCommand(const QStringList& args, const CommandHelp& help,
                      const std::function<int()>& work)
 {
+    return connectedCommandWith(args, help, {},
+                                [&work](const QCommandLineParser&) { return work(); });
+}
+
+int connectedCommandWith(const QStringList& args, const CommandHelp& help,
+                         const QList<QCommandLineOption>& options,
+                         const std::function<int(const QCommandLineParser&)>& work)
+{
     QCommandLineParser parser;
     parser.setApplicationDescription(help.description);
     addConnectionOptions(parser);
+    for (const QCommandLineOption& o : options)
+        parser.addOption(o);
     int exitCode = kDone;
     if (!parse(parser, args, help, &exitCode))
         return exitCode;
     if (const std::optional<int> failed = connect(parser))
         return *failed;
-    return work();
+    return work(parser);
 }
 
 int report(const Outcome& o)

@@ -48,6 +48,10 @@ std::optional<int> connect(const QCommandLineParser& parser);
 // For commands whose only options are the connection's: parses, connects and runs the work.
 int connectedCommand(const QStringList& args, const CommandHelp& help,
                      const std::function<int()>& work);
+// The same for commands with options of their own besides the connection's.
+int connectedCommandWith(const QStringList& args, const CommandHelp& help,
+                         const QList<QCommandLineOption>& options,
+                         const std::function<int(const QCommandLineParser&)>& work);
 // Prints an outcome: its message on standard output, or on standard error with exit code 1
 // when it failed (3 when a rule refused).
 int report(const Outcome& outcome);
@@ -71,5 +75,6 @@ int demoDataCommand(const QStringList& args);
 int settingsCommand(const QStringList& args);
 int lockCommand(const QStringList& args);
 int userCommand(const QStringList& args);
+int stockCommand(const QStringList& args);
 
 }  // namespace tovak::cli

@@ -23,6 +23,8 @@ const char kUsage[] =
     "  lock on|off|status           lock the database against every computer's commands\n"
     "  user add|passwd              add an account or give it a new password (from stdin)\n"
     "  settings show|set            this computer's connection settings\n"
+    "  stock post|verify            post a stock document; check balances against the\n"
+    "                               stock card\n"
     "\n"
     "Database commands take --host, --port, --dbname and --user; without them this\n"
     "computer's connection settings apply, then libpq's PG* variables.\n"
@@ -65,6 +67,8 @@ int main(int argc, char* argv[])
         return cli::lockCommand(args);
     if (command == QLatin1String("user"))
         return cli::userCommand(args);
+    if (command == QLatin1String("stock"))
+        return cli::stockCommand(args);
     if (command == QLatin1String("settings"))
         return cli::settingsCommand(args);
     cli::err(QStringLiteral("unknown command '%1'").arg(command));

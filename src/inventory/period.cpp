@@ -1,0 +1,20 @@
+#include "period.h"
+
+#include "data/database.h"
+
+namespace tovak {
+
+std::optional<PeriodKey> PeriodOf(const QDate& date)
+{
+    auto rs = QueryRows(QStringLiteral("SELECT localperiodyear, localperiodmonth, "
+                                       "localperiodweek, startdate, enddate FROM "
+                                       "setting_calendar WHERE startdate <= ? AND enddate >= ? "
+                                       "LIMIT 1"),
+                        {date, date});
+    if (!rs || !rs->next())
+        return std::nullopt;
+    return PeriodKey{rs->value(0).toInt(), rs->value(1).toInt(), rs->value(2).toInt(),
+                     rs->value(3).toDate(), rs->value(4).toDate()};
+}
+
+}  // namespace tovak

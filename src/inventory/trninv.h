@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+#include "data/database.h"
+#include "inventory/period.h"
+
+namespace tovak {
+
+// The tables of stock, named once.
+inline constexpr char kTblTransaction[] = "\"AA02c\"";
+inline constexpr char kTblBalance[] = "\"AA01a\"";
+inline constexpr char kTblYearBalance[] = "\"AA03a\"";
+inline constexpr char kTblOpname[] = "\"AA02d\"";
+
+// One movement line and the change it makes to the balance of its warehouse. The caller
+// holds the transaction.
+class cTrnInv {
+public:
+    QString WH_Code, Trn_No, Type_Trn;
+    qint16 Source = 0;
+    QDate Date_Trn;
+    QString Code, Doc_Code, Notes_Code;
+    QDate Date_Delivery;
+    QString Truck_No, Reff_No, Ori_No;
+    qint16 Sequence = 0;
+    QString Product_Code;
+    double Qty = 0;
+    QString Package;
+    double Small = 0;
+    QString Remarks, Ex_Number;
+    QDate Expiry;        // no date: NULL
+    PeriodKey Period;    // the period columns of the row
+
+    // The INSERT of the movement row into the table (the quoted log name).
+    Statement SQLUpdateTRNLog(const QString& table) const;
+    // Adds Small to the balance of the warehouse and product, creating the row.
+    Statement SQLUpdateEndingBalance() const;
+
+    // Claims the document number first when asked (docCode + the number of the counter),
+    // then writes the row and its balance change. False, with LastDbError() or the
+    // numbering's failure, when anything failed; the caller rolls back.
+    bool Rec_Save_Non_OTH_WH(const QString& table, bool updateNumber, int numberCode);
+    // The same, showing the error's description itself.
+    bool Rec_Save_OTH_WH(const QString& table, bool updateNumber, int numberCode);
+
+private:
+    bool save(const QString& table, bool updateNumber, int numberCode);
+};
+
+// Stock questions about one warehouse and product.
+class cBalanceIV {
+public:
+    QString Product_Code;
+    QString Warehouse_Code;
+    qint16 Year_Period = 0, Month_Period = 0, Week_Period = 0;
+    QDate Date_Start, Date_Process;
+
+    double Qty_On_Hands = 0;
+    double Qty_Begin = 0;
+
+    // The period arguments of a stock question on that date: its week's key and first day.
+    bool SetPeriodFor(const QDate& date);
+    // The balance row: 1 when answered, 2 when the query failed (and the quantity reads 0).
+    qint16 BalanceStockOnHands();
+    // The opening snapshot of the period.
+    bool BeginBalanceStockCard();
+    // The opening snapshot plus the movements from Date_Start to Date_Process.
+    bool BalanceStockCard();
+};
+
+}  // namespace tovak
