@@ -10,7 +10,7 @@ enum class CommandAction {
     None,      // defined, does nothing
     Exit,      // ends the program, even while the database is locked
     Window,    // a child window inside the main window, one open copy
-    Entry,     // a child window shown again whether or not it is open
+    Entry,     // an entry screen: a window of its own, a new one each time
     Modal,     // a modal dialog
     LogOff,    // the login dialog
     About,     // the About window

@@ -26,6 +26,13 @@ struct Session {
     // The box whose lookup is open; only the screen that holds it takes the code back.
     QPointer<QObject> gBrowseBox;
 
+    // The stock entry: a reversal being entered (no stock check), lines saved without the
+    // question, a line saved, and the print size of the document report.
+    bool gTransitMode = false;
+    bool gSaveNoConfirm = false;
+    bool gLineSaved = false;
+    bool UseLetterForm = false;
+
     // Empty until the database version has been accepted at start-up.
     QString gTblBalance;
     QString gTblYearBalance;

@@ -148,8 +148,8 @@ void tst_MainWindow::ribbonCarriesEveryCommand()
     QCOMPARE(menu, (QStringList{"Company", "Setting", "User Account", "Import Master",
                                 "Database Setup", "Backup", "E&xit"}));
     // Screens that are not there yet are shown, but cannot be used.
-    QVERIFY(!ribbon->commandAction(60150)->isEnabled());
-    for (int id : {40002, 60100, 60200})
+    QVERIFY(!ribbon->commandAction(60156)->isEnabled());
+    for (int id : {40002, 60100, 60104, 60150, 60200, 60314})
         QVERIFY(ribbon->commandAction(id)->isEnabled());
     QVERIFY(ribbon->commandAction(60102)->isEnabled());
     QVERIFY(ribbon->commandAction(50030)->isEnabled());

@@ -13,6 +13,7 @@
 
 #include "app/commands.h"
 #include "app/homepage.h"
+#include "inventory/ui/frmentrystock.h"
 #include "masters/company.h"
 #include "masters/ui/frmmstcompany.h"
 #include "masters/ui/frmmstwarehouse.h"
@@ -57,6 +58,7 @@ MDI_Main::MDI_Main(QWidget* parent) : QMainWindow(parent)
         {60100, [](QWidget* p) -> QWidget* { return NewWarehouseList(p); }},
         {60104, [](QWidget* p) -> QWidget* { return NewProductList(p); }},
         {60314, [](QWidget* p) -> QWidget* { return NewCustRegList(p); }},
+        {60150, [](QWidget* p) -> QWidget* { return new frmEntryStock(p); }},
         {60200, [](QWidget* p) -> QWidget* { return NewPrincipalList(p); }},
         {60101, [](QWidget* p) -> QWidget* { return NewSimpleList(SimpleMaster::Package, p); }},
         {60102, [](QWidget* p) -> QWidget* { return NewSimpleList(SimpleMaster::Group, p); }},
@@ -265,12 +267,22 @@ void MDI_Main::ExecuteCommand(int id)
     case CommandAction::Window:
         if (CheckForms(cmd->window))
             return;
-        [[fallthrough]];
-    case CommandAction::Entry:
         if (id == kHomeCommand)
             openHome();
         else if (auto make = m_screens.value(id))
             openChild(make(nullptr), cmd->windowCaption);
+        return;
+    case CommandAction::Entry:
+        // An entry screen is a window of its own, centred over the main window.
+        if (auto make = m_screens.value(id)) {
+            QWidget* entry = make(this);
+            entry->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                  Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+            entry->setAttribute(Qt::WA_DeleteOnClose);
+            entry->move(geometry().center() - entry->rect().center());
+            entry->show();
+            entry->activateWindow();
+        }
         return;
     case CommandAction::Modal:
         if (auto make = m_screens.value(id)) {

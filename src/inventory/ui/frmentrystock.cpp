@@ -1,0 +1,804 @@
+#include "frmentrystock.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "app/messages.h"
+#include "app/session.h"
+#include "app/system.h"
+#include "app/ui/edittoolbar.h"
+#include "data/formatting.h"
+#include "data/lookups.h"
+#include "data/numbering.h"
+#include "data/ui/frmbrowse.h"
+#include "data/ui/inputhelpers.h"
+#include "data/ui/lookupmodel.h"
+#include "masters/company.h"
+#include "masters/principal.h"
+#include "masters/product.h"
+#include "masters/warehouse.h"
+
+namespace tovak {
+
+namespace {
+
+const QString kNotYet =
+    QStringLiteral("%1 is not available in this version yet; it comes with a later release.");
+
+QLineEdit* box(QWidget* parent, const char* name, int maxLength, int width = 0)
+{
+    auto* b = new QLineEdit(parent);
+    b->setObjectName(QLatin1String(name));
+    b->setMaxLength(maxLength);
+    if (width > 0)
+        b->setFixedWidth(width);
+    return b;
+}
+
+QLabel* caption(QWidget* parent, const char* name)
+{
+    auto* l = new QLabel(parent);
+    l->setObjectName(QLatin1String(name));
+    l->setStyleSheet(QStringLiteral("color: #1f3f6f;"));
+    return l;
+}
+
+QComboBox* list(QWidget* parent, const char* name)
+{
+    auto* c = new QComboBox(parent);
+    c->setObjectName(QLatin1String(name));
+    return c;
+}
+
+}  // namespace
+
+frmEntryStock::frmEntryStock(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmEntryStock"));
+    setWindowTitle(QStringLiteral("Form Entry Stock"));
+    buildLayout();
+    connectBehaviour();
+    gSystem().Rec_Get();
+    const QDate today = gSystem().Date_System;
+    capDateSys->setText(QLocale(QLocale::English).toString(today, QStringLiteral("dd MMMM yyyy")));
+    PrepareObj(false, true);
+    // A fixed window that fits a 1024x768 desktop.
+    setFixedSize(sizeHint().expandedTo(QSize(940, 650)));
+}
+
+frmEntryStock::~frmEntryStock() = default;
+
+void frmEntryStock::buildLayout()
+{
+    auto* root = new QVBoxLayout(this);
+    root->setSpacing(6);
+    m_toolbar = new EditToolbar(this);
+    root->addWidget(m_toolbar);
+
+    // The header: where, what kind, and from or to whom.
+    auto* header = new QHBoxLayout;
+    auto* left = new QVBoxLayout;
+    m_location = new QGroupBox(QStringLiteral("LOCATION"), this);
+    auto* loc = new QGridLayout(m_location);
+    cboDoc = list(m_location, "cboDoc");
+    capDateSys = caption(m_location, "capDateSys");
+    cboWH = list(m_location, "cboWH");
+    cboWH->setMinimumWidth(220);
+    loc->addWidget(cboDoc, 0, 0);
+    loc->addWidget(capDateSys, 0, 1);
+    loc->addWidget(new QLabel(QStringLiteral("Warehouse:"), m_location), 1, 0);
+    loc->addWidget(cboWH, 1, 1);
+    left->addWidget(m_location);
+    m_typeGroup = new QGroupBox(QStringLiteral("TYPE OF TRANSACTION"), this);
+    auto* typ = new QGridLayout(m_typeGroup);
+    cboType = list(m_typeGroup, "cboType");
+    cboSource = list(m_typeGroup, "cboSource");
+    cmdTrnNo = new QPushButton(QStringLiteral("#"), m_typeGroup);
+    cmdTrnNo->setObjectName(QStringLiteral("cmdTrnNo"));
+    cmdTrnNo->setFocusPolicy(Qt::NoFocus);
+    typ->addWidget(new QLabel(QStringLiteral("Type:"), m_typeGroup), 0, 0);
+    typ->addWidget(cboType, 0, 1);
+    typ->addWidget(new QLabel(QStringLiteral("From/Source:"), m_typeGroup), 0, 2);
+    typ->addWidget(cboSource, 0, 3);
+    typ->addWidget(cmdTrnNo, 1, 0, 1, 4);
+    left->addWidget(m_typeGroup);
+    header->addLayout(left);
+
+    auto* right = new QVBoxLayout;
+    capDoc = caption(this, "capDoc");
+    capDoc->setStyleSheet(QStringLiteral("color: #1f3f6f; font-weight: bold; font-size: 13pt;"));
+    right->addWidget(capDoc);
+    m_expedition = new QGroupBox(QStringLiteral("EXPEDITION INFORMATION -SECTION"), this);
+    auto* exp = new QGridLayout(m_expedition);
+    cmdCode = new QPushButton(m_expedition);
+    cmdCode->setObjectName(QStringLiteral("cmdCode"));
+    cmdCode->setMinimumWidth(130);
+    txtCode = box(m_expedition, "txtCode", 20);
+    txtDate = box(m_expedition, "txtDate", 2, 36);
+    txtMonth = box(m_expedition, "txtMonth", 2, 36);
+    txtYear = box(m_expedition, "txtYear", 4, 52);
+    txtReffNo = box(m_expedition, "txtReffNo", 50);
+    txtOri = box(m_expedition, "txtOri", 50);
+    exp->addWidget(cmdCode, 0, 0);
+    exp->addWidget(txtCode, 0, 1);
+    exp->addWidget(new QLabel(QStringLiteral("Date:"), m_expedition), 1, 0);
+    auto* date = new QHBoxLayout;
+    date->addWidget(txtDate);
+    date->addWidget(new QLabel(QStringLiteral("/"), m_expedition));
+    date->addWidget(txtMonth);
+    date->addWidget(new QLabel(QStringLiteral("/"), m_expedition));
+    date->addWidget(txtYear);
+    date->addStretch(1);
+    exp->addLayout(date, 1, 1);
+    exp->addWidget(new QLabel(QStringLiteral("Reff Number :"), m_expedition), 2, 0);
+    exp->addWidget(txtReffNo, 2, 1);
+    exp->addWidget(new QLabel(QStringLiteral("Ext No:"), m_expedition), 3, 0);
+    exp->addWidget(txtOri, 3, 1);
+    right->addWidget(m_expedition);
+    capCodeDesc = caption(this, "capCodeDesc");
+    right->addWidget(capCodeDesc);
+    header->addLayout(right, 1);
+    root->addLayout(header);
+
+    // The lines of the document.
+    rptControl = new QTableView(this);
+    rptControl->setObjectName(QStringLiteral("rptControl"));
+    rptControl->setSelectionBehavior(QAbstractItemView::SelectRows);
+    rptControl->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    rptControl->verticalHeader()->hide();
+    rptControl->horizontalHeader()->setStretchLastSection(true);
+    rptControl->setMinimumHeight(160);
+    rptControl->setFocusPolicy(Qt::ClickFocus);
+    m_rows = new LookupModel(this);
+    rptControl->setModel(m_rows);
+    root->addWidget(rptControl, 1);
+    auto* size = new QHBoxLayout;
+    radkecil = new QRadioButton(QStringLiteral("1/2 Letter"), this);
+    radkecil->setObjectName(QStringLiteral("radkecil"));
+    RadLetter = new QRadioButton(QStringLiteral("Letter"), this);
+    RadLetter->setObjectName(QStringLiteral("RadLetter"));
+    radkecil->setChecked(true);
+    size->addWidget(radkecil);
+    size->addWidget(RadLetter);
+    size->addStretch(1);
+    root->addLayout(size);
+
+    m_entry = new QGroupBox(QStringLiteral("TRANSACTION ENTRY - SYSTEM"), this);
+    auto* ent = new QGridLayout(m_entry);
+    cmdProduct = new QPushButton(QStringLiteral("F1 - Item Code"), m_entry);
+    cmdProduct->setObjectName(QStringLiteral("cmdProduct"));
+    cmdProduct->setFocusPolicy(Qt::NoFocus);
+    txtProduct = box(m_entry, "txtProduct", 20);
+    capBarcode = caption(m_entry, "capBarcode");
+    capDescPrd = caption(m_entry, "capDescPrd");
+    cboPackage = list(m_entry, "cboPackage");
+    txtQty = box(m_entry, "txtQty", 9, 90);
+    cboRemarks = list(m_entry, "cboRemarks");
+    ent->addWidget(cmdProduct, 0, 0);
+    ent->addWidget(txtProduct, 0, 1);
+    ent->addWidget(capBarcode, 0, 2);
+    ent->addWidget(new QLabel(QStringLiteral("Description Product"), m_entry), 1, 0);
+    ent->addWidget(capDescPrd, 1, 1, 1, 3);
+    ent->addWidget(new QLabel(QStringLiteral("Package"), m_entry), 2, 0);
+    ent->addWidget(cboPackage, 2, 1);
+    ent->addWidget(new QLabel(QStringLiteral("Quantity"), m_entry), 2, 2);
+    ent->addWidget(txtQty, 2, 3);
+    ent->addWidget(new QLabel(QStringLiteral("Remark"), m_entry), 3, 0);
+    ent->addWidget(cboRemarks, 3, 1, 1, 3);
+    ent->setColumnStretch(1, 1);
+    root->addWidget(m_entry);
+    capStock = caption(this, "capStock");
+    capStock->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold;"));
+    root->addWidget(capStock);
+
+    setTabOrder(cboDoc, cboWH);
+    setTabOrder(cboWH, cboType);
+    setTabOrder(cboType, cboSource);
+    setTabOrder(cboSource, txtCode);
+    setTabOrder(txtCode, txtDate);
+    setTabOrder(txtDate, txtMonth);
+    setTabOrder(txtMonth, txtYear);
+    setTabOrder(txtYear, txtReffNo);
+    setTabOrder(txtReffNo, txtOri);
+    setTabOrder(txtOri, txtProduct);
+    setTabOrder(txtProduct, cboPackage);
+    setTabOrder(cboPackage, txtQty);
+    setTabOrder(txtQty, cboRemarks);
+}
+
+void frmEntryStock::connectBehaviour()
+{
+    connect(m_toolbar, &EditToolbar::command, this, &frmEntryStock::onCommand);
+    m_toolbar->commandAction(EditToolbar::Confirm)->setText(QStringLiteral("C&onfirm"));
+    m_toolbar->setCommandEnabled(EditToolbar::Delete, false);
+
+    for (QLineEdit* b : {txtCode, txtProduct})
+        AttachKeyFilter(b, KeyFilter::Code);
+    for (QLineEdit* b : {txtReffNo, txtOri})
+        AttachKeyFilter(b, KeyFilter::Text);
+    for (QLineEdit* b : {txtDate, txtMonth, txtYear})
+        AttachKeyFilter(b, KeyFilter::Numeric);
+    AttachKeyFilter(txtQty, KeyFilter::Integer);
+    for (QWidget* w : std::initializer_list<QWidget*>{cboDoc, cboWH, cboType, cboSource, txtCode,
+                                                      txtDate, txtMonth, txtYear, txtReffNo,
+                                                      txtOri, txtProduct, cboPackage, txtQty})
+        FocusColour(w);
+    // Enter moves on where the box has something, as Tab does.
+    for (QWidget* w : std::initializer_list<QWidget*>{cboType, cboSource, txtDate, txtMonth,
+                                                      txtYear, cboPackage})
+        EnterRuns(w, [w] {
+            auto* c = qobject_cast<QComboBox*>(w);
+            auto* b = qobject_cast<QLineEdit*>(w);
+            if ((c && c->currentText().isEmpty()) || (b && b->text().isEmpty()))
+                return;
+            if (QWidget* next = NextField(w))
+                next->setFocus(Qt::TabFocusReason);
+        });
+    EnterRuns(cboDoc, [this] {
+        if (cboDoc->currentText().isEmpty())
+            return;
+        (cboDoc->currentText() == QLatin1String("TRAN") ? static_cast<QWidget*>(txtReffNo)
+                                                        : txtCode)
+            ->setFocus();
+    });
+    EnterRuns(cboWH, [this] {
+        if (warehouse().isEmpty())
+            return;
+        cMasterWarehouse w;
+        if (w.Rec_Get(QStringLiteral("wh_code=?"), {warehouse()}))
+            m_ownCompany = w.Distric;
+        if (QWidget* next = NextField(cboWH))
+            next->setFocus(Qt::TabFocusReason);
+    });
+    connect(cboWH, &QComboBox::currentIndexChanged, this, [this] {
+        m_ownCompany.clear();
+        m_otherCompany.clear();
+    });
+    connect(cboDoc, &QComboBox::currentIndexChanged, this, &frmEntryStock::documentChosen);
+    connect(cboSource, &QComboBox::currentIndexChanged, this, &frmEntryStock::sourceChosen);
+
+    AttachLookup(txtCode, [this] {
+        const Statement s = codeLookup();
+        if (s.sql.isEmpty())
+            return;
+        session().gSQL = s.sql;
+        session().gSQLValues = s.values;
+        frmBrowseData browser(this);
+        browser.exec();
+    }, cmdCode);
+    EnterRuns(txtCode, [this] { checkCode(); });
+
+    AttachLookup(txtProduct, QStringLiteral("Product Item List"),
+                 [this] { return productLookup(); }, cmdProduct);
+    connect(txtProduct, &QLineEdit::textChanged, this, [this] {
+        capStock->clear();
+        capBarcode->clear();
+        capDescPrd->clear();
+        m_productVerified = false;
+    });
+    EnterRuns(txtProduct, [this] { checkProduct(); });
+    connect(cboPackage, &QComboBox::currentIndexChanged, this, &frmEntryStock::showStock);
+
+    OnLeave(txtQty, [this] {
+        bool ok = false;
+        const double q = txtQty->text().toDouble(&ok);
+        txtQty->setText(QString::number(ok ? static_cast<qlonglong>(q) : 0));
+    });
+    EnterRuns(txtQty, [this] {
+        bool ok = false;
+        const double q = txtQty->text().toDouble(&ok);
+        if (ok && q != 0)
+            SaveTransaction();
+    });
+
+    // Taking over DOP and SRL documents and reversing transactions come later.
+    EnterRuns(txtOri, [this] {
+        if (txtOri->text().isEmpty())
+            return;
+        const QString doc = cboDoc->currentText();
+        if (doc == QLatin1String("SLD") || doc == QLatin1String("SRD")) {
+            messages().show(kTitleInfo,
+                            kNotYet.arg(QStringLiteral("Taking over DOP and SRL documents")),
+                            MsgIcon::Information);
+            return;
+        }
+        m_entry->setEnabled(true);
+        if (QWidget* next = NextField(txtOri))
+            next->setFocus(Qt::TabFocusReason);
+    });
+    EnterRuns(txtReffNo, [this] {
+        if (cboDoc->currentText() == QLatin1String("TRAN") && !txtReffNo->text().isEmpty()) {
+            messages().show(kTitleInfo, kNotYet.arg(QStringLiteral("Reversing a transaction")),
+                            MsgIcon::Information);
+            return;
+        }
+        if (QWidget* next = NextField(txtReffNo))
+            next->setFocus(Qt::TabFocusReason);
+    });
+}
+
+QString frmEntryStock::warehouse() const
+{
+    return cboWH->currentData().toString();
+}
+
+const StockDocumentKind* frmEntryStock::document() const
+{
+    return FindStockDocument(cboDoc->currentText());
+}
+
+StockSource frmEntryStock::source() const
+{
+    return StockSource(qMax(0, cboSource->currentIndex()));
+}
+
+void frmEntryStock::FillCombo()
+{
+    const QSignalBlocker docs(cboDoc);
+    cboSource->clear();
+    cboSource->addItems(StockSourceNames());
+    cboType->clear();
+    cboType->addItems({QStringLiteral("IN"), QStringLiteral("OUT")});
+    cboDoc->clear();
+    for (const StockDocumentKind& d : StockDocuments())
+        cboDoc->addItem(d.code);
+    cboRemarks->clear();
+    if (auto rows = OpenRowSet(QStringLiteral(
+            "Select remarks_code, remarks_desc from mst_remarks Order by remarks_default desc")))
+        while (rows->next())
+            cboRemarks->addItem(rows->value(0).toString() + QStringLiteral("   ") +
+                                    rows->value(1).toString(),
+                                rows->value(0).toString());
+    cboRemarks->setCurrentIndex(cboRemarks->count() > 0 ? 0 : -1);
+}
+
+void frmEntryStock::PrepareObj(bool lineEntry, bool first)
+{
+    if (first) {
+        m_lineCount = 0;
+        ClearEdits(this);
+        SplitDate(gSystem().Date_System.toString(QStringLiteral("dd/MM/yyyy")), txtDate, txtMonth,
+                  txtYear);
+        m_updateNumber = true;
+        m_codeVerified = false;
+        m_productVerified = false;
+        txtQty->setText(QStringLiteral("0"));
+        FillCombo();
+        cmdTrnNo->setText(QString());
+        capCodeDesc->clear();
+        capDescPrd->clear();
+        capBarcode->clear();
+        capStock->clear();
+        documentChosen();
+    }
+    if (!lineEntry) {
+        setHeaderEnabled(true);
+        ShowTrnNumber();
+    } else {
+        setHeaderEnabled(false);
+    }
+    m_entry->setEnabled(lineEntry);
+    ShowRptControl();
+}
+
+void frmEntryStock::setHeaderEnabled(bool enabled)
+{
+    for (QGroupBox* g : {m_location, m_typeGroup, m_expedition})
+        g->setEnabled(enabled);
+}
+
+void frmEntryStock::ShowTrnNumber()
+{
+    const StockDocumentKind* doc = document();
+    if (!doc)
+        return;
+    cmdTrnNo->setText(doc->code + gNumber().GenerateNumber(doc->numberCode()));
+}
+
+bool frmEntryStock::FillWarehouse(const QString& sql)
+{
+    cboWH->clear();
+    auto rows = OpenRowSet(sql);
+    while (rows && rows->next())
+        cboWH->addItem(rows->value(0).toString() + QStringLiteral("   ") + rows->value(1).toString(),
+                       rows->value(0).toString());
+    return cboWH->count() > 0;
+}
+
+void frmEntryStock::documentChosen()
+{
+    const StockDocumentKind* doc = document();
+    if (!doc)
+        return;
+    txtOri->setEnabled(true);
+    cboType->setEnabled(false);
+    cboSource->setEnabled(false);
+    capDoc->setText(doc->caption);
+    const bool found = FillWarehouse(doc->warehouses);
+    if (doc->code == QLatin1String("TRAN")) {
+        txtOri->setEnabled(false);
+    } else if (!found) {
+        messages().show(kTitleInfo, QStringLiteral("Warehouse default not set!"),
+                        MsgIcon::Information);
+        return;
+    } else {
+        cboWH->setCurrentIndex(0);
+        cboType->setCurrentText(doc->type);
+        cboSource->setCurrentIndex(int(doc->source));
+        sourceChosen();
+        cboType->setEnabled(doc->code == QLatin1String("STL"));
+    }
+    ShowTrnNumber();
+}
+
+void frmEntryStock::sourceChosen()
+{
+    m_codeVerified = false;
+    m_entry->setEnabled(true);
+    cmdCode->setText(StockSourceButton(source()));
+}
+
+Statement frmEntryStock::codeLookup() const
+{
+    session().gBrowseTitle.clear();
+    const QString doc = cboDoc->currentText();
+    const QString button = cmdCode->text();
+    auto titled = [](const QString& title, const QString& sql, QVariantList values = {}) {
+        session().gBrowseTitle = title;
+        return Statement{sql, values};
+    };
+    if (button == QLatin1String("PRINCIPAL"))
+        return titled(QStringLiteral("Principal List"),
+                      QStringLiteral("Select princ_code as \"Code\", princ_name as \"Name\" from "
+                                     "mst_principal order by princ_code"));
+    if (button == QLatin1String("CUSTOMER"))
+        return titled(QStringLiteral("Customer List"),
+                      QStringLiteral("Select creg_code as \"Code\", creg_name as \"Name\" from "
+                                     "mst_cust_reg order by creg_code"));
+    if (button == QLatin1String("INTERNAL")) {
+        if (doc == QLatin1String("STII"))
+            return titled(QStringLiteral("Company List"),
+                          QStringLiteral("Select company_code as \"Code\", company_name as "
+                                         "\"Name\" from mst_company where company_default=false "
+                                         "order by company_code"));
+        return titled(QStringLiteral("Warehouse List"),
+                      QStringLiteral("Select wh_code, wh_name from mst_warehouse where "
+                                     "wh_tipe=false and wh_stio=true"));
+    }
+    if (button == QLatin1String("WAREHOUSE")) {
+        QString ending = QStringLiteral(" and wh_tipe=true order by wh_code");
+        if (doc == QLatin1String("SLD") || doc == QLatin1String("SRD") || doc == QLatin1String("TRAN"))
+            ending = QStringLiteral(" and wh_tipe=false order by wh_code");
+        else if (doc == QLatin1String("WTL"))
+            ending = QStringLiteral(" and wh_second=true order by wh_code");
+        else if (doc == QLatin1String("STL"))
+            ending = QStringLiteral(" order by wh_code");
+        return titled(QStringLiteral("Warehouse List"),
+                      QStringLiteral("Select wh_code as \"Code\", wh_name as \"Name\" from "
+                                     "mst_warehouse where wh_code<>?") +
+                          ending,
+                      {warehouse()});
+    }
+    return {};
+}
+
+Statement frmEntryStock::productLookup() const
+{
+    if (source() == StockSource::Principal)
+        return ProductItemLookup(txtProduct->text(), txtCode->text());
+    return ProductItemLookup(txtProduct->text());
+}
+
+void frmEntryStock::checkCode()
+{
+    const QString code = txtCode->text();
+    if (code.isEmpty())
+        return;
+    const QString doc = cboDoc->currentText();
+    QString description;
+    QString notFound;
+    auto warehouseDescription = [](const cMasterWarehouse& w) {
+        return w.Name + QStringLiteral(" - ") + w.Seq_NO + QStringLiteral(" - ") + w.Pol_NO;
+    };
+    switch (source()) {
+    case StockSource::Principal: {
+        cMasterPrincipal p;
+        if (p.Rec_Get(QStringLiteral("princ_code=?"), {code}))
+            description = p.Name + QStringLiteral(" - ") + p.Addr1;
+        else
+            notFound = QStringLiteral("Principal Code not found!");
+        break;
+    }
+    case StockSource::Customer:
+    case StockSource::WriteOff:
+    case StockSource::Sample:
+        description = cmdCode->text();
+        break;
+    case StockSource::OtherWarehouse: {
+        if (code == warehouse()) {
+            messages().show(kTitleWarning,
+                            QStringLiteral("Warehouse code must be different form warehouse "
+                                           "source!!"),
+                            MsgIcon::Information);
+            return;
+        }
+        QString ending = QStringLiteral(" and wh_tipe=true");
+        if (doc == QLatin1String("SLD") || doc == QLatin1String("SRD"))
+            ending = QStringLiteral(" and wh_tipe=false");
+        else if (doc == QLatin1String("TRAN") || doc == QLatin1String("STL"))
+            ending.clear();
+        else if (doc == QLatin1String("WTL"))
+            ending = QStringLiteral(" and wh_second=true");
+        cMasterWarehouse w;
+        if (w.Rec_Get(QStringLiteral("wh_code=?") + ending, {code})) {
+            description = warehouseDescription(w);
+            m_otherCompany = w.Distric;
+            if (!w.Tipe && doc == QLatin1String("STL"))
+                notFound = QStringLiteral("Warehouse Code not found!");
+        } else {
+            notFound = QStringLiteral("Warehouse Code not found!");
+        }
+        break;
+    }
+    case StockSource::Internal: {
+        if (doc == QLatin1String("STII")) {
+            cMasterCompany c;
+            if (c.Rec_Get(QStringLiteral("company_code=? and company_default=false"), {code}))
+                description = c.Name + QStringLiteral(" - ") + c.Addr1;
+            else
+                notFound = QStringLiteral("Company Internal Code not found!");
+        } else {
+            cMasterWarehouse w;
+            if (w.Rec_Get(QStringLiteral("wh_code=? and wh_tipe=false and wh_stio=true"), {code}))
+                description = warehouseDescription(w);
+            else
+                notFound = QStringLiteral("Warehouse Code not found!");
+        }
+        break;
+    }
+    }
+    if (!notFound.isEmpty()) {
+        messages().show(kTitleInfo, notFound, MsgIcon::Information);
+        capCodeDesc->clear();
+        m_codeVerified = false;
+        txtCode->setFocus();
+        return;
+    }
+    capCodeDesc->setText(description);
+    m_codeVerified = true;
+    if (QWidget* next = NextField(txtCode))
+        next->setFocus(Qt::TabFocusReason);
+}
+
+void frmEntryStock::checkProduct()
+{
+    const QString code = txtProduct->text();
+    if (code.isEmpty())
+        return;
+    cMasterProduct product;
+    const int found = source() == StockSource::Principal
+                          ? product.Rec_Get(QStringLiteral(" prd_princ_code=? AND prd_code=?"),
+                                            {txtCode->text(), code})
+                          : product.Rec_Get(QStringLiteral(" prd_code=?"), {code});
+    if (found != 1) {
+        messages().show(kTitleInfo, QStringLiteral("Product Code not found!"), MsgIcon::Information);
+        m_productVerified = false;
+        txtProduct->setFocus();
+        txtProduct->selectAll();
+        return;
+    }
+    capDescPrd->setText(product.Name);
+    capBarcode->setText(product.Barcode);
+    m_ctn1 = product.Ctn1;
+    m_ctn2 = product.Ctn2;
+    {
+        const QSignalBlocker quiet(cboPackage);
+        cboPackage->clear();
+        cboPackage->addItems({product.Pack1, product.Pack2, product.Pack3});
+        cboPackage->setCurrentIndex(0);
+    }
+    // The stock of the warehouse the line takes from: the other one for a transfer in.
+    m_balanceWarehouse = source() == StockSource::OtherWarehouse &&
+                                 cboType->currentText() == QLatin1String("IN")
+                             ? txtCode->text()
+                             : warehouse();
+    cBalanceIV balance;
+    balance.Product_Code = code;
+    balance.Warehouse_Code = m_balanceWarehouse;
+    gSystem().Rec_Get();
+    balance.SetPeriodFor(gSystem().Date_System);
+    balance.BalanceStockCard();
+    m_balance = balance.Qty_Begin;
+    showStock();
+    if (cboDoc->currentText() == QLatin1String("PDR") && product.Lock_Days > 0) {
+        // The expiry of products with an age limit is entered with the transaction list.
+        messages().show(kTitleInfo, kNotYet.arg(QStringLiteral("Entering expiry dates")),
+                        MsgIcon::Information);
+        txtProduct->setFocus();
+        return;
+    }
+    m_productVerified = true;
+    if (QWidget* next = NextField(txtProduct))
+        next->setFocus(Qt::TabFocusReason);
+}
+
+void frmEntryStock::showStock()
+{
+    if (m_balanceWarehouse.isEmpty() || cboPackage->count() == 0)
+        return;
+    double ctn1 = m_ctn1;
+    double ctn2 = m_ctn2;
+    const QString prefix = QStringLiteral("Balance ") + m_balanceWarehouse + QStringLiteral(" : ");
+    switch (cboPackage->currentIndex()) {
+    case 0:
+        capStock->setText(prefix + FormatPackQty(m_balance, ctn1, ctn2));
+        break;
+    case 1:
+        capStock->setText(prefix + FormatQtyMS(m_balance, ctn1, ctn2));
+        break;
+    default:
+        capStock->setText(prefix + FormatWhole(m_balance));
+        break;
+    }
+}
+
+bool frmEntryStock::ValidateField()
+{
+    cMasterWarehouse w;
+    if (!w.Rec_Get(QStringLiteral("wh_code=?"), {warehouse()})) {
+        messages().show(kTitleWarning, warehouse() + QStringLiteral(" code not verified!!"),
+                        MsgIcon::Information);
+        return false;
+    }
+    m_ownCompany = w.Distric;
+    if (!m_codeVerified) {
+        messages().show(kTitleWarning, cmdCode->text() + QStringLiteral(" code not verified!!"),
+                        MsgIcon::Information);
+        txtCode->setFocus();
+        return false;
+    }
+    if (!m_productVerified) {
+        messages().show(kTitleWarning, QStringLiteral("Product code not verified!!"),
+                        MsgIcon::Information);
+        txtProduct->setFocus();
+        return false;
+    }
+    return true;
+}
+
+void frmEntryStock::MsgStockNE(const QString& warehouseCode)
+{
+    messages().show(kTitleWarning, StockNotEnoughText(warehouseCode), MsgIcon::Information);
+    txtQty->setFocus();
+}
+
+void frmEntryStock::SaveTransaction()
+{
+    if (!session().gSaveNoConfirm &&
+        !messages().ask(kTitleInfo, QStringLiteral("Are you sure to save?"), MsgIcon::Information,
+                        false))
+        return;
+    if (IsDatabaseLocked() || !ValidateField())
+        return;
+    gSystem().Rec_Get();
+    if (m_updateNumber)
+        ShowTrnNumber();
+    StockHeader h;
+    h.docCode = cboDoc->currentText();
+    h.warehouse = warehouse();
+    h.type = cboType->currentText();
+    h.source = source();
+    h.code = txtCode->text();
+    h.deliveryDate = JoinDate(txtDate->text(), txtMonth->text(), txtYear->text());
+    h.reff = txtReffNo->text();
+    h.ori = txtOri->text();
+    h.transitMode = session().gTransitMode;
+    StockLine line;
+    line.product = txtProduct->text();
+    line.packageLevel = cboPackage->currentIndex() + 1;
+    line.qty = txtQty->text().toDouble();
+    line.remark = cboRemarks->currentData().toString();
+    line.sequence = m_lineCount + 1;
+    const StockLineSaved saved =
+        SaveStockLine(h, line, m_updateNumber ? QString() : cmdTrnNo->text());
+    if (!saved.outcome) {
+        if (saved.outcome.message == StockNotEnoughText(h.warehouse)) {
+            MsgStockNE(h.warehouse);
+        } else if (saved.outcome.refused) {
+            messages().show(kTitleWarning, saved.outcome.message, MsgIcon::Information);
+        } else {
+            messages().show(QString(), saved.outcome.message, MsgIcon::None);
+            messages().show(QString(), QStringLiteral("Error while saving data. Contact Your's IT!"),
+                            MsgIcon::Critical);
+        }
+        return;
+    }
+    m_updateNumber = false;
+    cmdTrnNo->setText(saved.trnNo);
+    ++m_lineCount;
+    ShowRptControl();
+    setHeaderEnabled(false);
+    session().gLineSaved = true;
+    txtProduct->setFocus();
+}
+
+void frmEntryStock::ShowRptControl()
+{
+    m_rows->setColumns({{QStringLiteral("Seq"), 50, true},
+                        {QStringLiteral("Product Code"), 80},
+                        {QStringLiteral("Product Name"), 230},
+                        {QStringLiteral("Qty"), 80, true},
+                        {QStringLiteral("Packaging"), 70},
+                        {QStringLiteral("Remarks"), 50},
+                        {QStringLiteral("Expired"), 80}});
+    std::vector<QStringList> rows;
+    if (auto rs = OpenRowSet(
+            QStringLiteral("select trn_seq, trn_prd_code, prd_name, trn_qty, trn_pack, "
+                           "trn_remarks_code, trn_expired from ") +
+                QLatin1String(kTblTransaction) +
+                QStringLiteral(" INNER JOIN mst_product ON trn_prd_code=prd_code where trn_no=? "
+                               "AND trn_wh_code=? order by trn_seq"),
+            {cmdTrnNo->text(), warehouse()})) {
+        while (rs->next())
+            rows.push_back({FormatWhole(rs->value(0).toDouble()), rs->value(1).toString(),
+                            rs->value(2).toString(), FormatWhole(rs->value(3).toDouble()),
+                            rs->value(4).toString(), rs->value(5).toString(),
+                            DisplayText(rs->value(6))});
+    }
+    m_rows->setRows(std::move(rows));
+    for (int i = 0; i < m_rows->columns().size(); ++i)
+        rptControl->horizontalHeader()->resizeSection(i, m_rows->columns()[i].width * 5 / 4);
+    if (m_rows->rowCount() > 0)
+        rptControl->setCurrentIndex(m_rows->index(m_rows->rowCount() - 1, 0));
+    updateCommands();
+}
+
+void frmEntryStock::updateCommands()
+{
+    m_toolbar->setCommandEnabled(EditToolbar::Confirm, m_rows->rowCount() > 0);
+}
+
+void frmEntryStock::Preview()
+{
+    session().UseLetterForm = !radkecil->isChecked();
+    messages().show(kTitleInfo, kNotYet.arg(QStringLiteral("The document print preview")),
+                    MsgIcon::Information);
+}
+
+void frmEntryStock::onCommand(int id)
+{
+    switch (id) {
+    case EditToolbar::Confirm:
+        if (m_rows->rowCount() == 0)
+            return;
+        Preview();
+        PrepareObj(false, true);
+        cboDoc->setFocus();
+        break;
+    case EditToolbar::Clear:
+        PrepareObj(false, true);
+        cboWH->setFocus();
+        break;
+    case EditToolbar::Preview:
+        Preview();
+        break;
+    case EditToolbar::Exit:
+        close();
+        break;
+    default:
+        break;
+    }
+}
+
+}  // namespace tovak

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QWidget>
+
+#include "inventory/stockline.h"
+#include "inventory/trninv.h"
+
+class QButtonGroup;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTableView;
+
+namespace tovak {
+
+class EditToolbar;
+class LookupModel;
+
+// "Form Entry Stock": every stock document, header first, then its lines, each line saved
+// the moment it is entered.
+class frmEntryStock : public QWidget {
+    Q_OBJECT
+public:
+    explicit frmEntryStock(QWidget* parent = nullptr);
+    ~frmEntryStock() override;
+
+    // A new document: lineEntry false enables the header and shows the number.
+    void PrepareObj(bool lineEntry, bool first);
+    void FillCombo();
+    void ShowTrnNumber();
+    void ShowRptControl();
+    bool ValidateField();
+    void SaveTransaction();
+    void Preview();
+
+    int lineCount() const { return m_lineCount; }
+    bool updateNumber() const { return m_updateNumber; }
+
+private:
+    void buildLayout();
+    void connectBehaviour();
+    void documentChosen();
+    void sourceChosen();
+    void checkCode();
+    void checkProduct();
+    void showStock();
+    void MsgStockNE(const QString& warehouse);
+    void onCommand(int id);
+    void updateCommands();
+    void setHeaderEnabled(bool enabled);
+    QString warehouse() const;
+    const StockDocumentKind* document() const;
+    StockSource source() const;
+    Statement codeLookup() const;
+    Statement productLookup() const;
+    // Fills the warehouse list; false when the statement gave no row.
+    bool FillWarehouse(const QString& sql);
+
+    EditToolbar* m_toolbar = nullptr;
+    QGroupBox* m_location = nullptr;
+    QGroupBox* m_typeGroup = nullptr;
+    QGroupBox* m_expedition = nullptr;
+    QGroupBox* m_entry = nullptr;
+    QComboBox* cboDoc = nullptr;
+    QComboBox* cboWH = nullptr;
+    QComboBox* cboType = nullptr;
+    QComboBox* cboSource = nullptr;
+    QComboBox* cboPackage = nullptr;
+    QComboBox* cboRemarks = nullptr;
+    QLabel* capDateSys = nullptr;
+    QLabel* capDoc = nullptr;
+    QLabel* capCodeDesc = nullptr;
+    QLabel* capBarcode = nullptr;
+    QLabel* capDescPrd = nullptr;
+    QLabel* capStock = nullptr;
+    QPushButton* cmdTrnNo = nullptr;
+    QPushButton* cmdCode = nullptr;
+    QPushButton* cmdProduct = nullptr;
+    QLineEdit* txtCode = nullptr;
+    QLineEdit* txtDate = nullptr;
+    QLineEdit* txtMonth = nullptr;
+    QLineEdit* txtYear = nullptr;
+    QLineEdit* txtReffNo = nullptr;
+    QLineEdit* txtOri = nullptr;
+    QLineEdit* txtProduct = nullptr;
+    QLineEdit* txtQty = nullptr;
+    QRadioButton* radkecil = nullptr;
+    QRadioButton* RadLetter = nullptr;
+    QTableView* rptControl = nullptr;
+    LookupModel* m_rows = nullptr;
+
+    int m_lineCount = 0;
+    bool m_updateNumber = true;
+    bool m_codeVerified = false;
+    bool m_productVerified = false;
+    QString m_ownCompany;
+    QString m_otherCompany;
+    double m_balance = 0;          // the stock-card balance last shown
+    QString m_balanceWarehouse;
+    double m_ctn1 = 0, m_ctn2 = 0;
+};
+
+}  // namespace tovak
