@@ -1,6 +1,7 @@
 // The screens at the sizes of depot desktops: nothing the user must read is cut off at
 // 1024x768 or 1366x768. With TOVAK_SCREENSHOT_DIR set, each screen is also saved as a PNG.
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +24,7 @@
 #include "app/whcon.h"
 #include "app/useraccount.h"
 #include "masters/ui/masterlistscreen.h"
+#include "inventory/ui/frmentrystock.h"
 #include "masters/ui/frmmstcompany.h"
 #include "masters/ui/frmmstcustreg.h"
 #include "masters/ui/frmmstprincipal.h"
@@ -149,7 +151,17 @@ void tst_Screens::initTestCase()
                        "'60286', '031-5012345', 'TK', 'RTL', 'BUDI SANTOSO', 'TX1', "
                        "'TOKO MAJU JAYA', 'JL. AIRLANGGA 21', '60286', -7.2653, 112.7579); "
                        "INSERT INTO mst_cust_bank (cb_code, cb_desc, cb_no_acc, cb_creg_code) "
-                       "VALUES ('BCA1', 'BANK NUSANTARA', '123-456-789', 'TK0001')"))
+                       "VALUES ('BCA1', 'BANK NUSANTARA', '123-456-789', 'TK0001'); "
+                       "INSERT INTO mst_warehouse (wh_code, wh_name, wh_tipe, wh_distric) VALUES "
+                       "('GD02', 'GUDANG CADANGAN', true, 'DEPO01'); "
+                       "INSERT INTO mst_remarks (remarks_code, remarks_desc, remarks_default) "
+                       "VALUES ('GOOD', 'GOOD STOCK', true); "
+                       "INSERT INTO \"AA02c\" (trn_wh_code, trn_no, trn_type, trn_date, "
+                       "trn_prd_code, trn_qty, trn_small) SELECT 'GD01', 'OPENING', 'IN', "
+                       "sys_date, 'TEH' || i, 960, 960 FROM setting_system, generate_series(1, "
+                       "30) i; "
+                       "INSERT INTO \"AA01a\" SELECT 'GD01', 'TEH' || i, 960 FROM "
+                       "generate_series(1, 30) i"))
                 .ok);
     gSystem().Rec_Get();
 }
@@ -236,6 +248,39 @@ void tst_Screens::desktopSizes()
                                  QLatin1Char('-') + tag);
         }
     }
+
+    // The stock entry during a transfer: a window of its own that fits the screen.
+    session().gSaveNoConfirm = true;
+    window.ExecuteCommand(60150);
+    auto* entry = window.findChild<frmEntryStock*>();
+    QVERIFY(entry);
+    auto type = [&](const char* name, const QString& text) {
+        auto* b = entry->findChild<QLineEdit*>(QLatin1String(name));
+        b->setFocus();
+        b->selectAll();
+        QTest::keyClicks(b, text);
+        QTest::keyClick(b, Qt::Key_Return);
+    };
+    entry->findChild<QComboBox*>(QStringLiteral("cboDoc"))->setCurrentText(QStringLiteral("STL"));
+    entry->findChild<QComboBox*>(QStringLiteral("cboType"))->setCurrentText(QStringLiteral("OUT"));
+    type("txtCode", QStringLiteral("GD02"));
+    type("txtReffNo", QStringLiteral("MOVE-2026-118"));
+    type("txtOri", QStringLiteral("INT-0042"));
+    for (const char* product : {"TEH7", "TEH12", "TEH3"}) {
+        type("txtProduct", QLatin1String(product));
+        entry->findChild<QComboBox*>(QStringLiteral("cboPackage"))->setCurrentIndex(1);
+        type("txtQty", QStringLiteral("6"));
+    }
+    QCOMPARE(entry->lineCount(), 3);
+    type("txtProduct", QStringLiteral("TEH9"));
+    QTest::qWait(50);
+    QVERIFY2(entry->width() <= size.width() && entry->height() <= size.height() - 40,
+             qPrintable(QStringLiteral("%1x%2").arg(entry->width()).arg(entry->height())));
+    cut = clippedTexts(entry);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+    save(entry, QStringLiteral("entrystock-transfer-") + tag);
+    entry->close();
+    session().gSaveNoConfirm = false;
 
     // The print preview of the list opens large enough to read a page.
     QSize previewSize;

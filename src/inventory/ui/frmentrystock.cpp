@@ -157,6 +157,7 @@ void frmEntryStock::buildLayout()
     rptControl->setSelectionBehavior(QAbstractItemView::SelectRows);
     rptControl->setEditTriggers(QAbstractItemView::NoEditTriggers);
     rptControl->verticalHeader()->hide();
+    rptControl->verticalHeader()->setDefaultSectionSize(rptControl->fontMetrics().height() + 6);
     rptControl->horizontalHeader()->setStretchLastSection(true);
     rptControl->setMinimumHeight(160);
     rptControl->setFocusPolicy(Qt::ClickFocus);
