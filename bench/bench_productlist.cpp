@@ -12,9 +12,9 @@
 #include <libpq-fe.h>
 
 #include "app/session.h"
+#include "benchdepot.h"
 #include "app/startup.h"
 #include "data/database.h"
-#include "data/schema.h"
 #include "masters/ui/frmmstproduk.h"
 #include "masters/ui/masterlistscreen.h"
 
@@ -30,18 +30,8 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "cannot connect: %s\n", qPrintable(error));
         return 1;
     }
-    SchemaStatus status;
-    if (!ReadSchemaStatus(&status)) {
-        InitOptions o;
-        o.adminCode = QStringLiteral("BENCH");
-        o.adminName = QStringLiteral("Bench");
-        o.adminPassword = QStringLiteral("bench");
-        o.today = QDate::currentDate();
-        if (const Outcome r = InitDatabase(o); !r) {
-            std::fprintf(stderr, "cannot set up: %s\n", qPrintable(r.message));
-            return 1;
-        }
-    }
+    if (!EnsureSchema())
+        return 1;
     const ExecResult filled = RunScript(QStringLiteral(
         "TRUNCATE mst_product; DELETE FROM mst_principal; DELETE FROM mst_product_group; "
         "DELETE FROM mst_product_brand; "

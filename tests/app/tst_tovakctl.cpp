@@ -64,6 +64,12 @@ void tst_Tovakctl::helpOnEveryCommand_data()
                                    << "masked";
     QTest::newRow("settings set") << "settings set --help"
                                   << "--db-password-stdin";
+    QTest::newRow("stock") << "stock --help"
+                           << "verify";
+    QTest::newRow("stock post") << "stock post --help"
+                                << "--lines";
+    QTest::newRow("stock verify") << "stock verify --help"
+                                  << "stock card";
 }
 
 void tst_Tovakctl::helpOnEveryCommand()

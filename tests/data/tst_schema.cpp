@@ -30,14 +30,6 @@ QStringList columnsOf(const QString& relation)
     return out;
 }
 
-QVariant scalar(const QString& sql, const QVariantList& values = {})
-{
-    auto rs = QueryRows(sql, values);
-    if (!rs || !rs->next())
-        return {};
-    return rs->value(0);
-}
-
 }  // namespace
 
 class tst_Schema : public QObject {
@@ -255,18 +247,18 @@ void tst_Schema::seedRows()
     QCOMPARE(q->value(3).toInt(), 10);
     QCOMPARE(q->value(4).toString(), ProgramVersionText());
 
-    QCOMPARE(scalar(QStringLiteral("SELECT string_agg(code::text, ',' ORDER BY code) FROM "
+    QCOMPARE(Scalar(QStringLiteral("SELECT string_agg(code::text, ',' ORDER BY code) FROM "
                                    "setting_number WHERE seq_number = 0 AND upd_date <> ''"))
                  .toString(),
              QStringLiteral("100,101,102,103,104,105,106,107,108,109,110,111"));
 
     // Today and the whole of next year lie in the calendar.
-    QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM setting_calendar WHERE current_date "
+    QCOMPARE(Scalar(QStringLiteral("SELECT count(*) FROM setting_calendar WHERE current_date "
                                    "BETWEEN startdate AND enddate"))
                  .toInt(),
              1);
     const QDate nextYearEnd(QDate::currentDate().year() + 1, 12, 20);
-    QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM setting_calendar WHERE ? BETWEEN "
+    QCOMPARE(Scalar(QStringLiteral("SELECT count(*) FROM setting_calendar WHERE ? BETWEEN "
                                    "startdate AND enddate"),
                     {nextYearEnd})
                  .toInt(),
@@ -296,7 +288,7 @@ void tst_Schema::initRefusesNonEmptyDatabase()
     QVERIFY2(again.err.startsWith(QStringLiteral("tovakctl: ")) &&
                  again.err.contains(QStringLiteral("not empty")),
              qPrintable(again.err));
-    QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM mst_user_id")).toInt(), 1);
+    QCOMPARE(Scalar(QStringLiteral("SELECT count(*) FROM mst_user_id")).toInt(), 1);
 }
 
 void tst_Schema::newerSchemaRefused()
@@ -327,7 +319,7 @@ void tst_Schema::upgradeRecordsProgramVersion()
     const Outcome o = UpgradeDatabase();
     QVERIFY2(o.ok, qPrintable(o.message));
     QVERIFY(o.message.contains(QStringLiteral("current")));
-    QCOMPARE(scalar(QStringLiteral("SELECT sys_ver FROM setting_system")).toString(),
+    QCOMPARE(Scalar(QStringLiteral("SELECT sys_ver FROM setting_system")).toString(),
              ProgramVersionText());
 }
 
@@ -373,10 +365,10 @@ void tst_Schema::upgradeHashesOldPasswords()
     QVERIFY2(up.exitCode == 0, qPrintable(up.err));
     QVERIFY2(up.out.contains(QStringLiteral("1 old scrambled")), qPrintable(up.out));
     const QString stored =
-        scalar(QStringLiteral("SELECT uid_pass FROM mst_user_id WHERE uid_code='OLD1'")).toString();
+        Scalar(QStringLiteral("SELECT uid_pass FROM mst_user_id WHERE uid_code='OLD1'")).toString();
     QVERIFY(VerifyPassword(stored, QStringLiteral("OLD'PW")));
     // An account without a password keeps none.
-    QCOMPARE(scalar(QStringLiteral("SELECT uid_pass FROM mst_user_id WHERE uid_code='NONE1'"))
+    QCOMPARE(Scalar(QStringLiteral("SELECT uid_pass FROM mst_user_id WHERE uid_code='NONE1'"))
                  .toString(),
              QString());
 }
@@ -464,12 +456,12 @@ void tst_Schema::calendarCommand()
                                             QStringLiteral("--scheme"), QStringLiteral("iso")} +
                                 ConnectionArgs(m_db->params()));
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
-    QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM setting_calendar WHERE "
+    QCOMPARE(Scalar(QStringLiteral("SELECT count(*) FROM setting_calendar WHERE "
                                    "localperiodyear IN (2030, 2031)"))
                  .toInt(),
              52 + 52);
     // 1 January 2030 is a Tuesday of the week that starts on 31 December 2029.
-    QCOMPARE(scalar(QStringLiteral("SELECT localperiodmonth FROM setting_calendar WHERE "
+    QCOMPARE(Scalar(QStringLiteral("SELECT localperiodmonth FROM setting_calendar WHERE "
                                    "startdate = DATE '2029-12-31'"))
                  .toInt(),
              1);
@@ -483,9 +475,9 @@ void tst_Schema::calendarCommand()
     QVERIFY2(refused.err.contains(QStringLiteral("2031")), qPrintable(refused.err));
     const QString week5 = QStringLiteral(
         "SELECT localperiodmonth FROM setting_calendar WHERE startdate = DATE '2031-01-27'");
-    QCOMPARE(scalar(week5).toInt(), 1);  // iso: the month of its Thursday
+    QCOMPARE(Scalar(week5).toInt(), 1);  // iso: the month of its Thursday
     QCOMPARE(RunTovakctl(again + QStringList{QStringLiteral("--replace")}).exitCode, 0);
-    QCOMPARE(scalar(week5).toInt(), 2);  // 445: weeks 5 to 8 are the second month
+    QCOMPARE(Scalar(week5).toInt(), 2);  // 445: weeks 5 to 8 are the second month
     const CtlRun bad =
         RunTovakctl({QStringLiteral("calendar"), QStringLiteral("generate"), QStringLiteral("--from"),
                   QStringLiteral("20x0"), QStringLiteral("--years"), QStringLiteral("2")});
@@ -498,31 +490,31 @@ void tst_Schema::demoData()
     QVERIFY(db.connect());
     const Outcome o = LoadDemoData();
     QVERIFY2(o.ok, qPrintable(o.message));
-    QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM mst_product")).toInt(), 200);
+    QCOMPARE(Scalar(QStringLiteral("SELECT count(*) FROM mst_product")).toInt(), 200);
     QCOMPARE(
-        scalar(QStringLiteral("SELECT count(*) FROM mst_company WHERE company_default")).toInt(),
+        Scalar(QStringLiteral("SELECT count(*) FROM mst_company WHERE company_default")).toInt(),
         1);
     QCOMPARE(
-        scalar(QStringLiteral("SELECT count(*) FROM mst_company WHERE company_status")).toInt(), 1);
-    QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM mst_warehouse WHERE wh_default")).toInt(),
+        Scalar(QStringLiteral("SELECT count(*) FROM mst_company WHERE company_status")).toInt(), 1);
+    QCOMPARE(Scalar(QStringLiteral("SELECT count(*) FROM mst_warehouse WHERE wh_default")).toInt(),
              1);
     QCOMPARE(
-        scalar(QStringLiteral("SELECT count(*) FROM mst_warehouse WHERE NOT wh_tipe AND wh_stio"))
+        Scalar(QStringLiteral("SELECT count(*) FROM mst_warehouse WHERE NOT wh_tipe AND wh_stio"))
             .toInt(),
         1);
     QCOMPARE(
-        scalar(QStringLiteral("SELECT count(*) FROM mst_remarks WHERE remarks_default")).toInt(),
+        Scalar(QStringLiteral("SELECT count(*) FROM mst_remarks WHERE remarks_default")).toInt(),
         1);
-    QVERIFY(scalar(QStringLiteral("SELECT count(*) FROM v_cust_reg WHERE rgc_name IS NOT NULL"))
+    QVERIFY(Scalar(QStringLiteral("SELECT count(*) FROM v_cust_reg WHERE rgc_name IS NOT NULL"))
                 .toInt() >= 20);
     // Every product has three packages and contents; the openings match the balances.
-    QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM mst_product WHERE prd_pack1 IS NULL OR "
+    QCOMPARE(Scalar(QStringLiteral("SELECT count(*) FROM mst_product WHERE prd_pack1 IS NULL OR "
                                    "prd_pack2 IS NULL OR prd_pack3 IS NULL OR prd_ctn1 <= 0 OR "
                                    "prd_ctn2 <= 0"))
                  .toInt(),
              0);
-    QVERIFY(scalar(QStringLiteral("SELECT count(*) FROM \"AA01a\"")).toInt() > 200);
-    QCOMPARE(scalar(QStringLiteral(
+    QVERIFY(Scalar(QStringLiteral("SELECT count(*) FROM \"AA01a\"")).toInt() > 200);
+    QCOMPARE(Scalar(QStringLiteral(
                         "SELECT count(*) FROM \"AA01a\" b FULL JOIN \"AA03a\" o ON o.bal_wh_code = "
                         "b.bal_wh_code AND o.bal_prd_code = b.bal_prd_code WHERE o.bal_qty IS "
                         "DISTINCT FROM b.bal_qty"))

@@ -21,12 +21,6 @@ using namespace tovak::test;
 
 namespace {
 
-QVariant scalar(const QString& sql, const QVariantList& values = {})
-{
-    auto rs = QueryRows(sql, values);
-    return rs && rs->next() ? rs->value(0) : QVariant();
-}
-
 // Types into a box and presses Enter, as the clerk does.
 void enter(QWidget* screen, const char* name, const QString& text)
 {
@@ -133,11 +127,11 @@ void tst_EntryStock::receiptThenIssue()
     QCOMPARE(child<QPushButton>(&screen, "cmdTrnNo")->text(), forecast);
     QCOMPARE(child<QTableView>(&screen, "rptControl")->model()->rowCount(), 1);
     QVERIFY(!child<QComboBox>(&screen, "cboDoc")->isEnabled());  // the header is closed now
-    QCOMPARE(scalar(QStringLiteral("SELECT bal_qty FROM \"AA01a\" WHERE bal_wh_code='GD01'")).toDouble(),
+    QCOMPARE(Scalar(QStringLiteral("SELECT bal_qty FROM \"AA01a\" WHERE bal_wh_code='GD01'")).toDouble(),
              240.0);
     line(&screen, msgs, QStringLiteral("P1"), 2, QStringLiteral("5"));  // and 5 pieces
     QCOMPARE(screen.lineCount(), 2);
-    QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM \"AA02c\" WHERE trn_no=?"), {forecast})
+    QCOMPARE(Scalar(QStringLiteral("SELECT count(*) FROM \"AA02c\" WHERE trn_no=?"), {forecast})
                  .toInt(),
              2);
     QVERIFY(screen.findChild<EditToolbar*>()->commandAction(EditToolbar::Confirm)->isEnabled());
@@ -162,7 +156,7 @@ void tst_EntryStock::receiptThenIssue()
     msgs.answer(true);
     enter(&screen, "txtQty", QStringLiteral("245"));
     QCOMPARE(screen.lineCount(), 1);
-    QCOMPARE(scalar(QStringLiteral("SELECT bal_qty FROM \"AA01a\" WHERE bal_wh_code='GD01'")).toDouble(),
+    QCOMPARE(Scalar(QStringLiteral("SELECT bal_qty FROM \"AA01a\" WHERE bal_wh_code='GD01'")).toDouble(),
              0.0);
 }
 
@@ -194,13 +188,13 @@ void tst_EntryStock::transferShowsItsOwnRows()
     const QString number = child<QPushButton>(&screen, "cmdTrnNo")->text();
     QVERIFY(number.startsWith(QStringLiteral("STL/D01/")));
     // Two rows under one number, but the grid lists the chosen warehouse's only.
-    QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM \"AA02c\" WHERE trn_no=?"), {number}).toInt(),
+    QCOMPARE(Scalar(QStringLiteral("SELECT count(*) FROM \"AA02c\" WHERE trn_no=?"), {number}).toInt(),
              2);
     QTableView* grid = child<QTableView>(&screen, "rptControl");
     QCOMPARE(grid->model()->rowCount(), 1);
     QCOMPARE(grid->model()->index(0, 3).data().toString(), QStringLiteral("-3"));  // signed
     QCOMPARE(grid->model()->index(0, 4).data().toString(), QStringLiteral("BOX"));
-    QCOMPARE(scalar(QStringLiteral("SELECT bal_qty FROM \"AA01a\" WHERE bal_wh_code='GD02'")).toDouble(),
+    QCOMPARE(Scalar(QStringLiteral("SELECT bal_qty FROM \"AA01a\" WHERE bal_wh_code='GD02'")).toDouble(),
              30.0);
 }
 

@@ -14,15 +14,9 @@ using namespace tovak::test;
 
 namespace {
 
-QVariant scalar(const QString& sql, const QVariantList& values = {})
-{
-    auto rs = QueryRows(sql, values);
-    return rs && rs->next() ? rs->value(0) : QVariant();
-}
-
 double balance(const QString& wh, const QString& prd)
 {
-    return scalar(QStringLiteral("SELECT bal_qty FROM \"AA01a\" WHERE bal_wh_code=? AND "
+    return Scalar(QStringLiteral("SELECT bal_qty FROM \"AA01a\" WHERE bal_wh_code=? AND "
                                  "bal_prd_code=?"),
                   {wh, prd})
         .toDouble();
@@ -212,7 +206,7 @@ void tst_Stock::packageWithoutContentRefused()
     QVERIFY2(cartons.outcome.message.contains(QStringLiteral("P0")) &&
                  cartons.outcome.message.contains(QStringLiteral("CTN")),
              qPrintable(cartons.outcome.message));
-    QVERIFY(!scalar(QStringLiteral("SELECT 1 FROM \"AA02c\" WHERE trn_prd_code='P0'")).isValid());
+    QVERIFY(!Scalar(QStringLiteral("SELECT 1 FROM \"AA02c\" WHERE trn_prd_code='P0'")).isValid());
     QVERIFY(post(in, QStringLiteral("P0"), 3, 2).outcome);  // the box has its content
     QCOMPARE(balance(QStringLiteral("GD01"), QStringLiteral("P0")), 30.0);
 }
@@ -227,16 +221,16 @@ void tst_Stock::failedSecondWriteUndoesTheLine()
                 .ok);
     const double before = balance(QStringLiteral("GD01"), QStringLiteral("P1"));
     const double counter =
-        scalar(QStringLiteral("SELECT seq_number FROM setting_number WHERE code=109")).toDouble();
-    const qlonglong rows = scalar(QStringLiteral("SELECT count(*) FROM \"AA02c\"")).toLongLong();
+        Scalar(QStringLiteral("SELECT seq_number FROM setting_number WHERE code=109")).toDouble();
+    const qlonglong rows = Scalar(QStringLiteral("SELECT count(*) FROM \"AA02c\"")).toLongLong();
     const StockLineSaved saved = post(header(QStringLiteral("STL"), QStringLiteral("GD01"),
                                              QStringLiteral("GD02"), QStringLiteral("OUT")),
                                       QStringLiteral("P1"), 5);
     QVERIFY(!saved.outcome);
     QVERIFY(saved.outcome.message.contains(QStringLiteral("no mirror")));
     QCOMPARE(balance(QStringLiteral("GD01"), QStringLiteral("P1")), before);
-    QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM \"AA02c\"")).toLongLong(), rows);
-    QCOMPARE(scalar(QStringLiteral("SELECT seq_number FROM setting_number WHERE code=109")).toDouble(),
+    QCOMPARE(Scalar(QStringLiteral("SELECT count(*) FROM \"AA02c\"")).toLongLong(), rows);
+    QCOMPARE(Scalar(QStringLiteral("SELECT seq_number FROM setting_number WHERE code=109")).toDouble(),
              counter);
     QVERIFY(RunScript(QStringLiteral("DROP TRIGGER refuse_vs ON \"AA02c\"; DROP FUNCTION refuse_vs()")).ok);
 }
@@ -271,7 +265,7 @@ void tst_Stock::weekAcrossTheYearEnd()
     card.BalanceStockCard();
     QCOMPARE(card.Qty_Begin, 10.0);
     // The rows carry the period key of their week.
-    QCOMPARE(scalar(QStringLiteral("SELECT string_agg(DISTINCT trn_year || '/' || trn_month || "
+    QCOMPARE(Scalar(QStringLiteral("SELECT string_agg(DISTINCT trn_year || '/' || trn_month || "
                                    "'/' || trn_week, ',') FROM \"AA02c\" WHERE trn_prd_code='P3'"))
                  .toString(),
              QStringLiteral("2026/1/1"));
@@ -317,11 +311,11 @@ void tst_Stock::manyComputersIssueOneProduct()
     QCOMPARE(codes.value(QStringLiteral("0")), 7);
     QCOMPARE(codes.value(QStringLiteral("3")), 17);  // refused for stock, never an error
     QCOMPARE(balance(QStringLiteral("GD01"), QStringLiteral("P4")), 2.0);
-    QCOMPARE(scalar(QStringLiteral("SELECT sum(trn_small) FROM \"AA02c\" WHERE "
+    QCOMPARE(Scalar(QStringLiteral("SELECT sum(trn_small) FROM \"AA02c\" WHERE "
                                    "trn_prd_code='P4' AND trn_wh_code='GD01'"))
                  .toDouble(),
              2.0);
-    QCOMPARE(scalar(QStringLiteral("SELECT count(DISTINCT trn_no) FROM \"AA02c\" WHERE "
+    QCOMPARE(Scalar(QStringLiteral("SELECT count(DISTINCT trn_no) FROM \"AA02c\" WHERE "
                                    "trn_doc_code='PRN' AND trn_prd_code='P4'"))
                  .toInt(),
              7);  // every issue its own number
@@ -352,7 +346,7 @@ void tst_Stock::opposedTransfersAtOnce()
     }
     QCOMPARE(balance(QStringLiteral("GD01"), QStringLiteral("P5")), 100.0);
     QCOMPARE(balance(QStringLiteral("GD02"), QStringLiteral("P5")), 100.0);
-    QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM \"AA02c\" WHERE trn_prd_code='P5' AND "
+    QCOMPARE(Scalar(QStringLiteral("SELECT count(*) FROM \"AA02c\" WHERE trn_prd_code='P5' AND "
                                    "trn_doc_code='STL'"))
                  .toInt(),
              40);

@@ -26,15 +26,9 @@ using namespace tovak::test;
 
 namespace {
 
-QVariant scalar(const QString& sql, const QVariantList& values = {})
-{
-    auto rs = QueryRows(sql, values);
-    return rs && rs->next() ? rs->value(0) : QVariant();
-}
-
 QString defaults(const QString& table, const QString& key, const QString& flag)
 {
-    return scalar(QStringLiteral("SELECT string_agg(%1, ',' ORDER BY %1) FROM %2 WHERE %3")
+    return Scalar(QStringLiteral("SELECT string_agg(%1, ',' ORDER BY %1) FROM %2 WHERE %3")
                       .arg(key, table, flag))
         .toString();
 }
@@ -205,7 +199,7 @@ void tst_DepotMasters::companyScreen()
     QCOMPARE(msgs.texts(), QStringList{QStringLiteral("Depo Code not verified!!")});
     QCOMPARE(msgs.all[0].title, QStringLiteral("Warning"));
     QCOMPARE(QApplication::focusWidget(), depot);
-    QVERIFY(!scalar(QStringLiteral("SELECT 1 FROM mst_company")).isValid());
+    QVERIFY(!Scalar(QStringLiteral("SELECT 1 FROM mst_company")).isValid());
 
     msgs.clear();
     QTest::keyClicks(depot, QStringLiteral("d01x"));
@@ -331,7 +325,7 @@ void tst_DepotMasters::warehouseCompanyAndSpaces()
     msgs.answer(true);
     QTest::keyClick(&screen, Qt::Key_F2);
     const QVariant saved =
-        scalar(QStringLiteral("SELECT wh_spaces FROM mst_warehouse WHERE wh_code='VH01'"));
+        Scalar(QStringLiteral("SELECT wh_spaces FROM mst_warehouse WHERE wh_code='VH01'"));
     if (stored < 0) {
         QCOMPARE(msgs.texts(),
                  QStringList{QStringLiteral("Spaces must be a whole number from 0 to 32767.")});
@@ -356,7 +350,7 @@ void tst_DepotMasters::principalLinks()
     auto* bg = child<QLineEdit>(&screen, "txtBGCode");
     bg->setText(QStringLiteral("BG1"));
     child<QPushButton>(&screen, "cmdAddBG")->click();
-    QVERIFY(!scalar(QStringLiteral("SELECT 1 FROM mst_principal_bg_list")).isValid());
+    QVERIFY(!Scalar(QStringLiteral("SELECT 1 FROM mst_principal_bg_list")).isValid());
     bg->setFocus();
     QTest::keyClick(bg, Qt::Key_Return);
     QCOMPARE(child<QLabel>(&screen, "capBGNo")->text(), QStringLiteral("BANK NUSA"));
@@ -366,11 +360,11 @@ void tst_DepotMasters::principalLinks()
     child<QPushButton>(&screen, "cmdAddBG")->click();
     session().gUserCode = QStringLiteral("SECOND");
     child<QPushButton>(&screen, "cmdAddBG")->click();
-    QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM mst_principal_bg_list WHERE "
+    QCOMPARE(Scalar(QStringLiteral("SELECT count(*) FROM mst_principal_bg_list WHERE "
                                    "pbgl_princ_code='PR1' AND pbgl_princ_bg_no='BG1'"))
                  .toInt(),
              1);
-    QCOMPARE(scalar(QStringLiteral("SELECT ins_user || '/' || upd_user FROM "
+    QCOMPARE(Scalar(QStringLiteral("SELECT ins_user || '/' || upd_user FROM "
                                    "mst_principal_bg_list"))
                  .toString(),
              QStringLiteral("CLERK/SECOND"));
@@ -421,7 +415,7 @@ void tst_DepotMasters::principalTaxQuestionAndTerm()
     QCOMPARE(msgs.texts(), QStringList{QStringLiteral("Tax Code is empty. Do you want to continue?")});
     QVERIFY(!msgs.all[0].defaultYes);
     QCOMPARE(screen.status(), QStringLiteral("NEW"));
-    QVERIFY(!scalar(QStringLiteral("SELECT 1 FROM mst_principal WHERE princ_code='PR2'")).isValid());
+    QVERIFY(!Scalar(QStringLiteral("SELECT 1 FROM mst_principal WHERE princ_code='PR2'")).isValid());
 
     msgs.clear();
     msgs.answer(true);
@@ -429,7 +423,7 @@ void tst_DepotMasters::principalTaxQuestionAndTerm()
     QTest::keyClick(&screen, Qt::Key_F2);
     QCOMPARE(msgs.texts(), (QStringList{QStringLiteral("Tax Code is empty. Do you want to continue?"),
                                         QStringLiteral("Are you sure to save?")}));
-    QCOMPARE(scalar(QStringLiteral("SELECT princ_term FROM mst_principal WHERE princ_code='PR2'"))
+    QCOMPARE(Scalar(QStringLiteral("SELECT princ_term FROM mst_principal WHERE princ_code='PR2'"))
                  .toInt(),
              1000);
     // Opened again the term shows grouped.

@@ -21,12 +21,6 @@ using namespace tovak::test;
 
 namespace {
 
-QVariant scalar(const QString& sql, const QVariantList& values = {})
-{
-    auto rs = QueryRows(sql, values);
-    return rs && rs->next() ? rs->value(0) : QVariant();
-}
-
 QLineEdit* box(QWidget* w, const char* name)
 {
     return child<QLineEdit>(w, name);
@@ -141,7 +135,7 @@ void tst_Product::packagesAreVerified()
     QCOMPARE(child<QLabel>(&screen, "txtCtn1Desc")->text(), QStringLiteral("CTN / BOXX"));
     QTest::keyClick(&screen, Qt::Key_F2);
     QCOMPARE(msgs.texts(), QStringList{QStringLiteral("Data package is empty, please verify!")});
-    QVERIFY(!scalar(QStringLiteral("SELECT 1 FROM mst_product WHERE prd_code='NEW1'")).isValid());
+    QVERIFY(!Scalar(QStringLiteral("SELECT 1 FROM mst_product WHERE prd_code='NEW1'")).isValid());
 }
 
 void tst_Product::contentsAndPieces()
@@ -262,7 +256,7 @@ void tst_Product::deleteRefusedWithHistory()
     QTest::keyClick(&screen, Qt::Key_F3);
     QCOMPARE(msgs.all[0].text, QStringLiteral("Are you sure to delete?"));
     QVERIFY(!msgs.all[0].defaultYes);
-    const bool kept = scalar(QStringLiteral("SELECT 1 FROM mst_product WHERE prd_code='DEL1'")).isValid();
+    const bool kept = Scalar(QStringLiteral("SELECT 1 FROM mst_product WHERE prd_code='DEL1'")).isValid();
     if (named.isEmpty()) {
         QVERIFY(!kept);
         QCOMPARE(msgs.all.size(), 1);

@@ -74,6 +74,12 @@ bool AdminExec(const QString& sql, const QString& dbName)
     return execOn(pg, sql);
 }
 
+QVariant Scalar(const QString& sql, const QVariantList& values)
+{
+    auto rs = QueryRows(sql, values);
+    return rs && rs->next() ? rs->value(0) : QVariant();
+}
+
 OtherComputer::OtherComputer(const TestDatabase& db) : m_pg(connectAsAdmin(db.name())) {}
 
 OtherComputer::~OtherComputer()

@@ -13,6 +13,10 @@ ConnectionParams ServerParams(const QString& dbName = QStringLiteral("postgres")
 // Runs a statement as the server's superuser on the given database.
 bool AdminExec(const QString& sql, const QString& dbName = QStringLiteral("postgres"));
 
+// The first value of the statement's first row on the program's connection; invalid when
+// there is none.
+QVariant Scalar(const QString& sql, const QVariantList& values = {});
+
 // A database of its own for a test, cloned from the template (schema and seed rows) or
 // empty, opened as the program's shared connection and dropped afterwards.
 class TestDatabase {

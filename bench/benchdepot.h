@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdio>
+
+#include "data/schema.h"
+
+// The TOVAK schema in the benchmark's database, set up on first use.
+inline bool EnsureSchema()
+{
+    tovak::SchemaStatus status;
+    if (tovak::ReadSchemaStatus(&status))
+        return true;
+    tovak::InitOptions o;
+    o.adminCode = QStringLiteral("BENCH");
+    o.adminName = QStringLiteral("Bench");
+    o.adminPassword = QStringLiteral("bench");
+    o.today = QDate::currentDate();
+    if (const tovak::Outcome r = tovak::InitDatabase(o); !r) {
+        std::fprintf(stderr, "cannot set up: %s\n", qPrintable(r.message));
+        return false;
+    }
+    return true;
+}
