@@ -69,7 +69,7 @@ void tst_Tovakctl::helpOnEveryCommand_data()
     QTest::newRow("stock post") << "stock post --help"
                                 << "--lines";
     QTest::newRow("stock verify") << "stock verify --help"
-                                  << "stock card";
+                                  << "one snapshot";
 }
 
 void tst_Tovakctl::helpOnEveryCommand()
