@@ -69,8 +69,6 @@ public:
     {
         if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &gSavedTerminal) != 0)
             return;
-        std::fprintf(stderr, "%s", prompt.toLocal8Bit().constData());
-        std::fflush(stderr);
         struct sigaction action {};
         action.sa_handler = restoreTerminalAndStop;
         sigemptyset(&action.sa_mask);
@@ -81,6 +79,9 @@ public:
         gEchoOff = 1;
         tcsetattr(STDIN_FILENO, TCSANOW, &silent);
         m_active = true;
+        // The prompt only once nothing typed can show.
+        std::fprintf(stderr, "%s", prompt.toLocal8Bit().constData());
+        std::fflush(stderr);
     }
     ~SilentInput()
     {
@@ -106,10 +107,10 @@ public:
         m_input = GetStdHandle(STD_INPUT_HANDLE);
         if (!GetConsoleMode(m_input, &m_mode))
             return;
-        std::fprintf(stderr, "%s", prompt.toLocal8Bit().constData());
-        std::fflush(stderr);
         SetConsoleMode(m_input, m_mode & ~ENABLE_ECHO_INPUT);
         m_active = true;
+        std::fprintf(stderr, "%s", prompt.toLocal8Bit().constData());
+        std::fflush(stderr);
     }
     ~SilentInput()
     {

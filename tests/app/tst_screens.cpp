@@ -65,6 +65,11 @@ QStringList clippedTexts(QWidget* root)
     return out;
 }
 
+// Layouts settle in the event loop: the check waits for them, a real cut stays a failure.
+#define VERIFY_NOTHING_CUT(widget)                                                               \
+    QTRY_VERIFY2_WITH_TIMEOUT(clippedTexts(widget).isEmpty(),                                    \
+                              qPrintable(clippedTexts(widget).join(QStringLiteral("; "))), 3000)
+
 void save(QWidget* w, const QString& name)
 {
     const QString dir = qEnvironmentVariable("TOVAK_SCREENSHOT_DIR");
@@ -197,9 +202,8 @@ void tst_Screens::desktopSizes()
     QVERIFY(window.LoadWindow());
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QCOMPARE(window.size(), size);
-    QTest::qWait(50);
-    QStringList cut = clippedTexts(window.ribbon()) + clippedTexts(window.statusBar());
-    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+    VERIFY_NOTHING_CUT(window.ribbon());
+    VERIFY_NOTHING_CUT(window.statusBar());
     save(&window, QStringLiteral("main-window-") + tag);
 
     MasterListScreen* list = nullptr;
@@ -211,9 +215,7 @@ void tst_Screens::desktopSizes()
         QVERIFY(sub);
         list = qobject_cast<MasterListScreen*>(sub->widget());
         QVERIFY(list);
-        QTest::qWait(50);
-        cut = clippedTexts(list);
-        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+        VERIFY_NOTHING_CUT(list);
         save(&window, QLatin1String(name) + tag);
     }
 
@@ -233,7 +235,7 @@ void tst_Screens::desktopSizes()
         QTest::keyClicks(edit->codeBox(), code);
         QTest::keyClick(edit->codeBox(), Qt::Key_Return);
         QCOMPARE(edit->status(), QStringLiteral("EDIT"));
-        QTest::qWait(50);  // the fixed dialog takes the size of the captions now filled
+        VERIFY_NOTHING_CUT(edit.get());  // the fixed dialog takes the size of its captions
         const QString name = edit->objectName().mid(3).toLower();
         QVERIFY2(edit->width() <= size.width() && edit->height() <= size.height() - 40,
                  qPrintable(QStringLiteral("%1 is %2x%3").arg(name).arg(edit->width()).arg(edit->height())));
@@ -241,9 +243,7 @@ void tst_Screens::desktopSizes()
         for (int page = 0; page < (pages ? pages->count() : 1); ++page) {
             if (pages)
                 pages->setCurrentIndex(page);
-            QTest::qWait(20);
-            cut = clippedTexts(edit.get());
-            QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+            VERIFY_NOTHING_CUT(edit.get());
             save(edit.get(), name + (page > 0 ? QString::number(page + 1) : QString()) +
                                  QLatin1Char('-') + tag);
         }
@@ -273,11 +273,9 @@ void tst_Screens::desktopSizes()
     }
     QCOMPARE(entry->lineCount(), 3);
     type("txtProduct", QStringLiteral("TEH9"));
-    QTest::qWait(50);
+    VERIFY_NOTHING_CUT(entry);
     QVERIFY2(entry->width() <= size.width() && entry->height() <= size.height() - 40,
              qPrintable(QStringLiteral("%1x%2").arg(entry->width()).arg(entry->height())));
-    cut = clippedTexts(entry);
-    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
     save(entry, QStringLiteral("entrystock-transfer-") + tag);
     entry->close();
     session().gSaveNoConfirm = false;
