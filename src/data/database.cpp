@@ -35,11 +35,11 @@ enum : Oid {
 
 const QString kLostText = QStringLiteral("The connection to the server is lost.");
 
-struct Session {
+struct DbSession {
     PGconn* pg = nullptr;
     int depth = 0;  // open transaction levels
 };
-Session gDb;
+DbSession gDb;
 DbError gLastError;
 
 struct ResultDeleter {
@@ -684,6 +684,38 @@ bool RowSet::isNumericColumn(int column) const
         return false;
     const Kind k = m_data->kinds[static_cast<size_t>(column)];
     return k == Kind::Int || k == Kind::Long || k == Kind::Double;
+}
+
+QString RowSet::columnTypeName(int column) const
+{
+    if (column < 0 || column >= m_columns)
+        return {};
+    switch (m_data->kinds[static_cast<size_t>(column)]) {
+    case Kind::Bool:
+        return QStringLiteral("Boolean");
+    case Kind::Int:
+    case Kind::Long:
+    case Kind::Double:
+        return QStringLiteral("Number");
+    case Kind::Date:
+        return QStringLiteral("Date");
+    case Kind::Time:
+        return QStringLiteral("Time");
+    case Kind::DateTime:
+    case Kind::DateTimeTz:
+        return QStringLiteral("DateTime");
+    default:
+        return QStringLiteral("String");
+    }
+}
+
+int RowSet::columnLength(int column) const
+{
+    if (column < 0 || column >= m_columns || m_data->kinds[static_cast<size_t>(column)] != Kind::Text)
+        return 0;
+    // The type modifier of varchar(n) and char(n) is n plus the four bytes of its header.
+    const int modifier = PQfmod(m_data->result.get(), column);
+    return modifier > 4 ? modifier - 4 : 0;
 }
 
 QVariant RowSet::value(const QString& name) const

@@ -80,6 +80,10 @@ public:
     QString columnName(int column) const;
     int indexOf(const QString& name) const;  // -1 when there is no such column
     bool isNumericColumn(int column) const;
+    // "String", "Number", "Boolean", "Date", "Time" or "DateTime".
+    QString columnTypeName(int column) const;
+    // The declared length of a text column (varchar(n) gives n); 0 where there is none.
+    int columnLength(int column) const;
     QVariant value(const QString& name) const;
     QVariant value(int column) const;
 

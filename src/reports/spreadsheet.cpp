@@ -1,0 +1,157 @@
+#include "spreadsheet.h"
+
+#include <QAbstractItemModel>
+#include <QDate>
+#include <QFile>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+#include <xlsxwriter.h>
+
+#include "data/database.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace tovak {
+
+namespace {
+
+// A list shows numbers grouped ("1,234") and dates as dd/MM/yyyy: the cell gets the value.
+enum class Kind { Text, Number, Date, DateTime };
+
+Kind kindOf(const QString& text, bool rightAligned, double* number, QDateTime* when)
+{
+    static const QRegularExpression date(QStringLiteral("^\\d{2}/\\d{2}/\\d{4}( \\d{2}:\\d{2}:\\d{2})?$"));
+    if (rightAligned) {
+        bool ok = false;
+        *number = QLocale(QLocale::English).toDouble(text, &ok);
+        if (ok)
+            return Kind::Number;
+    }
+    if (date.match(text).hasMatch()) {
+        *when = QDateTime::fromString(text, text.size() > 10 ? QStringLiteral("dd/MM/yyyy HH:mm:ss")
+                                                             : QStringLiteral("dd/MM/yyyy"));
+        if (when->isValid())
+            return text.size() > 10 ? Kind::DateTime : Kind::Date;
+    }
+    return Kind::Text;
+}
+
+lxw_datetime excelTime(const QDateTime& t)
+{
+    return {t.date().year(), t.date().month(), t.date().day(), t.time().hour(), t.time().minute(),
+            double(t.time().second())};
+}
+
+}  // namespace
+
+Outcome CreateFieldDefFile(const RowSet& rows, const QString& path)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+        return Outcome::failed(QStringLiteral("%1: %2").arg(path, file.errorString()));
+    for (int c = 0; c < rows.columnCount(); ++c)
+        file.write((rows.columnName(c) + QLatin1Char('\t') + rows.columnTypeName(c) +
+                    QLatin1Char('\t') + QString::number(rows.columnLength(c)) + QLatin1Char('\n'))
+                       .toUtf8());
+    if (!file.commit())
+        return Outcome::failed(QStringLiteral("%1: %2").arg(path, file.errorString()));
+    return Outcome::done();
+}
+
+Outcome WriteSpreadsheet(const QAbstractItemModel& model, const QString& path,
+                         const std::function<bool(int, int)>& progress)
+{
+    const int rows = model.rowCount();
+    const int columns = model.columnCount();
+    auto text = [&model](int r, int c) { return model.index(r, c).data().toString(); };
+    auto rightAligned = [&model](int r, int c) {
+        const QVariant a = model.index(r, c).data(Qt::TextAlignmentRole);
+        return a.isValid() && (Qt::Alignment(a.toInt()) & Qt::AlignRight);
+    };
+
+    // Widths first: rows are written once, in order, with the workbook in constant memory.
+    std::vector<int> widths(static_cast<size_t>(columns), 8);
+    for (int c = 0; c < columns; ++c)
+        widths[size_t(c)] = std::max(widths[size_t(c)],
+                                     int(model.headerData(c, Qt::Horizontal).toString().size()) + 2);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c)
+            widths[size_t(c)] = std::min(60, std::max(widths[size_t(c)], int(text(r, c).size()) + 2));
+
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    const QByteArray file = path.toLocal8Bit();
+    lxw_workbook* book = workbook_new_opt(file.constData(), &options);
+    if (!book)
+        return Outcome::failed(QStringLiteral("The spreadsheet %1 cannot be created.").arg(path));
+    lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
+    auto format = [book](const char* numbers, bool bold) {
+        lxw_format* f = workbook_add_format(book);
+        format_set_font_name(f, "Tahoma");
+        format_set_font_size(f, 9);
+        format_set_align(f, LXW_ALIGN_LEFT);
+        if (numbers)
+            format_set_num_format(f, numbers);
+        if (bold) {
+            format_set_bold(f);
+            format_set_pattern(f, LXW_PATTERN_SOLID);
+            format_set_bg_color(f, 0xC0C0FF);  // the colour value 16761024, blue first
+        }
+        return f;
+    };
+    lxw_format* heading = format(nullptr, true);
+    lxw_format* plain = format(nullptr, false);
+    lxw_format* whole = format("#,##0", false);
+    lxw_format* fraction = format("#,##0.00", false);
+    lxw_format* date = format("dd/mm/yyyy", false);
+    lxw_format* dateTime = format("dd/mm/yyyy hh:mm:ss", false);
+    for (int c = 0; c < columns; ++c)
+        worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), widths[size_t(c)], plain);
+
+    for (int c = 0; c < columns; ++c)
+        worksheet_write_string(sheet, 0, lxw_col_t(c),
+                               model.headerData(c, Qt::Horizontal).toString().toUtf8().constData(),
+                               heading);
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            const QString t = text(r, c);
+            if (t.isEmpty())
+                continue;
+            double value = 0;
+            QDateTime when;
+            const lxw_row_t row = lxw_row_t(r + 1);
+            switch (kindOf(t, rightAligned(r, c), &value, &when)) {
+            case Kind::Number:
+                worksheet_write_number(sheet, row, lxw_col_t(c), value,
+                                       value == std::floor(value) ? whole : fraction);
+                break;
+            case Kind::Date:
+            case Kind::DateTime: {
+                lxw_datetime d = excelTime(when);
+                worksheet_write_datetime(sheet, row, lxw_col_t(c), &d,
+                                         t.size() > 10 ? dateTime : date);
+                break;
+            }
+            case Kind::Text:
+                worksheet_write_string(sheet, row, lxw_col_t(c), t.toUtf8().constData(), plain);
+                break;
+            }
+        }
+        if (progress && (r % 1000 == 999 || r == rows - 1) && !progress(r + 1, rows)) {
+            workbook_close(book);
+            QFile::remove(path);
+            return Outcome::refusedWith(QStringLiteral("The export was stopped."));
+        }
+    }
+    const lxw_error error = workbook_close(book);
+    if (error != LXW_NO_ERROR)
+        return Outcome::failed(QStringLiteral("The spreadsheet %1 could not be written: %2")
+                                   .arg(path, QString::fromLatin1(lxw_strerror(error))));
+    return Outcome::done();
+}
+
+}  // namespace tovak
