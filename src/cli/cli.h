@@ -76,5 +76,6 @@ int settingsCommand(const QStringList& args);
 int lockCommand(const QStringList& args);
 int userCommand(const QStringList& args);
 int stockCommand(const QStringList& args);
+int renderReportCommand(const QStringList& args);
 
 }  // namespace tovak::cli

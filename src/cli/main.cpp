@@ -1,6 +1,8 @@
 #include <QCoreApplication>
+#include <QGuiApplication>
 
 #include <cstdio>
+#include <memory>
 
 #include "app/session.h"
 #include "app/startup.h"
@@ -23,6 +25,7 @@ const char kUsage[] =
     "  lock on|off|status           lock the database against every computer's commands\n"
     "  user add|passwd              add an account or give it a new password (from stdin)\n"
     "  settings show|set            this computer's connection settings\n"
+    "  render-report LAYOUT ROWS.csv OUT.pdf  a report layout filled from a CSV file\n"
     "  stock post|verify            post a stock document; check balances against the\n"
     "                               stock card\n"
     "\n"
@@ -35,7 +38,14 @@ const char kUsage[] =
 
 int main(int argc, char* argv[])
 {
-    QCoreApplication app(argc, argv);
+    // Rendering a report lays out text, which needs the fonts of a GUI application; no
+    // window is shown, so no display is needed.
+    const bool rendering = argc > 1 && qstrcmp(argv[1], "render-report") == 0;
+    if (rendering && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QCoreApplication> application(rendering ? new QGuiApplication(argc, argv)
+                                                            : new QCoreApplication(argc, argv));
+    QCoreApplication& app = *application;
     QCoreApplication::setApplicationName(QStringLiteral("tovakctl"));
     QCoreApplication::setApplicationVersion(ProgramVersionDotted());
     SetLocaleFormats();
@@ -67,6 +77,8 @@ int main(int argc, char* argv[])
         return cli::lockCommand(args);
     if (command == QLatin1String("user"))
         return cli::userCommand(args);
+    if (command == QLatin1String("render-report"))
+        return cli::renderReportCommand(args);
     if (command == QLatin1String("stock"))
         return cli::stockCommand(args);
     if (command == QLatin1String("settings"))

@@ -12,6 +12,8 @@
 #include "app/ui/edittoolbar.h"
 #include "data/database.h"
 #include "inventory/ui/frmentrystock.h"
+#include "reports/ui/frmrpt.h"
+#include "support/tempapphome.h"
 #include "support/guitest.h"
 #include "support/recordingmessages.h"
 #include "support/testdatabase.h"
@@ -96,6 +98,7 @@ void tst_EntryStock::init()
 
 void tst_EntryStock::receiptThenIssue()
 {
+    TempAppHome home;
     RecordingMessages msgs;
     frmEntryStock screen;
     QVERIFY(showActive(screen));
@@ -136,10 +139,15 @@ void tst_EntryStock::receiptThenIssue()
              2);
     QVERIFY(screen.findChild<EditToolbar*>()->commandAction(EditToolbar::Confirm)->isEnabled());
 
-    // Confirm: a new document with the header open again; the preview is not there yet.
+    // Confirm: the document's print preview, then a new document with the header open again.
     msgs.clear();
     QTest::keyClick(&screen, Qt::Key_F2);
-    QVERIFY(msgs.texts().value(0).contains(QStringLiteral("not available")));
+    auto* print = screen.findChild<frmRptTrans*>();
+    QVERIFY(print);
+    QVERIFY(print->reportPath().endsWith(QStringLiteral("/trans.rpt")));  // 1/2 Letter chosen
+    QCOMPARE(print->pageCount(), 1);
+    QVERIFY(msgs.all.isEmpty());
+    delete print;
     QVERIFY(screen.findChild<QComboBox*>(QStringLiteral("cboDoc"))->isEnabled());
     QCOMPARE(child<QTableView>(&screen, "rptControl")->model()->rowCount(), 0);
 

@@ -28,6 +28,7 @@
 #include "masters/principal.h"
 #include "masters/product.h"
 #include "masters/warehouse.h"
+#include "reports/ui/frmrpt.h"
 
 namespace tovak {
 
@@ -773,8 +774,16 @@ void frmEntryStock::updateCommands()
 void frmEntryStock::Preview()
 {
     session().UseLetterForm = !radkecil->isChecked();
-    messages().show(kTitleInfo, kNotYet.arg(QStringLiteral("The document print preview")),
-                    MsgIcon::Information);
+    auto* viewer = new frmRptTrans(this);
+    viewer->setWindowFlag(Qt::Window);
+    if (!viewer->PreviewRpt(QStringLiteral("select * from v_wh_server_log where trn_no = ? and "
+                                           "trn_wh_code = ? order by trn_seq"),
+                            {cmdTrnNo->text(), warehouse()})) {
+        delete viewer;
+        return;
+    }
+    viewer->showMaximized();
+    viewer->activateWindow();
 }
 
 void frmEntryStock::onCommand(int id)
