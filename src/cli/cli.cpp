@@ -96,7 +96,7 @@ public:
 
 private:
     static constexpr int kSignals[3] = {SIGINT, SIGTERM, SIGQUIT};
-    struct sigaction m_previous[3] {};
+    struct sigaction m_previous[3]{};
     bool m_active = false;
 };
 #elif defined(Q_OS_WIN)
@@ -254,7 +254,7 @@ int connectedCommand(const QStringList& args, const CommandHelp& help,
 
 int connectedCommandWith(const QStringList& args, const CommandHelp& help,
                          const QList<QCommandLineOption>& options,
-                         const std::function<int(const QCommandLineParser&)>& work)
+                         const std::function<int(const QCommandLineParser&)>& work, int positional)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(help.description);
@@ -262,7 +262,7 @@ int connectedCommandWith(const QStringList& args, const CommandHelp& help,
     for (const QCommandLineOption& o : options)
         parser.addOption(o);
     int exitCode = kDone;
-    if (!parse(parser, args, help, &exitCode))
+    if (!parse(parser, args, help, &exitCode, positional))
         return exitCode;
     if (const std::optional<int> failed = connect(parser))
         return *failed;

@@ -48,10 +48,12 @@ std::optional<int> connect(const QCommandLineParser& parser);
 // For commands whose only options are the connection's: parses, connects and runs the work.
 int connectedCommand(const QStringList& args, const CommandHelp& help,
                      const std::function<int()>& work);
-// The same for commands with options of their own besides the connection's.
+// The same for commands with options of their own besides the connection's, and at most
+// `positional` arguments.
 int connectedCommandWith(const QStringList& args, const CommandHelp& help,
                          const QList<QCommandLineOption>& options,
-                         const std::function<int(const QCommandLineParser&)>& work);
+                         const std::function<int(const QCommandLineParser&)>& work,
+                         int positional = 0);
 // Prints an outcome: its message on standard output, or on standard error with exit code 1
 // when it failed (3 when a rule refused).
 int report(const Outcome& outcome);
@@ -77,5 +79,6 @@ int lockCommand(const QStringList& args);
 int userCommand(const QStringList& args);
 int stockCommand(const QStringList& args);
 int renderReportCommand(const QStringList& args);
+int systemCommand(const QStringList& args);
 
 }  // namespace tovak::cli

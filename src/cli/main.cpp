@@ -28,6 +28,7 @@ const char kUsage[] =
     "  render-report LAYOUT ROWS.csv OUT.pdf  a report layout filled from a CSV file\n"
     "  stock post|verify            post a stock document; check balances against the\n"
     "                               stock card\n"
+    "  system date                  move the system date, closing the week when due\n"
     "\n"
     "Database commands take --host, --port, --dbname and --user; without them this\n"
     "computer's connection settings apply, then libpq's PG* variables.\n"
@@ -81,6 +82,8 @@ int main(int argc, char* argv[])
         return cli::renderReportCommand(args);
     if (command == QLatin1String("stock"))
         return cli::stockCommand(args);
+    if (command == QLatin1String("system"))
+        return cli::systemCommand(args);
     if (command == QLatin1String("settings"))
         return cli::settingsCommand(args);
     cli::err(QStringLiteral("unknown command '%1'").arg(command));

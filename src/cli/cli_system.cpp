@@ -1,0 +1,63 @@
+#include "app/system.h"
+#include "cli.h"
+#include "inventory/closing.h"
+
+namespace tovak::cli {
+
+namespace {
+
+int date(const QStringList& args)
+{
+    const CommandHelp help{
+        QStringLiteral("system date"),
+        QStringLiteral("YYYY-MM-DD [--closing-ok] [connection options]"),
+        QStringLiteral("Moves the system date by the rules of the settings screen: within its "
+                       "week, or into the next week, which closes the week (the opening "
+                       "snapshot of the new week; in a new period year the document counters "
+                       "start again). Never backwards and never two weeks or more. Exit 3 when "
+                       "a rule refuses, also when the move closes and --closing-ok is not given.")};
+    return connectedCommandWith(
+        args, help,
+        {{QStringLiteral("closing-ok"),
+          QStringLiteral("Agree to the closing when the new date is in the next week.")}},
+        [&help](const QCommandLineParser& parser) {
+            const QStringList given = parser.positionalArguments();
+            const QDate to = QDate::fromString(given.value(0), Qt::ISODate);
+            if (!to.isValid())
+                return usageError(QStringLiteral("system date needs a date as YYYY-MM-DD"),
+                                  help.command);
+            cSystem& system = gSystem();
+            system.Rec_Get();
+            SystemSettingsChange change;
+            change.date = to;
+            change.lock = system.Lock_System;
+            change.tax = system.Tax_Default;
+            change.inventory = system.Inv_System;
+            change.closingAgreed = parser.isSet(QStringLiteral("closing-ok"));
+            DateMove move;
+            const Outcome saved = SaveSystemSettings(change, &move);
+            if (!saved)
+                return report(saved);
+            if (move.closing)
+                out(move.monthly ? QStringLiteral("Closing Montlhy")
+                                 : QStringLiteral("Closing Weekly"));
+            out(QStringLiteral("OK. The system date is %1 (month %2, week %3, year %4).")
+                    .arg(to.toString(QStringLiteral("dd/MM/yyyy")))
+                    .arg(move.target.month)
+                    .arg(move.target.week)
+                    .arg(move.target.year));
+            return kDone;
+        },
+        1);
+}
+
+}  // namespace
+
+int systemCommand(const QStringList& args)
+{
+    return dispatch(args, QStringLiteral("The system date of the depot."),
+                    {{QStringLiteral("date"),
+                      QStringLiteral("move the system date, closing the week when due"), date}});
+}
+
+}  // namespace tovak::cli

@@ -1,0 +1,114 @@
+#include "closing.h"
+
+#include <QDateTime>
+
+#include "app/session.h"
+#include "data/database.h"
+#include "data/numbering.h"
+#include "inventory/trninv.h"
+
+namespace tovak {
+
+DateMove CheckDateMove(const QDate& from, const QDate& to)
+{
+    ClearDbError();
+    DateMove move;
+    if (to < from) {
+        move.outcome =
+            Outcome::refusedWith(QStringLiteral("The system date cannot go back: %1 is before %2.")
+                                     .arg(to.toString(QStringLiteral("dd/MM/yyyy")),
+                                          from.toString(QStringLiteral("dd/MM/yyyy"))));
+        return move;
+    }
+    const std::optional<PeriodKey> current = PeriodOf(from);
+    const std::optional<PeriodKey> target = to == from ? current : PeriodOf(to);
+    if (!current || !target) {
+        const DbError error = LastDbError();
+        move.outcome =
+            error.description.isEmpty()
+                ? Outcome::refusedWith(QStringLiteral("Date not found at Calendar Operational"))
+                : Outcome::failed(error.description);
+        return move;
+    }
+    move.target = *target;
+    if (target->start == current->start)
+        return move;
+    auto rs = QueryRows(QStringLiteral("SELECT count(*), bool_or(startdate = ? AND closingreport) "
+                                       "FROM setting_calendar WHERE startdate >= ? AND "
+                                       "startdate <= ?"),
+                        {current->start, current->start, target->start});
+    if (!rs || !rs->next()) {
+        move.outcome = Outcome::failed(LastDbError().description);
+        return move;
+    }
+    // The week of the system date and the new one: two rows for the next week.
+    if (rs->value(0).toLongLong() > 2) {
+        move.outcome = Outcome::refusedWith(QStringLiteral("Can't change Date over 2 week!!"));
+        return move;
+    }
+    move.closing = true;
+    move.monthly = rs->value(1).toBool();
+    move.newYear = target->year != current->year;
+    return move;
+}
+
+bool CloseStockPeriod(const PeriodKey& period)
+{
+    const QVariantList key{period.year, period.month, period.week};
+    return RunSQL(QStringLiteral("DELETE FROM %1 WHERE bal_year = ? AND bal_month = ? AND "
+                                 "bal_week = ?")
+                      .arg(QLatin1String(kTblYearBalance)),
+                  key)
+               .ok &&
+           RunSQL(QStringLiteral("INSERT INTO %1 (bal_year, bal_month, bal_week, bal_wh_code, "
+                                 "bal_prd_code, bal_qty) SELECT ?, ?, ?, bal_wh_code, "
+                                 "bal_prd_code, bal_qty FROM %2")
+                      .arg(QLatin1String(kTblYearBalance), QLatin1String(kTblBalance)),
+                  key)
+               .ok;
+}
+
+Outcome SaveSystemSettings(const SystemSettingsChange& change, DateMove* done)
+{
+    ClearDbError();
+    DbTransaction tx;
+    if (!tx.isActive())
+        return Outcome::failed(LastDbError().description);
+    // Line saves read the date with the row shared; holding it here makes them wait for
+    // the snapshot and the new date together.
+    auto sys =
+        QueryRows(QStringLiteral("SELECT sys_date FROM setting_system WHERE "
+                                 "sys_auth='P' FOR UPDATE"));
+    if (!sys || !sys->next())
+        return Outcome::failed(sys ? QStringLiteral("The system settings row is missing.")
+                                   : LastDbError().description);
+    const DateMove move = CheckDateMove(sys->value(0).toDate(), change.date);
+    if (!move.outcome)
+        return move.outcome;
+    if (move.closing && !change.closingAgreed)
+        return Outcome::refusedWith(
+            QStringLiteral("Moving the date to %1 closes the week; agree to the closing first.")
+                .arg(change.date.toString(QStringLiteral("dd/MM/yyyy"))));
+    if (move.closing && !CloseStockPeriod(move.target))
+        return Outcome::failed(LastDbError().description);
+    if (move.closing && move.newYear) {
+        const Outcome reset = ResetNumberCounters();
+        if (!reset)
+            return reset;
+    }
+    const ExecResult saved = RunSQL(
+        QStringLiteral("UPDATE setting_system SET sys_date = ?, sys_lock = ?, sys_inventory = ?, "
+                       "sys_def_tax = ?, upd_user = ?, upd_date = ?, upd_comp = ? WHERE "
+                       "sys_auth = 'P'"),
+        {change.date, change.lock, int(change.inventory), int(change.tax), session().gUserCode,
+         QDateTime::currentDateTime(), ComputerName()});
+    if (!saved.ok)
+        return Outcome::failed(saved.error);
+    if (!tx.commit())
+        return Outcome::failed(LastDbError().description);
+    if (done)
+        *done = move;
+    return Outcome::done();
+}
+
+}  // namespace tovak
