@@ -8,7 +8,7 @@ const QList<CommandSpec>& Commands()
     static const QList<CommandSpec> commands{
         {40001, "Calendar Operational", "ID_MENU_CALENDAR", A::None, {}, {}, false},
         {40002, "Company", "ID_MENU_COMPANY", A::Window, "frmMstCompanyView", "Company", true},
-        {40003, "Setting", "ID_MENU_SETTING", A::Window, "frmSystem", "Setting", false},
+        {40003, "Setting", "ID_MENU_SETTING", A::Modal, {}, {}, false},
         {40004, "Database Setup", "ID_MENU_DATABASE", A::Modal, {}, {}, true},
         {40005, "Backup", "ID_MENU_BACKUP", A::Modal, {}, {}, false},
         {40006, "Restore", "ID_MENU_RESTORE", A::None, {}, {}, false},

@@ -41,5 +41,7 @@ const QList<int>& SystemMenu();
 inline constexpr int kSetFormCommand = 1031;
 inline constexpr int kExitCommand = 50030;
 inline constexpr int kHomeCommand = 50010;
+// "Setting": the system date; the home page shows it.
+inline constexpr int kSettingCommand = 40003;
 
 }  // namespace tovak

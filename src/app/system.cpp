@@ -2,6 +2,7 @@
 
 #include "app/messages.h"
 #include "data/database.h"
+#include "data/formatting.h"
 #include "data/staging.h"
 
 namespace tovak {
@@ -27,7 +28,7 @@ const TableLayout& systemLayout()
 
 QString textOrEmpty(const QVariant& v)
 {
-    return v.isNull() ? QString() : v.toString();
+    return v.isNull() ? QString() : DisplayText(v);
 }
 
 }  // namespace

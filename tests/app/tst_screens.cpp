@@ -17,19 +17,20 @@
 #include <QtTest>
 
 #include "app/session.h"
-#include "app/system.h"
 #include "app/startup.h"
+#include "app/system.h"
+#include "app/ui/frmsystem.h"
 #include "app/ui/mdimain.h"
 #include "app/ui/ribbon.h"
-#include "app/whcon.h"
 #include "app/useraccount.h"
-#include "masters/ui/masterlistscreen.h"
+#include "app/whcon.h"
 #include "inventory/ui/frmentrystock.h"
 #include "masters/ui/frmmstcompany.h"
 #include "masters/ui/frmmstcustreg.h"
 #include "masters/ui/frmmstprincipal.h"
 #include "masters/ui/frmmstproduk.h"
 #include "masters/ui/frmmstwarehouse.h"
+#include "masters/ui/masterlistscreen.h"
 #include "masters/ui/simplescreens.h"
 #include "support/guitest.h"
 #include "support/recordingmessages.h"
@@ -66,8 +67,8 @@ QStringList clippedTexts(QWidget* root)
 }
 
 // Layouts settle in the event loop: the check waits for them, a real cut stays a failure.
-#define VERIFY_NOTHING_CUT(widget)                                                               \
-    QTRY_VERIFY2_WITH_TIMEOUT(clippedTexts(widget).isEmpty(),                                    \
+#define VERIFY_NOTHING_CUT(widget)                            \
+    QTRY_VERIFY2_WITH_TIMEOUT(clippedTexts(widget).isEmpty(), \
                               qPrintable(clippedTexts(widget).join(QStringLiteral("; "))), 3000)
 
 void save(QWidget* w, const QString& name)
@@ -109,64 +110,65 @@ void tst_Screens::initTestCase()
     boss.Password = QStringLiteral("bosspw");
     boss.Administrator = true;
     QVERIFY(boss.Rec_Save());
-    QVERIFY(RunScript(QStringLiteral(
-                       "INSERT INTO mst_company (company_code, company_id, company_default, "
-                       "company_status, company_name) VALUES ('DEPO01', 'D01', true, false, "
-                       "'PT DISTRIBUSI NUSANTARA'); "
-                       "INSERT INTO mst_package (pack_code, pack_name, pack_desc, ins_user, "
-                       "ins_date, ins_comp) SELECT 'PK' || i, 'PACKAGE NUMBER ' || i, "
-                       "'A PACKAGE OF THE DEMO DEPOT WITH A LONGER DESCRIPTION ' || i, "
-                       "'BOSS', now(), 'DEPOT-PC-01' FROM generate_series(1, 40) i; "
-                       "INSERT INTO mst_warehouse (wh_code, wh_name, wh_spaces, wh_tipe, "
-                       "wh_default, wh_distric) VALUES ('GD01', 'GUDANG UTAMA', 1200, true, true, "
-                       "'DEPO01'); "
-                       "INSERT INTO mst_principal (princ_code, princ_name, princ_addr1, princ_city, "
-                       "princ_term) VALUES ('SUMBER', 'PT SUMBER MAKMUR SEJAHTERA', "
-                       "'JL. RAYA INDUSTRI NO. 17', 'SURABAYA', 30); "
-                       "INSERT INTO mst_principal_bg (princ_bg_no, princ_bg_bank, princ_bg_amount) "
-                       "VALUES ('BG-2026-001', 'BANK NUSANTARA', 250000000); "
-                       "INSERT INTO mst_principal_bg_list (pbgl_princ_code, pbgl_princ_bg_no) "
-                       "VALUES ('SUMBER', 'BG-2026-001'); "
-                       "INSERT INTO mst_product_group (pgr_code, pgr_name, pgr_status) VALUES "
-                       "('MNM', 'MINUMAN', false); "
-                       "INSERT INTO mst_product_brand (pbr_code, pbr_name) VALUES ('SGR', "
-                       "'SEGAR SEKALI'); "
-                       "INSERT INTO mst_product (prd_code, prd_name, prd_princ_code, prd_pgr_code, "
-                       "prd_pbr_code, prd_buffer, prd_barcode, prd_pack1, prd_pack2, prd_pack3, "
-                       "prd_ctn1, prd_ctn2, prd_weight, lock_days) SELECT 'TEH' || i, "
-                       "'TEH MELATI BOTOL 350 ML RASA ' || i, 'SUMBER', 'MNM', 'SGR', 1200, "
-                       "'89912345' || i, 'PK1', 'PK2', 'PK3', 4, 6, 350, 90 FROM "
-                       "generate_series(1, 30) i; "
-                       "INSERT INTO mst_regency (rgc_code, rgc_name) VALUES ('R1', 'KOTA SURABAYA'); "
-                       "INSERT INTO mst_distric (dc_code, dc_name, dc_rgc_code) VALUES ('D1', "
-                       "'GUBENG', 'R1'); "
-                       "INSERT INTO mst_sub_distric (sdc_code, sdc_name, sdc_dc_code) VALUES "
-                       "('S1', 'AIRLANGGA', 'D1'); "
-                       "INSERT INTO mst_zip (zip_code, zip_name, zip_sdc_code) VALUES ('60286', "
-                       "'AIRLANGGA', 'S1'); "
-                       "INSERT INTO mst_cust_group (cgr_code, cgr_name) VALUES ('RTL', 'RETAIL'); "
-                       "INSERT INTO mst_cust_type (ct_code, ct_name) VALUES ('TK', 'TOKO'); "
-                       "INSERT INTO mst_cust_tax (ctx_code, ctx_name, ctx_addr1, ctx_city, "
-                       "ctx_tax_npwp, ctx_tax_date) VALUES ('TX1', 'CV MAJU JAYA', 'JL. DHARMAWANGSA "
-                       "12', 'SURABAYA', '02.111.222.3-605.000', '2024-09-05'); "
-                       "INSERT INTO mst_cust_reg (creg_code, creg_name, creg_addr1, creg_zip_code, "
-                       "creg_telp, creg_ct_code, creg_cgr_code, creg_contact, creg_tax_code, "
-                       "creg_name_rec, creg_addr1_rec, creg_zip_rec_code, creg_latitude, "
-                       "creg_longitude) VALUES ('TK0001', 'TOKO MAJU JAYA', 'JL. AIRLANGGA 21', "
-                       "'60286', '031-5012345', 'TK', 'RTL', 'BUDI SANTOSO', 'TX1', "
-                       "'TOKO MAJU JAYA', 'JL. AIRLANGGA 21', '60286', -7.2653, 112.7579); "
-                       "INSERT INTO mst_cust_bank (cb_code, cb_desc, cb_no_acc, cb_creg_code) "
-                       "VALUES ('BCA1', 'BANK NUSANTARA', '123-456-789', 'TK0001'); "
-                       "INSERT INTO mst_warehouse (wh_code, wh_name, wh_tipe, wh_distric) VALUES "
-                       "('GD02', 'GUDANG CADANGAN', true, 'DEPO01'); "
-                       "INSERT INTO mst_remarks (remarks_code, remarks_desc, remarks_default) "
-                       "VALUES ('GOOD', 'GOOD STOCK', true); "
-                       "INSERT INTO \"AA02c\" (trn_wh_code, trn_no, trn_type, trn_date, "
-                       "trn_prd_code, trn_qty, trn_small) SELECT 'GD01', 'OPENING', 'IN', "
-                       "sys_date, 'TEH' || i, 960, 960 FROM setting_system, generate_series(1, "
-                       "30) i; "
-                       "INSERT INTO \"AA01a\" SELECT 'GD01', 'TEH' || i, 960 FROM "
-                       "generate_series(1, 30) i"))
+    QVERIFY(RunScript(
+                QStringLiteral(
+                    "INSERT INTO mst_company (company_code, company_id, company_default, "
+                    "company_status, company_name) VALUES ('DEPO01', 'D01', true, false, "
+                    "'PT DISTRIBUSI NUSANTARA'); "
+                    "INSERT INTO mst_package (pack_code, pack_name, pack_desc, ins_user, "
+                    "ins_date, ins_comp) SELECT 'PK' || i, 'PACKAGE NUMBER ' || i, "
+                    "'A PACKAGE OF THE DEMO DEPOT WITH A LONGER DESCRIPTION ' || i, "
+                    "'BOSS', now(), 'DEPOT-PC-01' FROM generate_series(1, 40) i; "
+                    "INSERT INTO mst_warehouse (wh_code, wh_name, wh_spaces, wh_tipe, "
+                    "wh_default, wh_distric) VALUES ('GD01', 'GUDANG UTAMA', 1200, true, true, "
+                    "'DEPO01'); "
+                    "INSERT INTO mst_principal (princ_code, princ_name, princ_addr1, princ_city, "
+                    "princ_term) VALUES ('SUMBER', 'PT SUMBER MAKMUR SEJAHTERA', "
+                    "'JL. RAYA INDUSTRI NO. 17', 'SURABAYA', 30); "
+                    "INSERT INTO mst_principal_bg (princ_bg_no, princ_bg_bank, princ_bg_amount) "
+                    "VALUES ('BG-2026-001', 'BANK NUSANTARA', 250000000); "
+                    "INSERT INTO mst_principal_bg_list (pbgl_princ_code, pbgl_princ_bg_no) "
+                    "VALUES ('SUMBER', 'BG-2026-001'); "
+                    "INSERT INTO mst_product_group (pgr_code, pgr_name, pgr_status) VALUES "
+                    "('MNM', 'MINUMAN', false); "
+                    "INSERT INTO mst_product_brand (pbr_code, pbr_name) VALUES ('SGR', "
+                    "'SEGAR SEKALI'); "
+                    "INSERT INTO mst_product (prd_code, prd_name, prd_princ_code, prd_pgr_code, "
+                    "prd_pbr_code, prd_buffer, prd_barcode, prd_pack1, prd_pack2, prd_pack3, "
+                    "prd_ctn1, prd_ctn2, prd_weight, lock_days) SELECT 'TEH' || i, "
+                    "'TEH MELATI BOTOL 350 ML RASA ' || i, 'SUMBER', 'MNM', 'SGR', 1200, "
+                    "'89912345' || i, 'PK1', 'PK2', 'PK3', 4, 6, 350, 90 FROM "
+                    "generate_series(1, 30) i; "
+                    "INSERT INTO mst_regency (rgc_code, rgc_name) VALUES ('R1', 'KOTA SURABAYA'); "
+                    "INSERT INTO mst_distric (dc_code, dc_name, dc_rgc_code) VALUES ('D1', "
+                    "'GUBENG', 'R1'); "
+                    "INSERT INTO mst_sub_distric (sdc_code, sdc_name, sdc_dc_code) VALUES "
+                    "('S1', 'AIRLANGGA', 'D1'); "
+                    "INSERT INTO mst_zip (zip_code, zip_name, zip_sdc_code) VALUES ('60286', "
+                    "'AIRLANGGA', 'S1'); "
+                    "INSERT INTO mst_cust_group (cgr_code, cgr_name) VALUES ('RTL', 'RETAIL'); "
+                    "INSERT INTO mst_cust_type (ct_code, ct_name) VALUES ('TK', 'TOKO'); "
+                    "INSERT INTO mst_cust_tax (ctx_code, ctx_name, ctx_addr1, ctx_city, "
+                    "ctx_tax_npwp, ctx_tax_date) VALUES ('TX1', 'CV MAJU JAYA', 'JL. DHARMAWANGSA "
+                    "12', 'SURABAYA', '02.111.222.3-605.000', '2024-09-05'); "
+                    "INSERT INTO mst_cust_reg (creg_code, creg_name, creg_addr1, creg_zip_code, "
+                    "creg_telp, creg_ct_code, creg_cgr_code, creg_contact, creg_tax_code, "
+                    "creg_name_rec, creg_addr1_rec, creg_zip_rec_code, creg_latitude, "
+                    "creg_longitude) VALUES ('TK0001', 'TOKO MAJU JAYA', 'JL. AIRLANGGA 21', "
+                    "'60286', '031-5012345', 'TK', 'RTL', 'BUDI SANTOSO', 'TX1', "
+                    "'TOKO MAJU JAYA', 'JL. AIRLANGGA 21', '60286', -7.2653, 112.7579); "
+                    "INSERT INTO mst_cust_bank (cb_code, cb_desc, cb_no_acc, cb_creg_code) "
+                    "VALUES ('BCA1', 'BANK NUSANTARA', '123-456-789', 'TK0001'); "
+                    "INSERT INTO mst_warehouse (wh_code, wh_name, wh_tipe, wh_distric) VALUES "
+                    "('GD02', 'GUDANG CADANGAN', true, 'DEPO01'); "
+                    "INSERT INTO mst_remarks (remarks_code, remarks_desc, remarks_default) "
+                    "VALUES ('GOOD', 'GOOD STOCK', true); "
+                    "INSERT INTO \"AA02c\" (trn_wh_code, trn_no, trn_type, trn_date, "
+                    "trn_prd_code, trn_qty, trn_small) SELECT 'GD01', 'OPENING', 'IN', "
+                    "sys_date, 'TEH' || i, 960, 960 FROM setting_system, generate_series(1, "
+                    "30) i; "
+                    "INSERT INTO \"AA01a\" SELECT 'GD01', 'TEH' || i, 960 FROM "
+                    "generate_series(1, 30) i"))
                 .ok);
     gSystem().Rec_Get();
 }
@@ -207,9 +209,9 @@ void tst_Screens::desktopSizes()
     save(&window, QStringLiteral("main-window-") + tag);
 
     MasterListScreen* list = nullptr;
-    for (const auto& [command, name] : {std::pair{60104, "product-list-"},
-                                        std::pair{60314, "customer-list-"},
-                                        std::pair{60101, "package-list-"}}) {
+    for (const auto& [command, name] :
+         {std::pair{60104, "product-list-"}, std::pair{60314, "customer-list-"},
+          std::pair{60101, "package-list-"}}) {
         window.ExecuteCommand(command);
         QMdiSubWindow* sub = window.mdiArea()->activeSubWindow();
         QVERIFY(sub);
@@ -237,8 +239,10 @@ void tst_Screens::desktopSizes()
         QCOMPARE(edit->status(), QStringLiteral("EDIT"));
         VERIFY_NOTHING_CUT(edit.get());  // the fixed dialog takes the size of its captions
         const QString name = edit->objectName().mid(3).toLower();
-        QVERIFY2(edit->width() <= size.width() && edit->height() <= size.height() - 40,
-                 qPrintable(QStringLiteral("%1 is %2x%3").arg(name).arg(edit->width()).arg(edit->height())));
+        QVERIFY2(
+            edit->width() <= size.width() && edit->height() <= size.height() - 40,
+            qPrintable(
+                QStringLiteral("%1 is %2x%3").arg(name).arg(edit->width()).arg(edit->height())));
         auto* pages = edit->findChild<QTabWidget*>();
         for (int page = 0; page < (pages ? pages->count() : 1); ++page) {
             if (pages)
@@ -280,6 +284,11 @@ void tst_Screens::desktopSizes()
     entry->close();
     session().gSaveNoConfirm = false;
 
+    frmSystem settings(&window);
+    QVERIFY(showActive(settings));
+    VERIFY_NOTHING_CUT(&settings);
+    save(&settings, QStringLiteral("system-") + tag);
+
     // The print preview of the list opens large enough to read a page.
     QSize previewSize;
     WhenModal([&](QWidget* preview) {
@@ -289,9 +298,10 @@ void tst_Screens::desktopSizes()
     });
     list->previewMenu()->actions().at(0)->trigger();
     const QSize screen = window.screen()->availableGeometry().size();
-    QVERIFY2(previewSize.width() >= screen.width() * 8 / 10 &&
-                 previewSize.height() >= screen.height() * 8 / 10,
-             qPrintable(QStringLiteral("%1x%2").arg(previewSize.width()).arg(previewSize.height())));
+    QVERIFY2(
+        previewSize.width() >= screen.width() * 8 / 10 &&
+            previewSize.height() >= screen.height() * 8 / 10,
+        qPrintable(QStringLiteral("%1x%2").arg(previewSize.width()).arg(previewSize.height())));
     window.close();
 }
 

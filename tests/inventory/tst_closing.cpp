@@ -1,8 +1,14 @@
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
 #include <QtTest>
 
 #include "app/session.h"
+#include "app/ui/frmsystem.h"
 #include "data/database.h"
 #include "inventory/closing.h"
+#include "support/recordingmessages.h"
+#include "support/tempapphome.h"
 #include "support/testdatabase.h"
 #include "support/tovakctl.h"
 
@@ -56,6 +62,7 @@ private slots:
     void newYearResetsTheCounters();
     void lineSavedDuringTheClosing();
     void systemDateCommand();
+    void settingsScreen();
 
 private:
     TestDatabase* m_db = nullptr;
@@ -234,5 +241,46 @@ void tst_Closing::systemDateCommand()
     QCOMPARE(snapshot(2025, 12, 4), QStringLiteral("GD01:P1:120,GD01:P2:0,GD02:P1:-4"));
 }
 
-QTEST_GUILESS_MAIN(tst_Closing)
+void tst_Closing::settingsScreen()
+{
+    TempAppHome home;
+    RecordingMessages msgs;
+    QVERIFY(setSystemDate(QDate(2025, 12, 19)));
+    frmSystem screen;
+    auto* date = screen.findChild<QDateEdit*>(QStringLiteral("updDate"));
+    auto* closing = screen.findChild<QLabel*>(QStringLiteral("capClosing"));
+    auto* change = screen.findChild<QLabel*>(QStringLiteral("capPeriodChange"));
+    auto* tax = screen.findChild<QLineEdit*>(QStringLiteral("txtTax"));
+    QCOMPARE(date->date(), QDate(2025, 12, 19));
+    QCOMPARE(screen.findChild<QLabel*>(QStringLiteral("capPeriod"))->text(),
+             QStringLiteral("Month : 12 , Week : 3 , Year : 2025"));
+    date->setDate(QDate(2025, 12, 29));
+    QCOMPARE(msgs.texts(), QStringList{QStringLiteral("Can't change Date over 2 week!!")});
+    QCOMPARE(date->date(), QDate(2025, 12, 19));
+    date->setDate(QDate(2025, 12, 18));  // backwards: back without a word
+    QCOMPARE(date->date(), QDate(2025, 12, 19));
+    QCOMPARE(msgs.texts().size(), 1);
+    date->setDate(QDate(2025, 12, 22));
+    QCOMPARE(closing->text(), QStringLiteral("Closing Weekly"));
+    QCOMPARE(change->text(), QStringLiteral("Month : 12 , Week : 4 , Year : 2025"));
+
+    tax->setText(QStringLiteral("1x"));
+    QVERIFY(!screen.SaveSettings());
+    QVERIFY(msgs.texts().last().startsWith(QStringLiteral("Default Tax must be a whole number")));
+    tax->setText(QStringLiteral("11"));
+    msgs.answer(true);
+    msgs.answer(false);  // no to the closing: nothing saved
+    QVERIFY(!screen.SaveSettings());
+    QCOMPARE(systemDate(), QDate(2025, 12, 19));
+    msgs.answer(true);
+    msgs.answer(true);
+    QVERIFY(screen.SaveSettings());
+    QCOMPARE(msgs.texts().last(), QStringLiteral("OK."));
+    QCOMPARE(systemDate(), QDate(2025, 12, 22));
+    QCOMPARE(snapshot(2025, 12, 4), QStringLiteral("GD01:P1:120,GD01:P2:0,GD02:P1:-4"));
+    QVERIFY(QFile::exists(home.path() + QStringLiteral("/Index.html")));
+    QCOMPARE(msgs.unscripted(), 0);
+}
+
+QTEST_MAIN(tst_Closing)
 #include "tst_closing.moc"

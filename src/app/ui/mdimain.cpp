@@ -13,13 +13,6 @@
 
 #include "app/commands.h"
 #include "app/homepage.h"
-#include "inventory/ui/frmentrystock.h"
-#include "masters/company.h"
-#include "masters/ui/frmmstcompany.h"
-#include "masters/ui/frmmstwarehouse.h"
-#include "masters/ui/frmmstprincipal.h"
-#include "masters/ui/frmmstproduk.h"
-#include "masters/ui/frmmstcustreg.h"
 #include "app/messages.h"
 #include "app/session.h"
 #include "app/startup.h"
@@ -29,9 +22,17 @@
 #include "app/ui/frmmstuid.h"
 #include "app/ui/frmsetupdatabase.h"
 #include "app/ui/frmsplash.h"
+#include "app/ui/frmsystem.h"
 #include "app/ui/idlewatch.h"
 #include "app/ui/ribbon.h"
 #include "app/whcon.h"
+#include "inventory/ui/frmentrystock.h"
+#include "masters/company.h"
+#include "masters/ui/frmmstcompany.h"
+#include "masters/ui/frmmstcustreg.h"
+#include "masters/ui/frmmstprincipal.h"
+#include "masters/ui/frmmstproduk.h"
+#include "masters/ui/frmmstwarehouse.h"
 #include "masters/ui/simplescreens.h"
 
 namespace tovak {
@@ -64,6 +65,7 @@ MDI_Main::MDI_Main(QWidget* parent) : QMainWindow(parent)
         {60102, [](QWidget* p) -> QWidget* { return NewSimpleList(SimpleMaster::Group, p); }},
         {60103, [](QWidget* p) -> QWidget* { return NewSimpleList(SimpleMaster::Brand, p); }},
         {40004, [](QWidget* p) -> QWidget* { return new frmSetupDatabase(p); }},
+        {40003, [](QWidget* p) -> QWidget* { return new frmSystem(p); }},
     };
     for (const CommandSpec& c : Commands()) {
         QAction* action = m_ribbon->commandAction(c.id);
@@ -120,8 +122,8 @@ void MDI_Main::buildStatusBar()
         int width;
         QString tip;
     };
-    const QString today = QLocale(QLocale::English).toString(QDate::currentDate(),
-                                                             QStringLiteral("dd MMMM yyyy"));
+    const QString today =
+        QLocale(QLocale::English).toString(QDate::currentDate(), QStringLiteral("dd MMMM yyyy"));
     const QList<Pane> panes{
         {1, QStringLiteral("Set As: ") + CompanyType, 150, QStringLiteral("Type System")},
         {2, QStringLiteral("IP: ") + con.DB_IP_Loc, 125, QStringLiteral("IP Database")},
@@ -287,8 +289,12 @@ void MDI_Main::ExecuteCommand(int id)
     case CommandAction::Modal:
         if (auto make = m_screens.value(id)) {
             std::unique_ptr<QWidget> dialog(make(this));
-            if (auto* d = qobject_cast<QDialog*>(dialog.get()))
-                d->exec();
+            auto* d = qobject_cast<QDialog*>(dialog.get());
+            // A new system date shows on a home page written anew.
+            if (d && d->exec() == QDialog::Accepted && id == kSettingCommand) {
+                UnloadForm(QStringLiteral("frmHome"));
+                openHome();
+            }
         }
         return;
     case CommandAction::None:
