@@ -31,7 +31,7 @@ QString escaped(const QString& text)
 }  // namespace
 
 QString HomePageHtml(const QString& title, const QDate& systemDate, const QString& userName,
-                     bool superUser)
+                     bool superUser, const QString& warning)
 {
     const QString date =
         QLocale(QLocale::English).toString(systemDate, QStringLiteral("dd MMMM yyyy"));
@@ -52,6 +52,9 @@ QString HomePageHtml(const QString& title, const QDate& systemDate, const QStrin
         "</td></tr></table></td></tr>\n"
         "<tr><td background=\"images/fon1.gif\">\n<p class=\"date\">Date System ");
     html += escaped(date);
+    if (!warning.isEmpty())
+        html += QStringLiteral("</p>\n<p class=\"warning\"><font color=\"#b00000\"><b>") +
+                escaped(warning) + QStringLiteral("</b></font>");
     html += QStringLiteral("</p>\n<p class=\"welcome\">Welcome :</p>\n<p class=\"user\">");
     html += escaped(userName);
     html += QStringLiteral("</p>\n<p class=\"role\">");
@@ -77,12 +80,13 @@ bool CreateHome(const QString& title)
         it.next();
         const QString target = images + QLatin1Char('/') + it.fileName();
         if (!QFileInfo::exists(target) && QFile::copy(it.filePath(), target))
-            QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
-                                              QFile::ReadOther);
+            QFile::setPermissions(
+                target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     }
     const cMasterUID& user = gUser();
+    const QDate today = gSystem().Date_System;
     const QString html =
-        HomePageHtml(title, gSystem().Date_System, user.Name, user.Administrator);
+        HomePageHtml(title, today, user.Name, user.Administrator, CalendarWarning(today));
     QSaveFile f(HomePagePath());
     if (!f.open(QIODevice::WriteOnly))
         return false;

@@ -1,5 +1,7 @@
 #include "system.h"
 
+#include <QLocale>
+
 #include "app/messages.h"
 #include "data/database.h"
 #include "data/formatting.h"
@@ -93,6 +95,21 @@ bool cSystem::Rec_Save()
     r.set(QStringLiteral("sys_inventory"), Inv_System);
     r.set(QStringLiteral("sys_def_tax"), Tax_Default);
     return SaveStaged(r, QStringLiteral("sys_auth"), QStringLiteral("P"));
+}
+
+QString CalendarWarning(const QDate& systemDate)
+{
+    auto rs = QueryRows(QStringLiteral("SELECT max(enddate) FROM setting_calendar"));
+    if (!rs || !rs->next())
+        return {};
+    const QDate end = rs->value(0).toDate();
+    if (end.isValid() && end >= systemDate.addDays(28))
+        return {};
+    return QStringLiteral(
+               "The operational calendar ends on %1. Ask your administrator to "
+               "extend it with 'tovakctl calendar generate'.")
+        .arg(end.isValid() ? QLocale(QLocale::English).toString(end, QStringLiteral("dd MMMM yyyy"))
+                           : QStringLiteral("(no weeks)"));
 }
 
 bool IsDatabaseLocked()

@@ -44,6 +44,10 @@ public:
 
 cSystem& gSystem();
 
+// A warning when the operational calendar ends within four weeks of the date: the system
+// date cannot move past its last week. Empty otherwise.
+QString CalendarWarning(const QDate& systemDate);
+
 // Reloads the settings and tells whether the database is locked, showing the lock
 // message when it is.
 bool IsDatabaseLocked();

@@ -3,7 +3,9 @@
 #include <QLineEdit>
 #include <QtTest>
 
+#include "app/homepage.h"
 #include "app/session.h"
+#include "app/system.h"
 #include "app/ui/frmsystem.h"
 #include "data/database.h"
 #include "inventory/closing.h"
@@ -63,6 +65,7 @@ private slots:
     void lineSavedDuringTheClosing();
     void systemDateCommand();
     void settingsScreen();
+    void calendarEndWarning();
 
 private:
     TestDatabase* m_db = nullptr;
@@ -280,6 +283,20 @@ void tst_Closing::settingsScreen()
     QCOMPARE(snapshot(2025, 12, 4), QStringLiteral("GD01:P1:120,GD01:P2:0,GD02:P1:-4"));
     QVERIFY(QFile::exists(home.path() + QStringLiteral("/Index.html")));
     QCOMPARE(msgs.unscripted(), 0);
+}
+
+void tst_Closing::calendarEndWarning()
+{
+    const QDate end = Scalar(QStringLiteral("SELECT max(enddate) FROM setting_calendar")).toDate();
+    QVERIFY(end.isValid());
+    QCOMPARE(CalendarWarning(end.addDays(-28)), QString());
+    const QString warning = CalendarWarning(end.addDays(-27));
+    QVERIFY2(warning.startsWith(QStringLiteral("The operational calendar ends on ")) &&
+                 warning.contains(
+                     QLocale(QLocale::English).toString(end, QStringLiteral("dd MMMM yyyy"))),
+             qPrintable(warning));
+    QVERIFY(HomePageHtml(QStringLiteral("T"), end, QStringLiteral("U"), false, warning)
+                .contains(QStringLiteral("extend it with 'tovakctl calendar generate'.")));
 }
 
 QTEST_MAIN(tst_Closing)

@@ -101,6 +101,8 @@ bool MDI_Main::LoadWindow()
     buildStatusBar();
     openHome();
     m_idle->StartTimerActivity();
+    if (const QString warning = CalendarWarning(gSystem().Date_System); !warning.isEmpty())
+        messages().show(kTitleWarning, warning, MsgIcon::Warning);
     return true;
 }
 
