@@ -80,5 +80,6 @@ int userCommand(const QStringList& args);
 int stockCommand(const QStringList& args);
 int renderReportCommand(const QStringList& args);
 int systemCommand(const QStringList& args);
+int backupCommand(const QStringList& args);
 
 }  // namespace tovak::cli

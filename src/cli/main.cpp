@@ -29,6 +29,7 @@ const char kUsage[] =
     "  stock post|verify            post a stock document; check balances against the\n"
     "                               stock card\n"
     "  system date                  move the system date, closing the week when due\n"
+    "  backup                       dump, pack and upload the database\n"
     "\n"
     "Database commands take --host, --port, --dbname and --user; without them this\n"
     "computer's connection settings apply, then libpq's PG* variables.\n"
@@ -82,6 +83,8 @@ int main(int argc, char* argv[])
         return cli::renderReportCommand(args);
     if (command == QLatin1String("stock"))
         return cli::stockCommand(args);
+    if (command == QLatin1String("backup"))
+        return cli::backupCommand(args);
     if (command == QLatin1String("system"))
         return cli::systemCommand(args);
     if (command == QLatin1String("settings"))

@@ -1,0 +1,192 @@
+#include "backup.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QUrl>
+
+#include <cstdio>
+#include <curl/curl.h>
+#include <libpq-fe.h>
+
+#include "app/paths.h"
+#include "app/settingsstore.h"
+#include "app/system.h"
+#include "app/whcon.h"
+#include "data/database.h"
+
+namespace tovak {
+
+namespace {
+
+const QString kFailed = QStringLiteral("Backup maybe failed!! Please info your's IT Dept");
+
+Outcome failure(const QString& detail)
+{
+    return Outcome::failed(kFailed + QStringLiteral("\n") + detail);
+}
+
+// Runs a program with an argument list (a folder with blanks is one argument) and
+// checks how it ended.
+Outcome runProgram(const QString& program, const QStringList& args,
+                   const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
+{
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, args);
+    if (!p.waitForStarted(30000))
+        return failure(QStringLiteral("%1 could not be started: %2").arg(program, p.errorString()));
+    p.waitForFinished(-1);
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return failure(QStringLiteral("%1 ended with code %2: %3")
+                           .arg(QFileInfo(program).fileName())
+                           .arg(p.exitCode())
+                           .arg(QString::fromLocal8Bit(p.readAll()).trimmed().right(600)));
+    return Outcome::done();
+}
+
+QString sevenZip()
+{
+    for (const char* name : {"7zz", "7z", "7za"})
+        if (const QString path = QStandardPaths::findExecutable(QLatin1String(name));
+            !path.isEmpty())
+            return path;
+    return {};
+}
+
+size_t readFile(char* buffer, size_t size, size_t count, void* file)
+{
+    return std::fread(buffer, size, count, static_cast<FILE*>(file));
+}
+
+Outcome upload(const QString& archive, const BackupOptions& o)
+{
+    FILE* file = std::fopen(QFile::encodeName(archive).constData(), "rb");
+    if (!file)
+        return failure(QStringLiteral("cannot read %1").arg(archive));
+    QString host = o.ftpServer.trimmed();
+    if (host.contains(QLatin1String("://")))
+        host = QUrl(host).authority();
+    QUrl url;
+    url.setScheme(QStringLiteral("ftp"));
+    url.setAuthority(host);
+    url.setPath(QStringLiteral("/Backup/") + QFileInfo(archive).fileName());
+    CURL* curl = curl_easy_init();
+    char error[CURL_ERROR_SIZE] = {};
+    const QByteArray target = url.toEncoded();
+    const QByteArray user = o.ftpUser.toUtf8();
+    const QByteArray password = o.ftpPassword.toUtf8();
+    curl_easy_setopt(curl, CURLOPT_URL, target.constData());
+    curl_easy_setopt(curl, CURLOPT_USERNAME, user.constData());
+    curl_easy_setopt(curl, CURLOPT_PASSWORD, password.constData());
+    curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(curl, CURLOPT_READFUNCTION, readFile);
+    curl_easy_setopt(curl, CURLOPT_READDATA, file);
+    curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(QFileInfo(archive).size()));
+    curl_easy_setopt(curl, CURLOPT_FTP_CREATE_MISSING_DIRS, long(CURLFTP_CREATE_DIR_RETRY));
+    curl_easy_setopt(curl, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));  // TLS when offered
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    const CURLcode code = curl_easy_perform(curl);
+    curl_easy_cleanup(curl);
+    std::fclose(file);
+    if (code != CURLE_OK)
+        return failure(
+            QStringLiteral("The upload to %1 failed: %2")
+                .arg(host, QString::fromUtf8(error[0] ? error : curl_easy_strerror(code))));
+    return Outcome::done();
+}
+
+}  // namespace
+
+QString BackupBaseName(const QString& companyId, const QDate& date, bool closing)
+{
+    return QStringLiteral("WH_") + companyId + QStringLiteral("_Backup_") +
+           date.toString(QStringLiteral("yyyyMMdd")) +
+           (closing ? QStringLiteral("_Closing") : QString());
+}
+
+BackupOptions DefaultBackupOptions(bool closing)
+{
+    BackupOptions o;
+    o.folder = AppFolder();
+    o.closing = closing;
+    auto rs =
+        QueryRows(QStringLiteral("SELECT company_id FROM mst_company WHERE "
+                                 "company_default=true LIMIT 1"));
+    if (rs && rs->next())
+        o.companyId = rs->value(0).toString().trimmed();
+    gSystem().Rec_Get();
+    o.date = gSystem().Date_System;
+    if (cWH_Con::FTP_Server != SettingsStore::kErrorCuy)
+        o.ftpServer = cWH_Con::FTP_Server;
+    o.ftpUser = cWH_Con::FTP_User;
+    o.ftpPassword = cWH_Con::FTP_Pass;
+    return o;
+}
+
+Outcome RunBackup(const BackupOptions& o, const std::function<bool(const QString&)>& step)
+{
+    auto going = [&](const QString& text) { return !step || step(text); };
+    const QString cancelled = QStringLiteral("The backup was cancelled.");
+    pg_conn* pg = NativeConnection();
+    if (!pg)
+        return failure(QStringLiteral("There is no database connection."));
+    const QString pgDump = QStandardPaths::findExecutable(QStringLiteral("pg_dump"));
+    const QString zip = sevenZip();
+    if (pgDump.isEmpty() || zip.isEmpty())
+        return failure(QStringLiteral("pg_dump and 7-Zip must be installed."));
+    const QString base = BackupBaseName(o.companyId, o.date, o.closing);
+    const QString dump = QDir(o.folder).filePath(base + QStringLiteral(".Backup"));
+    const QString folder = QDir(o.folder).filePath(QStringLiteral("Backup"));
+    const QString archive = QDir(folder).filePath(base + QStringLiteral(".7z"));
+    if (!QDir().mkpath(folder))
+        return failure(QStringLiteral("cannot create %1").arg(folder));
+
+    // The connection's own values; the password only in pg_dump's environment, and no
+    // password file of the user's is read or written.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PGPASSWORD"), QString::fromUtf8(PQpass(pg)));
+    env.insert(QStringLiteral("PGPASSFILE"), QStringLiteral("/dev/null"));
+    const QStringList dumpArgs{QStringLiteral("--host"),
+                               QString::fromUtf8(PQhost(pg)),
+                               QStringLiteral("--port"),
+                               QString::fromUtf8(PQport(pg)),
+                               QStringLiteral("--username"),
+                               QString::fromUtf8(PQuser(pg)),
+                               QStringLiteral("--no-password"),
+                               QStringLiteral("--format"),
+                               QStringLiteral("custom"),
+                               QStringLiteral("--file"),
+                               dump,
+                               QString::fromUtf8(PQdb(pg))};
+    if (!going(QStringLiteral("Dumping the database...")))
+        return Outcome::refusedWith(cancelled);
+    Outcome r = runProgram(pgDump, dumpArgs, env);
+    if (r && !going(QStringLiteral("Compressing ") + base + QStringLiteral(".Backup...")))
+        r = Outcome::refusedWith(cancelled);
+    if (r) {
+        // A second backup on one day replaces the archive instead of adding to it.
+        QFile::remove(archive);
+        r = runProgram(zip, {QStringLiteral("a"), QStringLiteral("-bd"),
+                             QStringLiteral("-p") + o.archivePassword, archive, dump});
+    }
+    QFile::remove(dump);
+    if (!r)
+        return r;
+    if (QFileInfo(archive).size() < 1000)
+        return failure(QStringLiteral("%1 is smaller than 1000 bytes.").arg(archive));
+    if (!o.ftpServer.trimmed().isEmpty()) {
+        if (!going(QStringLiteral("Uploading ") + base + QStringLiteral(".7z...")))
+            return Outcome::refusedWith(cancelled);
+        if (r = upload(archive, o); !r)
+            return r;
+    }
+    return Outcome::done(QStringLiteral("Backup Done!!"));
+}
+
+}  // namespace tovak

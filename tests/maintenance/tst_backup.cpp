@@ -1,0 +1,173 @@
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "data/database.h"
+#include "maintenance/backup.h"
+#include "support/tempapphome.h"
+#include "support/testdatabase.h"
+#include "support/tovakctl.h"
+
+using namespace tovak;
+using namespace tovak::test;
+
+namespace {
+
+// 7-Zip itself tests the archive with the given password.
+int testArchive(const QString& archive, const QString& password)
+{
+    QProcess p;
+    p.start(QStringLiteral("7zz"), {QStringLiteral("t"), QStringLiteral("-p") + password, archive});
+    p.waitForFinished(60000);
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+BackupOptions options(const QString& folder)
+{
+    BackupOptions o;
+    o.folder = folder;
+    o.companyId = QStringLiteral("D01");
+    o.date = QDate(2024, 1, 31);
+    o.ftpServer = QStringLiteral("127.0.0.1:") + qEnvironmentVariable("TOVAK_TEST_FTP_PORT");
+    o.ftpUser = qEnvironmentVariable("TOVAK_TEST_FTP_USER");
+    o.ftpPassword = qEnvironmentVariable("TOVAK_TEST_FTP_PASSWORD");
+    return o;
+}
+
+}  // namespace
+
+class tst_Backup : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void names_data();
+    void names();
+    void dumpPackAndUpload();
+    void failuresAreReported();
+    void backupCommand();
+
+private:
+    TestDatabase* m_db = nullptr;
+};
+
+void tst_Backup::initTestCase()
+{
+    m_db = new TestDatabase;
+    QVERIFY(m_db->connect());
+}
+
+void tst_Backup::cleanupTestCase()
+{
+    delete m_db;
+}
+
+void tst_Backup::names_data()
+{
+    QTest::addColumn<bool>("closing");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("weekly") << false << "WH_D01_Backup_20240131";
+    QTest::newRow("monthly closing") << true << "WH_D01_Backup_20240131_Closing";
+}
+
+void tst_Backup::names()
+{
+    QFETCH(bool, closing);
+    QFETCH(QString, name);
+    QCOMPARE(BackupBaseName(QStringLiteral("D01"), QDate(2024, 1, 31), closing), name);
+}
+
+void tst_Backup::dumpPackAndUpload()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("Program Files/TOVAK"));  // blanks
+    QVERIFY(QDir().mkpath(folder));
+    QStringList steps;
+    const BackupOptions o = options(folder);
+    for (int run = 0; run < 2; ++run) {  // the second on the same day replaces the first
+        const Outcome r = RunBackup(o, [&](const QString& step) {
+            steps << step;
+            return true;
+        });
+        QVERIFY2(r, qPrintable(r.message));
+        QCOMPARE(r.message, QStringLiteral("Backup Done!!"));
+    }
+    QCOMPARE(steps.size(), 6);
+    const QString archive = folder + QStringLiteral("/Backup/WH_D01_Backup_20240131.7z");
+    QVERIFY(QFile::exists(archive));
+    QVERIFY(!QFile::exists(folder + QStringLiteral("/WH_D01_Backup_20240131.Backup")));
+    QCOMPARE(testArchive(archive, QString::fromLatin1(kDefaultArchivePassword)), 0);
+    QVERIFY(testArchive(archive, QStringLiteral("wrong")) != 0);
+    const QString remote = qEnvironmentVariable("TOVAK_TEST_FTP_ROOT") +
+                           QStringLiteral("/Backup/WH_D01_Backup_20240131.7z");
+    QFile uploaded(remote);
+    QFile local(archive);
+    QVERIFY(uploaded.open(QIODevice::ReadOnly) && local.open(QIODevice::ReadOnly));
+    QCOMPARE(uploaded.readAll(), local.readAll());
+}
+
+void tst_Backup::failuresAreReported()
+{
+    QTemporaryDir dir;
+    // A pg_dump that fails, first on the path.
+    const QString bin = dir.filePath(QStringLiteral("bin"));
+    QVERIFY(QDir().mkpath(bin));
+    QFile fake(bin + QStringLiteral("/pg_dump"));
+    QVERIFY(fake.open(QIODevice::WriteOnly));
+    fake.write("#!/bin/sh\necho 'pg_dump: error: connection refused' >&2\nexit 1\n");
+    fake.close();
+    fake.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin) + ':' + path);
+    BackupOptions o = options(dir.filePath(QStringLiteral("app")));
+    o.closing = true;
+    const Outcome dumpFailed = RunBackup(o);
+    qputenv("PATH", path);
+    QVERIFY(!dumpFailed);
+    QVERIFY2(dumpFailed.message.startsWith(
+                 QStringLiteral("Backup maybe failed!! Please info your's IT Dept")) &&
+                 dumpFailed.message.contains(QStringLiteral("connection refused")),
+             qPrintable(dumpFailed.message));
+    QVERIFY(!QFile::exists(o.folder + QStringLiteral("/Backup/WH_D01_Backup_20240131_Closing.7z")));
+
+    // A refused upload is a failure too; the archive stays on this computer.
+    o.ftpPassword = QStringLiteral("not the password");
+    const Outcome uploadFailed = RunBackup(o);
+    QVERIFY(!uploadFailed);
+    QVERIFY2(uploadFailed.message.contains(QStringLiteral("upload")),
+             qPrintable(uploadFailed.message));
+    QVERIFY(QFile::exists(o.folder + QStringLiteral("/Backup/WH_D01_Backup_20240131_Closing.7z")));
+
+    // Cancelled before the dump: nothing written.
+    const Outcome cancelled = RunBackup(options(dir.filePath(QStringLiteral("other"))),
+                                        [](const QString&) { return false; });
+    QVERIFY(cancelled.refused);
+    QVERIFY(QDir(dir.filePath(QStringLiteral("other/Backup"))).isEmpty());
+}
+
+void tst_Backup::backupCommand()
+{
+    TempAppHome home;
+    QTemporaryDir dir;
+    const QStringList cmd = QStringList{QStringLiteral("backup"), QStringLiteral("--no-upload"),
+                                        QStringLiteral("--folder"), dir.path()} +
+                            ConnectionArgs(m_db->params());
+    QCOMPARE(RunTovakctl({QStringLiteral("backup"), QStringLiteral("--help")}).exitCode, 0);
+    const CtlRun noCompany = RunTovakctl(cmd);
+    QCOMPARE(noCompany.exitCode, 3);
+    QCOMPARE(noCompany.err.trimmed(), QStringLiteral("tovakctl: There is no default company."));
+    QVERIFY(RunScript(QStringLiteral("INSERT INTO mst_company (company_code, company_id, "
+                                     "company_default, company_name) VALUES ('C1', 'D07', true, "
+                                     "'DEPOT'); UPDATE setting_system SET sys_date='2026-12-13'"))
+                .ok);
+    const CtlRun done = RunTovakctl(cmd);
+    QCOMPARE(done.exitCode, 0);
+    QVERIFY2(done.out.endsWith(QStringLiteral("Backup Done!!\n")), qPrintable(done.out));
+    QVERIFY(QFile::exists(dir.filePath(QStringLiteral("Backup/WH_D07_Backup_20261213.7z"))));
+}
+
+QTEST_GUILESS_MAIN(tst_Backup)
+#include "tst_backup.moc"
