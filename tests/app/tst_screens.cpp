@@ -20,6 +20,7 @@
 #include "app/startup.h"
 #include "app/system.h"
 #include "app/ui/frmsystem.h"
+#include "maintenance/ui/frmbackup.h"
 #include "app/ui/mdimain.h"
 #include "app/ui/ribbon.h"
 #include "app/useraccount.h"
@@ -288,6 +289,10 @@ void tst_Screens::desktopSizes()
     QVERIFY(showActive(settings));
     VERIFY_NOTHING_CUT(&settings);
     save(&settings, QStringLiteral("system-") + tag);
+    frmBackup backup(&window);
+    QVERIFY(showActive(backup));
+    VERIFY_NOTHING_CUT(&backup);
+    save(&backup, QStringLiteral("backup-") + tag);
 
     // The print preview of the list opens large enough to read a page.
     QSize previewSize;

@@ -1,11 +1,14 @@
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include "data/database.h"
 #include "maintenance/backup.h"
+#include "maintenance/ui/frmbackup.h"
+#include "support/recordingmessages.h"
 #include "support/tempapphome.h"
 #include "support/testdatabase.h"
 #include "support/tovakctl.h"
@@ -49,6 +52,7 @@ private slots:
     void dumpPackAndUpload();
     void failuresAreReported();
     void backupCommand();
+    void backupScreen();
 
 private:
     TestDatabase* m_db = nullptr;
@@ -169,5 +173,19 @@ void tst_Backup::backupCommand()
     QVERIFY(QFile::exists(dir.filePath(QStringLiteral("Backup/WH_D07_Backup_20261213.7z"))));
 }
 
-QTEST_GUILESS_MAIN(tst_Backup)
+void tst_Backup::backupScreen()
+{
+    // The default company D07 and the system date of the command's test.
+    TempAppHome home;
+    RecordingMessages msgs;
+    frmBackup screen;
+    auto* caption = screen.findChild<QLabel*>(QStringLiteral("capBackup"));
+    QCOMPARE(caption->text(), QStringLiteral("WH_D07_Backup_13-12-2026.Backup"));
+    QVERIFY(screen.Backup());
+    QCOMPARE(caption->text(), QStringLiteral("WH_D07_Backup_20261213.Backup"));
+    QCOMPARE(msgs.texts(), QStringList{QStringLiteral("Backup Done!!")});
+    QVERIFY(QFile::exists(home.path() + QStringLiteral("/Backup/WH_D07_Backup_20261213.7z")));
+}
+
+QTEST_MAIN(tst_Backup)
 #include "tst_backup.moc"

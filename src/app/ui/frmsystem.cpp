@@ -16,7 +16,9 @@
 #include "app/system.h"
 #include "app/ui/edittoolbar.h"
 #include "app/ui/frmprogress.h"
+#include "app/useraccount.h"
 #include "inventory/closing.h"
+#include "maintenance/ui/frmbackup.h"
 
 namespace tovak {
 
@@ -189,6 +191,13 @@ bool frmSystem::SaveSettings()
                             MsgIcon::Question, false))
             return false;
         change.closingAgreed = true;
+        // The end of a reporting period is kept as it was before the closing.
+        if (move.monthly)
+            frmBackup(this).Backup(true);
+    } else if (!gUser().Administrator ||
+               messages().ask(kTitleInfo, QStringLiteral("Do you want a database backup?"),
+                              MsgIcon::Question, false)) {
+        frmBackup(this).Backup();
     }
     Outcome saved;
     {

@@ -23,6 +23,7 @@
 #include "app/ui/frmsetupdatabase.h"
 #include "app/ui/frmsplash.h"
 #include "app/ui/frmsystem.h"
+#include "maintenance/ui/frmbackup.h"
 #include "app/ui/idlewatch.h"
 #include "app/ui/ribbon.h"
 #include "app/whcon.h"
@@ -66,6 +67,7 @@ MDI_Main::MDI_Main(QWidget* parent) : QMainWindow(parent)
         {60103, [](QWidget* p) -> QWidget* { return NewSimpleList(SimpleMaster::Brand, p); }},
         {40004, [](QWidget* p) -> QWidget* { return new frmSetupDatabase(p); }},
         {40003, [](QWidget* p) -> QWidget* { return new frmSystem(p); }},
+        {40005, [](QWidget* p) -> QWidget* { return new frmBackup(p); }},
     };
     for (const CommandSpec& c : Commands()) {
         QAction* action = m_ribbon->commandAction(c.id);
