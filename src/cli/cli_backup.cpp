@@ -1,5 +1,3 @@
-#include "app/settingsstore.h"
-#include "app/whcon.h"
 #include "cli.h"
 #include "maintenance/backup.h"
 
@@ -25,15 +23,11 @@ int backupCommand(const QStringList& args)
           QStringLiteral("Name it as the backup before a monthly closing.")},
          {QStringLiteral("no-upload"), QStringLiteral("Keep the archive on this computer only.")}},
         [](const QCommandLineParser& parser) {
-            if (SettingsStore().exists())
-                cWH_Con().LoadDatabaseReg();  // the FTP server and its account
             BackupOptions o = DefaultBackupOptions(parser.isSet(QStringLiteral("closing")));
             if (parser.isSet(QStringLiteral("folder")))
                 o.folder = parser.value(QStringLiteral("folder"));
             if (parser.isSet(QStringLiteral("no-upload")))
                 o.ftpServer.clear();
-            if (o.companyId.isEmpty())
-                return report(Outcome::refusedWith(QStringLiteral("There is no default company.")));
             return report(RunBackup(o, [](const QString& step) {
                 out(step);
                 return true;

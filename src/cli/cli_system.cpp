@@ -1,6 +1,7 @@
 #include "app/system.h"
 #include "cli.h"
 #include "inventory/closing.h"
+#include "maintenance/backup.h"
 
 namespace tovak::cli {
 
@@ -10,7 +11,7 @@ int date(const QStringList& args)
 {
     const CommandHelp help{
         QStringLiteral("system date"),
-        QStringLiteral("YYYY-MM-DD [--closing-ok] [connection options]"),
+        QStringLiteral("YYYY-MM-DD [--closing-ok] [--backup|--no-backup] [connection options]"),
         QStringLiteral("Moves the system date by the rules of the settings screen: within its "
                        "week, or into the next week, which closes the week (the opening "
                        "snapshot of the new week; in a new period year the document counters "
@@ -19,7 +20,13 @@ int date(const QStringList& args)
     return connectedCommandWith(
         args, help,
         {{QStringLiteral("closing-ok"),
-          QStringLiteral("Agree to the closing when the new date is in the next week.")}},
+          QStringLiteral("Agree to the closing when the new date is in the next week.")},
+         {QStringLiteral("backup"),
+          QStringLiteral(
+              "Back the database up first, as 'tovakctl backup' does (named as a "
+              "closing backup before a monthly closing); the date stays when it fails.")},
+         {QStringLiteral("no-backup"),
+          QStringLiteral("Move the date without a backup (the default).")}},
         [&help](const QCommandLineParser& parser) {
             const QStringList given = parser.positionalArguments();
             const QDate to = QDate::fromString(given.value(0), Qt::ISODate);
@@ -34,6 +41,20 @@ int date(const QStringList& args)
             change.tax = system.Tax_Default;
             change.inventory = system.Inv_System;
             change.closingAgreed = parser.isSet(QStringLiteral("closing-ok"));
+            if (parser.isSet(QStringLiteral("backup"))) {
+                if (parser.isSet(QStringLiteral("no-backup")))
+                    return usageError(QStringLiteral("--backup and --no-backup exclude each other"),
+                                      help.command);
+                const DateMove planned = CheckDateMove(system.Date_System, to);
+                if (!planned.outcome)
+                    return report(planned.outcome);
+                if (planned.closing && !change.closingAgreed)
+                    return report(ClosingNotAgreed(to));
+                const Outcome backedUp = RunBackup(DefaultBackupOptions(planned.monthly));
+                if (!backedUp)
+                    return report(backedUp);
+                out(backedUp.message);
+            }
             DateMove move;
             const Outcome saved = SaveSystemSettings(change, &move);
             if (!saved)

@@ -52,6 +52,13 @@ DateMove CheckDateMove(const QDate& from, const QDate& to)
     return move;
 }
 
+Outcome ClosingNotAgreed(const QDate& to)
+{
+    return Outcome::refusedWith(
+        QStringLiteral("Moving the date to %1 closes the week; agree to the closing first.")
+            .arg(to.toString(QStringLiteral("dd/MM/yyyy"))));
+}
+
 bool CloseStockPeriod(const PeriodKey& period)
 {
     const QVariantList key{period.year, period.month, period.week};
@@ -86,9 +93,7 @@ Outcome SaveSystemSettings(const SystemSettingsChange& change, DateMove* done)
     if (!move.outcome)
         return move.outcome;
     if (move.closing && !change.closingAgreed)
-        return Outcome::refusedWith(
-            QStringLiteral("Moving the date to %1 closes the week; agree to the closing first.")
-                .arg(change.date.toString(QStringLiteral("dd/MM/yyyy"))));
+        return ClosingNotAgreed(change.date);
     if (move.closing && !CloseStockPeriod(move.target))
         return Outcome::failed(LastDbError().description);
     if (move.closing && move.newYear) {

@@ -20,6 +20,9 @@ struct DateMove {
 // skip a closing. Weeks are counted in the calendar, so a year end is no exception.
 DateMove CheckDateMove(const QDate& from, const QDate& to);
 
+// The refusal of a move that closes the week without the user's yes.
+Outcome ClosingNotAgreed(const QDate& to);
+
 // Replaces the period's opening snapshot with the balance table as it stands, inside the
 // caller's transaction. Every balance row is copied, zero and negative ones too.
 bool CloseStockPeriod(const PeriodKey& period);

@@ -122,6 +122,8 @@ BackupOptions DefaultBackupOptions(bool closing)
         o.companyId = rs->value(0).toString().trimmed();
     gSystem().Rec_Get();
     o.date = gSystem().Date_System;
+    if (SettingsStore().exists())
+        cWH_Con().LoadDatabaseReg();  // the FTP server and its account as saved now
     if (cWH_Con::FTP_Server != SettingsStore::kErrorCuy)
         o.ftpServer = cWH_Con::FTP_Server;
     o.ftpUser = cWH_Con::FTP_User;
@@ -131,6 +133,8 @@ BackupOptions DefaultBackupOptions(bool closing)
 
 Outcome RunBackup(const BackupOptions& o, const std::function<bool(const QString&)>& step)
 {
+    if (o.companyId.isEmpty())  // the archive is named after it
+        return Outcome::refusedWith(QStringLiteral("There is no default company."));
     auto going = [&](const QString& text) { return !step || step(text); };
     const QString cancelled = QStringLiteral("The backup was cancelled.");
     pg_conn* pg = NativeConnection();

@@ -242,6 +242,28 @@ void tst_Closing::systemDateCommand()
     QVERIFY2(closed.out.startsWith(QStringLiteral("Closing Weekly\nOK.")), qPrintable(closed.out));
     QCOMPARE(systemDate(), QDate(2025, 12, 22));
     QCOMPARE(snapshot(2025, 12, 4), QStringLiteral("GD01:P1:120,GD01:P2:0,GD02:P1:-4"));
+    // Into the new year after a backup; a backup that cannot be made leaves the date.
+    const QStringList backup =
+        cmd +
+        QStringList{QStringLiteral("2025-12-29"), QStringLiteral("--closing-ok"),
+                    QStringLiteral("--backup")} +
+        conn;
+    const CtlRun noCompany = RunTovakctl(backup);
+    QCOMPARE(noCompany.exitCode, 3);
+    QCOMPARE(noCompany.err.trimmed(), QStringLiteral("tovakctl: There is no default company."));
+    QCOMPARE(systemDate(), QDate(2025, 12, 22));
+    QVERIFY(
+        RunSQL(QStringLiteral("INSERT INTO mst_company (company_code, company_id, "
+                              "company_default, company_name) VALUES ('C1', 'D01', true, 'DEPOT')"))
+            .ok);
+    TempAppHome home;
+    const CtlRun backedUp = RunTovakctl(backup);
+    QCOMPARE(backedUp.exitCode, 0);
+    QVERIFY2(backedUp.out.startsWith(QStringLiteral("Backup Done!!\nClosing Montlhy\nOK.")),
+             qPrintable(backedUp.out));
+    QVERIFY(
+        QFile::exists(home.path() + QStringLiteral("/Backup/WH_D01_Backup_20251222_Closing.7z")));
+    QCOMPARE(systemDate(), QDate(2025, 12, 29));
 }
 
 void tst_Closing::settingsScreen()
