@@ -10,6 +10,7 @@
 
 #include <cstdio>
 
+#include "benchdepot.h"
 #include "data/database.h"
 #include "maintenance/backup.h"
 
@@ -30,11 +31,8 @@ bool run(const QString& program, const QStringList& args)
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
-    QString error;
-    if (!OpenConnection({}, &error)) {
-        std::fprintf(stderr, "cannot connect: %s\n", qPrintable(error));
+    if (!ConnectFromEnvironment())
         return 1;
-    }
     QTemporaryDir dir;
     // A first dump warms the server's cache, so neither measured run pays for the disk.
     if (!run(QStringLiteral("pg_dump"),

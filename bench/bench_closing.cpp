@@ -38,11 +38,8 @@ double medianMs(Work work)
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
-    QString error;
-    if (!OpenConnection({}, &error)) {
-        std::fprintf(stderr, "cannot connect: %s\n", qPrintable(error));
+    if (!ConnectFromEnvironment())
         return 1;
-    }
     if (!EnsureSchema())
         return 1;
     auto count = QueryRows(QStringLiteral("SELECT count(*) FROM \"AA01a\""));

@@ -11,6 +11,7 @@
 #include <libpq-fe.h>
 
 #include "app/startup.h"
+#include "benchdepot.h"
 #include "data/database.h"
 #include "data/lookups.h"
 #include "data/ui/frmbrowse.h"
@@ -21,11 +22,8 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     SetLocaleFormats();
-    QString error;
-    if (!OpenConnection({}, &error)) {
-        std::fprintf(stderr, "cannot connect: %s\n", qPrintable(error));
+    if (!ConnectFromEnvironment())
         return 1;
-    }
     RunSQL(QStringLiteral("DROP TABLE IF EXISTS bench_product"));
     RunSQL(QStringLiteral(
         "CREATE TABLE bench_product AS SELECT 'P' || lpad(i::text, 6, '0') AS prd_code, "

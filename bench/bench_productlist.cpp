@@ -25,11 +25,8 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     SetLocaleFormats();
     session().gUserCode = QStringLiteral("BENCH");
-    QString error;
-    if (!OpenConnection({}, &error)) {
-        std::fprintf(stderr, "cannot connect: %s\n", qPrintable(error));
+    if (!ConnectFromEnvironment())
         return 1;
-    }
     if (!EnsureSchema())
         return 1;
     const ExecResult filled = RunScript(QStringLiteral(

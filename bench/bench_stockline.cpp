@@ -122,11 +122,8 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     SetLocaleFormats();
-    QString error;
-    if (!OpenConnection({}, &error)) {
-        std::fprintf(stderr, "cannot connect: %s\n", qPrintable(error));
+    if (!ConnectFromEnvironment())
         return 1;
-    }
     const QStringList args = app.arguments();
     if (args.value(1) == QLatin1String("prepare"))
         return prepare();

@@ -2,7 +2,18 @@
 
 #include <cstdio>
 
+#include "data/database.h"
 #include "data/schema.h"
+
+// The shared connection from libpq's environment (PGHOST, PGPORT, PGUSER, PGDATABASE).
+inline bool ConnectFromEnvironment()
+{
+    QString error;
+    if (tovak::OpenConnection({}, &error))
+        return true;
+    std::fprintf(stderr, "cannot connect: %s\n", qPrintable(error));
+    return false;
+}
 
 // The TOVAK schema in the benchmark's database, set up on first use.
 inline bool EnsureSchema()

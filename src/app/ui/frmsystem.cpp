@@ -17,6 +17,7 @@
 #include "app/ui/edittoolbar.h"
 #include "app/ui/frmprogress.h"
 #include "app/useraccount.h"
+#include "data/ui/inputhelpers.h"
 #include "inventory/closing.h"
 #include "maintenance/ui/frmbackup.h"
 
@@ -42,8 +43,7 @@ frmSystem::frmSystem(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmSystem"));
     setWindowTitle(QStringLiteral("Setting System"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    MakeFixedDialog(this);
 
     m_toolbar = new EditToolbar(this);
     for (const int off : {EditToolbar::Delete, EditToolbar::Clear, EditToolbar::Preview})

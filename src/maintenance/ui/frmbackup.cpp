@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "app/messages.h"
+#include "data/ui/inputhelpers.h"
 #include "maintenance/backup.h"
 
 namespace tovak {
@@ -16,8 +17,7 @@ frmBackup::frmBackup(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmBackup"));
     setWindowTitle(QStringLiteral("Backup Database"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    MakeFixedDialog(this);
     capBackup = new QLabel(this);
     capBackup->setObjectName(QStringLiteral("capBackup"));
     PusBackup = new QPushButton(QStringLiteral("Backup"), this);
