@@ -39,6 +39,7 @@ QString valueName(SettingsStore::Value value)
 }
 
 const QString kPassPhraseName = QStringLiteral("ScramblePhrase");
+const QString kArchivePasswordName = QStringLiteral("BackupArchivePassword");
 
 }  // namespace
 
@@ -152,6 +153,12 @@ QByteArray SettingsStore::passPhrase() const
 {
     const QString phrase = m_settings->value(kPassPhraseName).toString();
     return phrase.isEmpty() ? QByteArray(kDefaultPassPhrase) : phrase.toLatin1();
+}
+
+QString SettingsStore::archivePassword(const QString& systemDefault) const
+{
+    const QString password = m_settings->value(kArchivePasswordName).toString();
+    return password.isEmpty() ? systemDefault : password;
 }
 
 void SettingsStore::ensureOwnerOnlyFile()

@@ -55,6 +55,9 @@ public:
     void writeBytes(Value value, const QByteArray& bytes);
     // The scrambling pass phrase: a setting of the store, the system's phrase by default.
     QByteArray passPhrase() const;
+    // The password of the backup archives: the store's "BackupArchivePassword", else the
+    // system's own.
+    QString archivePassword(const QString& systemDefault) const;
     // Writes everything to disk with owner-only permissions; false when that failed.
     bool sync();
 

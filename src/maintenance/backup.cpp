@@ -124,6 +124,7 @@ BackupOptions DefaultBackupOptions(bool closing)
     o.date = gSystem().Date_System;
     if (SettingsStore().exists())
         cWH_Con().LoadDatabaseReg();  // the FTP server and its account as saved now
+    o.archivePassword = SettingsStore().archivePassword(o.archivePassword);
     if (cWH_Con::FTP_Server != SettingsStore::kErrorCuy)
         o.ftpServer = cWH_Con::FTP_Server;
     o.ftpUser = cWH_Con::FTP_User;

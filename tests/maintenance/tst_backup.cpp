@@ -2,9 +2,11 @@
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "app/settingsstore.h"
 #include "data/database.h"
 #include "maintenance/backup.h"
 #include "maintenance/ui/frmbackup.h"
@@ -178,13 +180,20 @@ void tst_Backup::backupScreen()
     // The default company D07 and the system date of the command's test.
     TempAppHome home;
     RecordingMessages msgs;
+    {
+        // A depot's own archive password in this computer's settings.
+        QSettings store(SettingsStore::location(), QSettings::IniFormat);
+        store.setValue(QStringLiteral("BackupArchivePassword"), QStringLiteral("depot-own"));
+    }
     frmBackup screen;
     auto* caption = screen.findChild<QLabel*>(QStringLiteral("capBackup"));
     QCOMPARE(caption->text(), QStringLiteral("WH_D07_Backup_13-12-2026.Backup"));
     QVERIFY(screen.Backup());
     QCOMPARE(caption->text(), QStringLiteral("WH_D07_Backup_20261213.Backup"));
     QCOMPARE(msgs.texts(), QStringList{QStringLiteral("Backup Done!!")});
-    QVERIFY(QFile::exists(home.path() + QStringLiteral("/Backup/WH_D07_Backup_20261213.7z")));
+    QCOMPARE(testArchive(home.path() + QStringLiteral("/Backup/WH_D07_Backup_20261213.7z"),
+                         QStringLiteral("depot-own")),
+             0);
 }
 
 QTEST_MAIN(tst_Backup)
