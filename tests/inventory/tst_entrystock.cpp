@@ -59,6 +59,7 @@ private slots:
     void receiptThenIssue();
     void transferShowsItsOwnRows();
     void headerRules();
+    void expiryOfAgedProducts();
 
 private:
     TestDatabase* m_db = nullptr;
@@ -227,6 +228,54 @@ void tst_EntryStock::headerRules()
     QCOMPARE(msgs.texts(), QStringList{QStringLiteral("Warehouse default not set!")});
     QCOMPARE(child<QLabel>(&screen, "capDoc")->text(), QStringLiteral("Warehouse Transfer Location"));
     QVERIFY(RunSQL(QStringLiteral("UPDATE mst_warehouse SET wh_default=true WHERE wh_code='GD01'")).ok);
+}
+
+void tst_EntryStock::expiryOfAgedProducts()
+{
+    QVERIFY(RunSQL(QStringLiteral("INSERT INTO mst_product (prd_code, prd_name, prd_princ_code, "
+                                  "prd_pack1, prd_pack2, prd_pack3, prd_ctn1, prd_ctn2, lock_days) "
+                                  "VALUES ('P2', 'SUSU', 'PR1', 'CTN', 'BOX', 'PCS', 12, 10, 30)"))
+                .ok);
+    TempAppHome home;
+    RecordingMessages msgs;
+    frmEntryStock screen;
+    QVERIFY(showActive(screen));
+    enter(&screen, "txtCode", QStringLiteral("PR1"));
+    enter(&screen, "txtOri", QStringLiteral("DO-2"));
+    const QDate today = gSystem().Date_System;
+    // The expiry dialog starts on the system date; the date typed there leaves with F2.
+    auto expiryDialog = [](const QDate& date, bool* started) {
+        WhenModal([date, started](QWidget* dialog) {
+            *started = child<QLineEdit>(dialog, "txtDate")->text() ==
+                       gSystem().Date_System.toString(QStringLiteral("dd"));
+            child<QLineEdit>(dialog, "txtDate")->setText(date.toString(QStringLiteral("dd")));
+            child<QLineEdit>(dialog, "txtMonth")->setText(date.toString(QStringLiteral("MM")));
+            child<QLineEdit>(dialog, "txtYear")->setText(date.toString(QStringLiteral("yyyy")));
+            dialog->findChild<EditToolbar*>()->commandAction(EditToolbar::Confirm)->trigger();
+        });
+    };
+    bool started = false;
+    expiryDialog(today.addDays(60), &started);
+    line(&screen, msgs, QStringLiteral("P2"), 0, QStringLiteral("1"));
+    QVERIFY(started);
+    QCOMPARE(screen.lineCount(), 1);
+    QCOMPARE(Scalar(QStringLiteral("SELECT trn_expired FROM \"AA02c\" WHERE trn_prd_code='P2'"))
+                 .toDate(),
+             today.addDays(60));
+
+    // Too short a life needs a supervisor; without one the product is not taken.
+    bool asked = false;
+    expiryDialog(today.addDays(5), &started);
+    WhenModal([&asked](QWidget* auth) {
+        asked = auth->objectName() == QLatin1String("frmUIDAuth");
+        auth->close();
+    });
+    enter(&screen, "txtProduct", QStringLiteral("P2"));
+    QVERIFY(asked);
+    QCOMPARE(screen.focusWidget(), child<QLineEdit>(&screen, "txtProduct"));
+    msgs.answer(true);
+    enter(&screen, "txtQty", QStringLiteral("1"));
+    QCOMPARE(screen.lineCount(), 1);  // nothing saved for the unverified product
 }
 
 QTEST_MAIN(tst_EntryStock)

@@ -18,12 +18,14 @@
 #include "app/session.h"
 #include "app/system.h"
 #include "app/ui/edittoolbar.h"
+#include "app/ui/frmuidauth.h"
 #include "data/formatting.h"
 #include "data/lookups.h"
 #include "data/numbering.h"
 #include "data/ui/frmbrowse.h"
 #include "data/ui/inputhelpers.h"
 #include "data/ui/lookupmodel.h"
+#include "inventory/ui/frmentrydate.h"
 #include "masters/company.h"
 #include "masters/principal.h"
 #include "masters/product.h"
@@ -288,6 +290,7 @@ void frmEntryStock::connectBehaviour()
         capBarcode->clear();
         capDescPrd->clear();
         m_productVerified = false;
+        m_expiry = QDate();
     });
     EnterRuns(txtProduct, [this] { checkProduct(); });
     connect(cboPackage, &QComboBox::currentIndexChanged, this, &frmEntryStock::showStock);
@@ -624,11 +627,20 @@ void frmEntryStock::checkProduct()
     m_balance = balance.Qty_Begin;
     showStock();
     if (cboDoc->currentText() == QLatin1String("PDR") && product.Lock_Days > 0) {
-        // The expiry of products with an age limit is entered with the transaction list.
-        messages().show(kTitleInfo, kNotYet.arg(QStringLiteral("Entering expiry dates")),
-                        MsgIcon::Information);
-        txtProduct->setFocus();
-        return;
+        // A receipt of a product with an age limit: its expiry, and a supervisor's yes
+        // when it leaves less than the limit.
+        frmEntryDate dialog(code + QStringLiteral(" - ") + product.Name, gSystem().Date_System,
+                            this);
+        dialog.exec();
+        m_expiry = dialog.expiry();
+        if (!m_expiry.isValid() || m_expiry < gSystem().Date_System.addDays(product.Lock_Days)) {
+            frmUIDAuth auth(this);
+            auth.exec();
+            if (!session().gAuthGranted) {
+                txtProduct->setFocus();
+                return;
+            }
+        }
     }
     m_productVerified = true;
     if (QWidget* next = NextField(txtProduct))
@@ -712,6 +724,7 @@ void frmEntryStock::SaveTransaction()
     line.qty = txtQty->text().toDouble();
     line.remark = cboRemarks->currentData().toString();
     line.sequence = m_lineCount + 1;
+    line.expiry = m_expiry;
     const StockLineSaved saved =
         SaveStockLine(h, line, m_updateNumber ? QString() : cmdTrnNo->text());
     if (!saved.outcome) {
@@ -732,6 +745,7 @@ void frmEntryStock::SaveTransaction()
     ShowRptControl();
     setHeaderEnabled(false);
     session().gLineSaved = true;
+    m_expiry = QDate();
     txtProduct->setFocus();
 }
 

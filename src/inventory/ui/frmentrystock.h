@@ -96,6 +96,7 @@ private:
     bool m_updateNumber = true;
     bool m_codeVerified = false;
     bool m_productVerified = false;
+    QDate m_expiry;  // of the line being entered; invalid: none
     QString m_ownCompany;
     QString m_otherCompany;
     double m_balance = 0;          // the stock-card balance last shown
