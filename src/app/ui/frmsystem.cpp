@@ -206,8 +206,10 @@ bool frmSystem::SaveSettings()
         frmProgress progress(this);
         progress.setLabel(QStringLiteral("Ending Stock...."));
         progress.setProgress(0, move.closing ? 0 : 100);
-        if (move.closing)
+        if (move.closing) {
             progress.show();
+            QApplication::processEvents();  // painted before the server takes over
+        }
         QApplication::setOverrideCursor(Qt::WaitCursor);
         saved = SaveSystemSettings(change);
         QApplication::restoreOverrideCursor();
