@@ -20,12 +20,13 @@
 #include "app/startup.h"
 #include "app/system.h"
 #include "app/ui/frmsystem.h"
-#include "maintenance/ui/frmbackup.h"
 #include "app/ui/mdimain.h"
 #include "app/ui/ribbon.h"
 #include "app/useraccount.h"
 #include "app/whcon.h"
+#include "inventory/ui/frmentrydate.h"
 #include "inventory/ui/frmentrystock.h"
+#include "maintenance/ui/frmbackup.h"
 #include "masters/ui/frmmstcompany.h"
 #include "masters/ui/frmmstcustreg.h"
 #include "masters/ui/frmmstprincipal.h"
@@ -293,6 +294,10 @@ void tst_Screens::desktopSizes()
     QVERIFY(showActive(backup));
     VERIFY_NOTHING_CUT(&backup);
     save(&backup, QStringLiteral("backup-") + tag);
+    frmEntryDate expiry(QStringLiteral("TEH7 - TEH BOTOL 350 ML"), gSystem().Date_System, &window);
+    QVERIFY(showActive(expiry));
+    VERIFY_NOTHING_CUT(&expiry);
+    save(&expiry, QStringLiteral("entrydate-") + tag);
 
     // The print preview of the list opens large enough to read a page.
     QSize previewSize;
