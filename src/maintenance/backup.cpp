@@ -134,13 +134,13 @@ BackupOptions DefaultBackupOptions(bool closing)
 
 Outcome RunBackup(const BackupOptions& o, const std::function<bool(const QString&)>& step)
 {
+    pg_conn* pg = NativeConnection();
+    if (!pg || PQstatus(pg) != CONNECTION_OK)
+        return failure(QStringLiteral("There is no database connection."));
     if (o.companyId.isEmpty())  // the archive is named after it
         return Outcome::refusedWith(QStringLiteral("There is no default company."));
     auto going = [&](const QString& text) { return !step || step(text); };
     const QString cancelled = QStringLiteral("The backup was cancelled.");
-    pg_conn* pg = NativeConnection();
-    if (!pg)
-        return failure(QStringLiteral("There is no database connection."));
     const QString pgDump = QStandardPaths::findExecutable(QStringLiteral("pg_dump"));
     const QString zip = sevenZip();
     if (pgDump.isEmpty() || zip.isEmpty())
