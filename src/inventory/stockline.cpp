@@ -45,22 +45,22 @@ struct Plan {
     bool mirror = false;  // a "VS" row in the other warehouse
 };
 
-Plan planOf(const StockHeader& h)
+Plan planOf(const StockHeader& h, bool reversal)
 {
     Plan p;
     const bool out = h.type == QLatin1String("OUT");
     if (h.source != StockSource::OtherWarehouse) {
-        if (out && !h.transitMode)
+        if (out && !reversal)
             p.checked = h.warehouse;
         return p;
     }
     const Warehouse own = warehouseOf(h.warehouse);
     const Warehouse other = warehouseOf(h.code);
     const bool sameCompany = other.found && own.distric == other.distric;
-    if (out && !h.transitMode)
+    if (out && !reversal)
         p.checked = h.warehouse;
     static const QStringList unchecked{"SLD", "SRD", "TRAN", "WTL"};
-    if (!unchecked.contains(h.docCode) && !h.transitMode && sameCompany)
+    if (!unchecked.contains(h.docCode) && !reversal && sameCompany)
         p.checked = out ? h.warehouse : h.code;
     // The other warehouse's side is written for a building of the same company only.
     p.mirror = sameCompany && other.building;
@@ -125,7 +125,29 @@ StockLineSaved attempt(const StockHeader& h, const StockLine& line, const QStrin
     if (!IsCountable(small) || line.qty <= 0)
         return refuse(QStringLiteral("The quantity must be a number above 0."));
 
-    const Plan plan = planOf(h);
+    const bool reversal = !line.reverses.trnNo.isEmpty();
+    if (reversal != (h.docCode == QLatin1String("TRAN")))
+        return refuse(
+            QStringLiteral("A Transit line reverses a line of an earlier document, "
+                           "and only a Transit line does."));
+    if (reversal) {
+        // Marked first: a second computer reversing the same line waits here and then
+        // finds it marked.
+        const ExecResult marked =
+            RunSQL(QStringLiteral("UPDATE ") + QLatin1String(kTblTransaction) +
+                       QStringLiteral(" SET trn_transit=true WHERE trn_no=? AND trn_seq=? AND NOT "
+                                      "trn_transit AND trn_doc_code<>'TRAN'"),
+                   {line.reverses.trnNo, line.reverses.sequence});
+        if (!marked.ok) {
+            *retry = isRetryable();
+            return fail(LastDbError().description);
+        }
+        if (marked.rowsAffected == 0)
+            return refuse(QStringLiteral("Line %1 of %2 is reversed already.")
+                              .arg(line.reverses.sequence)
+                              .arg(line.reverses.trnNo));
+    }
+    const Plan plan = planOf(h, reversal);
     // Lock the balance rows the line changes, in one order (warehouse code), creating a
     // missing row at zero, before the stock is checked: a second computer waits here and
     // then sees this line.

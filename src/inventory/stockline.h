@@ -21,7 +21,12 @@ struct StockHeader {
     QDate deliveryDate;    // the document date typed; invalid: none
     QString reff;
     QString ori;
-    bool transitMode = false;  // a reversal: no stock check
+};
+
+// The line of an earlier document that a "TRAN" line reverses.
+struct ReversedLine {
+    QString trnNo;  // empty: the line reverses nothing
+    int sequence = 0;
 };
 
 struct StockLine {
@@ -31,6 +36,10 @@ struct StockLine {
     QString remark;
     QDate expiry;          // invalid: none
     int sequence = 1;      // the line's number in the document
+    // A reversal is saved without a stock check and marks the reversed line (and its
+    // mirror in the other warehouse) in the same transaction; a line already marked is
+    // refused, so no line is reversed twice.
+    ReversedLine reverses;
 };
 
 // What a saved line leaves behind.

@@ -72,6 +72,7 @@ private slots:
     void rowsOfALine_data();
     void rowsOfALine();
     void exactBalanceAndTransit();
+    void transferReversedOnce();
     void packageWithoutContentRefused();
     void failedSecondWriteUndoesTheLine();
     void weekAcrossTheYearEnd();
@@ -192,10 +193,81 @@ void tst_Stock::exactBalanceAndTransit()
     QVERIFY(more.outcome.refused);
     QCOMPARE(more.outcome.message, QStringLiteral("Qty stock GD01 not enough!!"));
     QCOMPARE(balance(QStringLiteral("GD01"), QStringLiteral("P2")), 0.0);
-    // A reversal is saved without the check, and the balance may go below zero.
-    out.transitMode = true;
-    QVERIFY(post(out, QStringLiteral("P2"), 5).outcome);
-    QCOMPARE(balance(QStringLiteral("GD01"), QStringLiteral("P2")), -5.0);
+    // Reversing the receipt is saved without the check, and the balance may go below zero.
+    StockHeader back = header(QStringLiteral("TRAN"), QStringLiteral("GD01"), QStringLiteral("PR1"),
+                              QStringLiteral("OUT"));
+    back.source = StockSource::Principal;
+    const QString receipt =
+        Scalar(QStringLiteral("SELECT trn_no FROM \"AA02c\" WHERE trn_doc_code='PDR' AND "
+                              "trn_prd_code='P2'"))
+            .toString();
+    StockLine line;
+    line.product = QStringLiteral("P2");
+    line.qty = 1;
+    line.packageLevel = 1;
+    line.reverses = {receipt, 1};
+    QVERIFY(SaveStockLine(back, line, {}).outcome);
+    QCOMPARE(balance(QStringLiteral("GD01"), QStringLiteral("P2")), -120.0);
+    // Without a line to reverse there is no Transit line, and no other line skips the check.
+    line.reverses = {};
+    QVERIFY(SaveStockLine(back, line, {}).outcome.refused);
+    line.reverses = {receipt, 1};
+    QVERIFY(SaveStockLine(out, line, {}).outcome.refused);
+    QCOMPARE(balance(QStringLiteral("GD01"), QStringLiteral("P2")), -120.0);
+}
+
+void tst_Stock::transferReversedOnce()
+{
+    QVERIFY(RunSQL(QStringLiteral("INSERT INTO mst_product (prd_code, prd_name, prd_pack1, "
+                                  "prd_pack2, prd_pack3, prd_ctn1, prd_ctn2) VALUES ('P6', 'SIX', "
+                                  "'CTN', 'BOX', 'PCS', 12, 10)"))
+                .ok);
+    QVERIFY(post(header(QStringLiteral("PDR"), QStringLiteral("GD01"), QStringLiteral("PR1")),
+                 QStringLiteral("P6"), 20)
+                .outcome);
+    const StockHeader transfer = header(QStringLiteral("STL"), QStringLiteral("GD01"),
+                                        QStringLiteral("GD02"), QStringLiteral("OUT"));
+    const StockLineSaved moved = post(transfer, QStringLiteral("P6"), 7);
+    QVERIFY(moved.outcome);
+    const StockHeader back = header(QStringLiteral("TRAN"), QStringLiteral("GD01"),
+                                    QStringLiteral("GD02"), QStringLiteral("IN"));
+    StockLine line;
+    line.product = QStringLiteral("P6");
+    line.qty = 7;
+    line.reverses = {moved.trnNo, 1};
+    const StockLineSaved reversed = SaveStockLine(back, line, {});
+    QVERIFY(reversed.outcome);
+    // Both rows of the transfer are marked; the stock is back where it was.
+    const QString marks = QStringLiteral(
+        "SELECT string_agg(trn_wh_code || ':' || trn_transit, "
+        "',' ORDER BY trn_wh_code) FROM \"AA02c\" WHERE "
+        "trn_no=?");
+    QCOMPARE(Scalar(marks, {moved.trnNo}).toString(), QStringLiteral("GD01:true,GD02:true"));
+    QCOMPARE(rowsOf(reversed.trnNo),
+             (QStringList{QStringLiteral("GD01:IN:7"), QStringLiteral("GD02:OUT:-7:VS")}));
+    QCOMPARE(balance(QStringLiteral("GD01"), QStringLiteral("P6")), 20.0);
+    QCOMPARE(balance(QStringLiteral("GD02"), QStringLiteral("P6")), 0.0);
+    const StockLineSaved again = SaveStockLine(back, line, {});
+    QVERIFY(again.outcome.refused);
+    QCOMPARE(again.outcome.message,
+             QStringLiteral("Line 1 of %1 is reversed already.").arg(moved.trnNo));
+
+    // Another computer reverses a line while ours is saving the same: ours waits for it,
+    // then finds the line marked and writes nothing.
+    const StockLineSaved moved2 = post(transfer, QStringLiteral("P6"), 5);
+    QVERIFY(moved2.outcome);
+    line.qty = 5;
+    line.reverses = {moved2.trnNo, 1};
+    OtherComputer other(*m_db);
+    QVERIFY(other.exec(QStringLiteral("BEGIN")));
+    QVERIFY(other.exec(QStringLiteral("UPDATE \"AA02c\" SET trn_transit=true WHERE trn_no='") +
+                       moved2.trnNo + QStringLiteral("' AND trn_seq=1")));
+    StockLineSaved raced;
+    QVERIFY(!RaceAgainst([&] { return bool((raced = SaveStockLine(back, line, {})).outcome); },
+                         [&] { QVERIFY(other.exec(QStringLiteral("COMMIT"))); }));
+    QVERIFY(raced.outcome.refused);
+    QCOMPARE(balance(QStringLiteral("GD01"), QStringLiteral("P6")), 15.0);
+    QCOMPARE(balance(QStringLiteral("GD02"), QStringLiteral("P6")), 5.0);
 }
 
 void tst_Stock::packageWithoutContentRefused()
