@@ -19,6 +19,7 @@
 #include "app/session.h"
 #include "app/startup.h"
 #include "app/system.h"
+#include "app/ui/edittoolbar.h"
 #include "app/ui/frmsystem.h"
 #include "app/ui/mdimain.h"
 #include "app/ui/ribbon.h"
@@ -283,6 +284,19 @@ void tst_Screens::desktopSizes()
     QVERIFY2(entry->width() <= size.width() && entry->height() <= size.height() - 40,
              qPrintable(QStringLiteral("%1x%2").arg(entry->width()).arg(entry->height())));
     save(entry, QStringLiteral("entrystock-transfer-") + tag);
+    // The transfer reversed: its lines in the transaction list.
+    const QString transfer = entry->findChild<QPushButton*>(QStringLiteral("cmdTrnNo"))->text();
+    entry->findChild<EditToolbar*>()->commandAction(EditToolbar::Clear)->trigger();
+    entry->findChild<QComboBox*>(QStringLiteral("cboDoc"))->setCurrentText(QStringLiteral("TRAN"));
+    entry->findChild<QLineEdit*>(QStringLiteral("txtOri"))->setText(transfer);
+    int listed = 0;
+    WhenModal([&](QWidget* history) {
+        listed = history->findChild<QTableView*>()->model()->rowCount();
+        VERIFY_NOTHING_CUT(history);
+        save(history, QStringLiteral("transactionlist-") + tag);
+    });
+    type("txtReffNo", QStringLiteral("MOVE-2026-118"));
+    QCOMPARE(listed, 3);
     entry->close();
     session().gSaveNoConfirm = false;
 

@@ -11,11 +11,13 @@
 #include "app/system.h"
 #include "app/ui/edittoolbar.h"
 #include "data/database.h"
+#include "data/ui/frmbrowse.h"
+#include "inventory/stockline.h"
 #include "inventory/ui/frmentrystock.h"
 #include "reports/ui/frmrpt.h"
-#include "support/tempapphome.h"
 #include "support/guitest.h"
 #include "support/recordingmessages.h"
+#include "support/tempapphome.h"
 #include "support/testdatabase.h"
 
 using namespace tovak;
@@ -60,6 +62,7 @@ private slots:
     void transferShowsItsOwnRows();
     void headerRules();
     void expiryOfAgedProducts();
+    void transitReversesATransfer();
 
 private:
     TestDatabase* m_db = nullptr;
@@ -280,3 +283,109 @@ void tst_EntryStock::expiryOfAgedProducts()
 
 QTEST_MAIN(tst_EntryStock)
 #include "tst_entrystock.moc"
+
+void tst_EntryStock::transitReversesATransfer()
+{
+    // A transfer of two lines from GD01 to GD02, of the same company: each line has its
+    // mirror in GD02.
+    StockHeader h{QStringLiteral("PDR"), QStringLiteral("GD01"), QStringLiteral("IN"),
+                  StockSource::Principal, QStringLiteral("PR1")};
+    StockLine seed{QStringLiteral("P1"), 3, 100};
+    QVERIFY(SaveStockLine(h, seed, {}).outcome);
+    const QString stock = QStringLiteral(
+        "SELECT string_agg(bal_wh_code || ':' || bal_qty, ',' "
+        "ORDER BY bal_wh_code) FROM \"AA01a\" WHERE "
+        "bal_prd_code='P1'");
+    const QString before = Scalar(stock).toString();
+    h = {QStringLiteral("STL"), QStringLiteral("GD01"), QStringLiteral("OUT"),
+         StockSource::OtherWarehouse, QStringLiteral("GD02")};
+    h.reff = QStringLiteral("MOVE-9");
+    h.ori = QStringLiteral("EXT-9");
+    const StockLineSaved first = SaveStockLine(h, {QStringLiteral("P1"), 3, 4}, {});
+    QVERIFY(first.outcome);
+    const QString number = first.trnNo;
+    StockLine second{QStringLiteral("P1"), 2, 2};
+    second.sequence = 2;
+    QVERIFY(SaveStockLine(h, second, number).outcome);
+
+    TempAppHome home;
+    RecordingMessages msgs;
+    frmEntryStock screen;
+    QVERIFY(showActive(screen));
+    chooseDocument(&screen, QStringLiteral("TRAN"));
+    auto* reff = child<QLineEdit>(&screen, "txtReffNo");
+    // F1: the documents of the last week; the chosen one's number and reference come back.
+    WhenModal([&number](QWidget* w) {
+        auto* browser = qobject_cast<BrowseDialog*>(w);
+        QTest::keyClicks(browser->filterBox(), number);
+        QTest::keyClick(browser->filterBox(), Qt::Key_Down);
+        QTest::keyClick(browser->grid(), Qt::Key_Return);
+    });
+    reff->setFocus();
+    QTest::keyClick(reff, Qt::Key_F1);
+    QCOMPARE(child<QLineEdit>(&screen, "txtOri")->text(), number);
+    QCOMPARE(reff->text(), QStringLiteral("MOVE-9"));
+
+    // Enter: the header takes the transfer's side with the opposite type, and the list shows
+    // the lines not reversed yet. One line by Enter on its row, then the rest at once.
+    QString caption;
+    int listed = 0, left = 0;
+    WhenModal([&](QWidget* list) {
+        caption = child<QLabel>(list, "capTrn")->text();
+        auto* grid = child<QTableView>(list, "rptControl");
+        listed = grid->model()->rowCount();
+        msgs.answer(true);  // the save question
+        QTest::keyClick(grid, Qt::Key_Return);
+        left = grid->model()->rowCount();
+        msgs.answer(true);  // "Process All"
+        child<QPushButton>(list, "PusProcessAll")->click();
+    });
+    QTest::keyClick(reff, Qt::Key_Return);
+    QCOMPARE(caption, number);
+    QCOMPARE(listed, 2);
+    QCOMPARE(left, 1);
+    QCOMPARE(msgs.texts(), (QStringList{QStringLiteral("Are you sure to save?"),
+                                        QStringLiteral("Are sure to Process All?")}));
+    QCOMPARE(child<QComboBox>(&screen, "cboWH")->currentData().toString(), QStringLiteral("GD01"));
+    QCOMPARE(child<QComboBox>(&screen, "cboType")->currentText(), QStringLiteral("IN"));
+    QCOMPARE(child<QLineEdit>(&screen, "txtCode")->text(), QStringLiteral("GD02"));
+    QCOMPARE(screen.lineCount(), 2);
+    QVERIFY(!child<QLineEdit>(&screen, "txtProduct")->isEnabled());
+    // Every row of the transfer is marked, mirrors included, and the stock is back.
+    QCOMPARE(Scalar(QStringLiteral("SELECT count(*) FROM \"AA02c\" WHERE trn_no=? AND NOT "
+                                   "trn_transit"),
+                    {number})
+                 .toInt(),
+             0);
+    QCOMPARE(Scalar(stock).toString(), before);
+    const QString tran = child<QPushButton>(&screen, "cmdTrnNo")->text();
+    QVERIFY(tran.startsWith(QStringLiteral("TRAN/")));
+    QCOMPARE(Scalar(QStringLiteral("SELECT string_agg(trn_wh_code || ':' || trn_small, ',' ORDER "
+                                   "BY trn_seq, trn_wh_code) FROM \"AA02c\" WHERE trn_no=?"),
+                    {tran})
+                 .toString(),
+             QStringLiteral("GD01:4,GD02:-4,GD01:20,GD02:-20"));
+
+    // Confirm prints and puts the transfer's header back for the next document.
+    screen.findChild<EditToolbar*>()->commandAction(EditToolbar::Confirm)->trigger();
+    QVERIFY(screen.findChild<frmRptTrans*>());
+    delete screen.findChild<frmRptTrans*>();
+    QCOMPARE(child<QComboBox>(&screen, "cboDoc")->currentText(), QStringLiteral("STL"));
+    QCOMPARE(child<QComboBox>(&screen, "cboType")->currentText(), QStringLiteral("OUT"));
+    QCOMPARE(child<QLineEdit>(&screen, "txtCode")->text(), QStringLiteral("GD02"));
+    QCOMPARE(child<QLineEdit>(&screen, "txtOri")->text(), QStringLiteral("EXT-9"));
+    QVERIFY(!session().gTransitMode);
+
+    // Nothing is left to reverse: the list comes up empty.
+    chooseDocument(&screen, QStringLiteral("TRAN"));
+    child<QLineEdit>(&screen, "txtOri")->setText(number);
+    reff->setText(QStringLiteral("MOVE-9"));
+    listed = -1;
+    WhenModal([&](QWidget* list) {
+        listed = child<QTableView>(list, "rptControl")->model()->rowCount();
+        child<QPushButton>(list, "PusClose")->click();
+    });
+    QTest::keyClick(reff, Qt::Key_Return);
+    QCOMPARE(listed, 0);
+    QVERIFY(!child<QLineEdit>(&screen, "txtProduct")->isEnabled());
+}

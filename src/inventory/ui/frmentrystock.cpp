@@ -26,6 +26,7 @@
 #include "data/ui/inputhelpers.h"
 #include "data/ui/lookupmodel.h"
 #include "inventory/ui/frmentrydate.h"
+#include "inventory/ui/frmtransactionlist.h"
 #include "masters/company.h"
 #include "masters/principal.h"
 #include "masters/product.h"
@@ -307,7 +308,7 @@ void frmEntryStock::connectBehaviour()
             SaveTransaction();
     });
 
-    // Taking over DOP and SRL documents and reversing transactions come later.
+    // Taking over DOP and SRL documents comes later.
     EnterRuns(txtOri, [this] {
         if (txtOri->text().isEmpty())
             return;
@@ -322,10 +323,28 @@ void frmEntryStock::connectBehaviour()
         if (QWidget* next = NextField(txtOri))
             next->setFocus(Qt::TabFocusReason);
     });
+    AttachLookup(txtReffNo, [this] {
+        if (cboDoc->currentText() != QLatin1String("TRAN"))
+            return;
+        // The documents of the last week; the number goes to "Ext No:", its reference here.
+        session().gSQL = QStringLiteral(
+            "Select trn_no as \"Trn No\",trn_reff as \"Reff No\", trn_date as \"Date\", "
+            "trn_wh_code as \"WH Code\" from \"AA02c\" Where trn_date>=? group by "
+            "trn_no,trn_reff,trn_date, trn_wh_code order by trn_date desc, trn_no");
+        session().gSQLValues = {gSystem().Date_System.addDays(-7)};
+        session().gBrowseTitle = QStringLiteral("Transaction List");
+        frmBrowseData browser(this);
+        browser.exec();
+        if (!session().gBrowseCode.isEmpty()) {
+            txtOri->setText(session().gBrowseCode);
+            txtReffNo->setText(session().gBrowseName);
+            session().gBrowseCode.clear();
+        }
+    });
     EnterRuns(txtReffNo, [this] {
-        if (cboDoc->currentText() == QLatin1String("TRAN") && !txtReffNo->text().isEmpty()) {
-            messages().show(kTitleInfo, kNotYet.arg(QStringLiteral("Reversing a transaction")),
-                            MsgIcon::Information);
+        if (cboDoc->currentText() == QLatin1String("TRAN")) {
+            if (!txtReffNo->text().isEmpty())
+                openTransit();
             return;
         }
         if (QWidget* next = NextField(txtReffNo))
@@ -336,6 +355,75 @@ void frmEntryStock::connectBehaviour()
 QString frmEntryStock::warehouse() const
 {
     return cboWH->currentData().toString();
+}
+
+QString frmEntryStock::transitNumber() const
+{
+    return txtOri->text();
+}
+
+void frmEntryStock::openTransit()
+{
+    // The document's own row first: a transfer's mirror belongs to the other warehouse.
+    auto rs = OpenRowSet(QStringLiteral("Select trn_wh_code, trn_doc_code, trn_type, trn_source, "
+                                        "trn_code, trn_reff, trn_ori From ") +
+                             QLatin1String(kTblTransaction) +
+                             QStringLiteral(" Where trn_no=? order by trn_notes_code='VS', "
+                                            "trn_seq limit 1"),
+                         {txtOri->text()});
+    if (!rs || !rs->next()) {
+        messages().show(kTitleInfo, QStringLiteral("Transaction Number not found!"),
+                        MsgIcon::Information);
+        return;
+    }
+    m_origin = {rs->value(1).toString(), rs->value(0).toString(), rs->value(2).toString(),
+                rs->value(3).toInt(),    rs->value(4).toString(), rs->value(5).toString(),
+                rs->value(6).toString()};
+    cboWH->setCurrentIndex(cboWH->findData(m_origin.warehouse));
+    cboType->setCurrentText(m_origin.type == QLatin1String("IN") ? QStringLiteral("OUT")
+                                                                 : QStringLiteral("IN"));
+    cboSource->setCurrentIndex(m_origin.source);
+    txtCode->setText(m_origin.code);
+    checkCode();
+    if (warehouse() != m_origin.warehouse || !m_codeVerified)
+        return;
+    frmTransactionList list(this);
+    list.exec();
+    if (session().gTransitMode)
+        m_entry->setEnabled(false);
+}
+
+bool frmEntryStock::EnterTransitLine(int seq, const QString& product, const QString& package,
+                                     double qty, const QString& remark)
+{
+    session().gLineSaved = false;
+    session().gTransitMode = true;
+    txtProduct->setText(product);
+    checkProduct();
+    if (!m_productVerified)
+        return false;
+    const int level = cboPackage->findText(package);
+    if (level < 0) {
+        // The product's packages changed since: the quantity would be read in another one.
+        messages().show(
+            kTitleWarning,
+            QStringLiteral("The package %1 is no longer a package of %2.").arg(package, product),
+            MsgIcon::Information);
+        return false;
+    }
+    cboPackage->setCurrentIndex(level);
+    txtQty->setText(QString::number(qAbs(qty)));
+    if (const int r = cboRemarks->findData(remark); r >= 0)
+        cboRemarks->setCurrentIndex(r);
+    m_reverses = {transitNumber(), seq};
+    SaveTransaction();
+    m_reverses = {};
+    return session().gLineSaved;
+}
+
+void frmEntryStock::closeLineEntry()
+{
+    m_entry->setEnabled(false);
 }
 
 const StockDocumentKind* frmEntryStock::document() const
@@ -372,6 +460,9 @@ void frmEntryStock::PrepareObj(bool lineEntry, bool first)
 {
     if (first) {
         m_lineCount = 0;
+        session().gTransitMode = false;
+        m_origin = {};
+        m_reverses = {};
         ClearEdits(this);
         SplitDate(gSystem().Date_System.toString(QStringLiteral("dd/MM/yyyy")), txtDate, txtMonth,
                   txtYear);
@@ -557,7 +648,9 @@ void frmEntryStock::checkCode()
         break;
     }
     case StockSource::Internal: {
-        if (doc == QLatin1String("STII")) {
+        // A reversed "STII" names a company as well.
+        if (doc == QLatin1String("STII") ||
+            (doc == QLatin1String("TRAN") && m_origin.docCode == QLatin1String("STII"))) {
             cMasterCompany c;
             if (c.Rec_Get(QStringLiteral("company_code=? and company_default=false"), {code}))
                 description = c.Name + QStringLiteral(" - ") + c.Addr1;
@@ -717,7 +810,6 @@ void frmEntryStock::SaveTransaction()
     h.deliveryDate = JoinDate(txtDate->text(), txtMonth->text(), txtYear->text());
     h.reff = txtReffNo->text();
     h.ori = txtOri->text();
-    h.transitMode = session().gTransitMode;
     StockLine line;
     line.product = txtProduct->text();
     line.packageLevel = cboPackage->currentIndex() + 1;
@@ -725,6 +817,7 @@ void frmEntryStock::SaveTransaction()
     line.remark = cboRemarks->currentData().toString();
     line.sequence = m_lineCount + 1;
     line.expiry = m_expiry;
+    line.reverses = m_reverses;
     const StockLineSaved saved =
         SaveStockLine(h, line, m_updateNumber ? QString() : cmdTrnNo->text());
     if (!saved.outcome) {
@@ -803,13 +896,27 @@ void frmEntryStock::Preview()
 void frmEntryStock::onCommand(int id)
 {
     switch (id) {
-    case EditToolbar::Confirm:
+    case EditToolbar::Confirm: {
         if (m_rows->rowCount() == 0)
             return;
         Preview();
+        const bool transit = session().gTransitMode;
+        const TransitOrigin origin = m_origin;
         PrepareObj(false, true);
+        if (transit && !origin.docCode.isEmpty()) {
+            // Back to the reversed document's header.
+            cboDoc->setCurrentText(origin.docCode);
+            cboWH->setCurrentIndex(qMax(0, cboWH->findData(origin.warehouse)));
+            cboType->setCurrentText(origin.type);
+            cboSource->setCurrentIndex(origin.source);
+            txtCode->setText(origin.code);
+            txtReffNo->setText(origin.reff);
+            txtOri->setText(origin.ori);
+            checkCode();
+        }
         cboDoc->setFocus();
         break;
+    }
     case EditToolbar::Clear:
         PrepareObj(false, true);
         cboWH->setFocus();

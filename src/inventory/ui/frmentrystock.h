@@ -38,6 +38,15 @@ public:
 
     int lineCount() const { return m_lineCount; }
     bool updateNumber() const { return m_updateNumber; }
+    QString warehouse() const;
+
+    // A "TRAN" document: the number of the document being reversed.
+    QString transitNumber() const;
+    // Enters one line of that document again, reversed, as the user would: product, Enter,
+    // package, quantity, remark, Enter. True when the line was saved (and marked).
+    bool EnterTransitLine(int seq, const QString& product, const QString& package, double qty,
+                          const QString& remark);
+    void closeLineEntry();
 
 private:
     void buildLayout();
@@ -51,7 +60,7 @@ private:
     void onCommand(int id);
     void updateCommands();
     void setHeaderEnabled(bool enabled);
-    QString warehouse() const;
+    void openTransit();
     const StockDocumentKind* document() const;
     StockSource source() const;
     Statement codeLookup() const;
@@ -97,6 +106,14 @@ private:
     bool m_codeVerified = false;
     bool m_productVerified = false;
     QDate m_expiry;  // of the line being entered; invalid: none
+    // The header of the document a "TRAN" document reverses, put back after Confirm.
+    struct TransitOrigin {
+        QString docCode, warehouse, type;
+        int source = 0;
+        QString code, reff, ori;
+    };
+    TransitOrigin m_origin;
+    ReversedLine m_reverses;  // of the line being saved
     QString m_ownCompany;
     QString m_otherCompany;
     double m_balance = 0;          // the stock-card balance last shown
