@@ -61,10 +61,7 @@ frmTransactionList::frmTransactionList(frmEntryStock* entry) : QDialog(entry), m
             reverse(rptControl->currentIndex().row());
     });
     connect(PusProcessAll, &QPushButton::clicked, this, &frmTransactionList::processAll);
-    connect(PusClose, &QPushButton::clicked, this, [this] {
-        m_entry->closeLineEntry();
-        reject();
-    });
+    connect(PusClose, &QPushButton::clicked, this, &frmTransactionList::reject);
 
     RefreshData();
     // Wide enough for every column and the scroll bar.
@@ -123,6 +120,13 @@ void frmTransactionList::reverse(int row)
     m_entry->EnterTransitLine(l.seq, l.product, l.package, l.qty, l.remark);
     RefreshData();
     rptControl->setFocus();
+}
+
+void frmTransactionList::reject()
+{
+    // Closed by the button or by Escape: no line is entered by hand on a Transit document.
+    m_entry->closeLineEntry();
+    QDialog::reject();
 }
 
 void frmTransactionList::processAll()

@@ -20,6 +20,7 @@ class frmTransactionList : public QDialog {
 public:
     explicit frmTransactionList(frmEntryStock* entry);
     void RefreshData();
+    void reject() override;
 
 private:
     struct Line {
