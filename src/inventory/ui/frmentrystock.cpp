@@ -328,9 +328,13 @@ void frmEntryStock::connectBehaviour()
             return;
         // The documents of the last week; the number goes to "Ext No:", its reference here.
         session().gSQL = QStringLiteral(
-            "Select trn_no as \"Trn No\",trn_reff as \"Reff No\", trn_date as \"Date\", "
-            "trn_wh_code as \"WH Code\" from \"AA02c\" Where trn_date>=? group by "
-            "trn_no,trn_reff,trn_date, trn_wh_code order by trn_date desc, trn_no");
+                             "Select trn_no as \"Trn No\",trn_reff as \"Reff No\", "
+                             "trn_date as \"Date\", trn_wh_code as \"WH Code\" "
+                             "from ") +
+                         QLatin1String(kTblTransaction) +
+                         QStringLiteral(
+                             " Where trn_date>=? group by trn_no,trn_reff,trn_date, "
+                             "trn_wh_code order by trn_date desc, trn_no");
         session().gSQLValues = {gSystem().Date_System.addDays(-7)};
         session().gBrowseTitle = QStringLiteral("Transaction List");
         frmBrowseData browser(this);
