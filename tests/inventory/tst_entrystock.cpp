@@ -314,6 +314,13 @@ void tst_EntryStock::transitReversesATransfer()
     QVERIFY(showActive(screen));
     chooseDocument(&screen, QStringLiteral("TRAN"));
     auto* reff = child<QLineEdit>(&screen, "txtReffNo");
+    // A number that is not in the movement log opens nothing and says so.
+    child<QLineEdit>(&screen, "txtOri")->setText(QStringLiteral("NO-SUCH"));
+    reff->setText(QStringLiteral("X"));
+    QTest::keyClick(reff, Qt::Key_Return);
+    QCOMPARE(msgs.texts(), QStringList{QStringLiteral("Transaction Number not found!")});
+    QVERIFY(!QApplication::activeModalWidget());
+    msgs.clear();
     // F1: the documents of the last week; the chosen one's number and reference come back.
     WhenModal([&number](QWidget* w) {
         auto* browser = qobject_cast<BrowseDialog*>(w);

@@ -375,7 +375,9 @@ void frmEntryStock::openTransit()
                              QStringLiteral(" Where trn_no=? order by trn_notes_code='VS', "
                                             "trn_seq limit 1"),
                          {txtOri->text()});
-    if (!rs || !rs->next()) {
+    if (!rs)
+        return;  // the server's error is shown already
+    if (!rs->next()) {
         messages().show(kTitleInfo, QStringLiteral("Transaction Number not found!"),
                         MsgIcon::Information);
         return;
@@ -383,13 +385,19 @@ void frmEntryStock::openTransit()
     m_origin = {rs->value(1).toString(), rs->value(0).toString(), rs->value(2).toString(),
                 rs->value(3).toInt(),    rs->value(4).toString(), rs->value(5).toString(),
                 rs->value(6).toString()};
+    if (cboWH->findData(m_origin.warehouse) < 0) {
+        // The document's warehouse was removed since.
+        messages().show(kTitleInfo, QStringLiteral("Warehouse Code not found!"),
+                        MsgIcon::Information);
+        return;
+    }
     cboWH->setCurrentIndex(cboWH->findData(m_origin.warehouse));
     cboType->setCurrentText(m_origin.type == QLatin1String("IN") ? QStringLiteral("OUT")
                                                                  : QStringLiteral("IN"));
     cboSource->setCurrentIndex(m_origin.source);
     txtCode->setText(m_origin.code);
     checkCode();
-    if (warehouse() != m_origin.warehouse || !m_codeVerified)
+    if (!m_codeVerified)
         return;
     frmTransactionList list(this);
     list.exec();
