@@ -55,7 +55,7 @@ int main(int argc, char* argv[])
         return 1;
     }
     // From the week before this one into this one, again and again.
-    const std::optional<PeriodKey> week = PeriodOf(QDate::currentDate());
+    const PeriodOfDate week = PeriodOf(QDate::currentDate());
     if (!week) {
         std::fprintf(stderr, "this week is not in the calendar\n");
         return 1;

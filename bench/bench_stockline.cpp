@@ -14,7 +14,7 @@
 #include "benchdepot.h"
 #include "app/startup.h"
 #include "data/database.h"
-#include "inventory/period.h"
+#include "data/period.h"
 #include "inventory/stockline.h"
 
 using namespace tovak;
@@ -33,7 +33,7 @@ int prepare()
         std::printf("depot ready: %lld movements\n", rs->value(0).toLongLong());
         return 0;
     }
-    const std::optional<PeriodKey> key = PeriodOf(QDate::currentDate());
+    const PeriodOfDate key = PeriodOf(QDate::currentDate());
     if (!key) {
         std::fprintf(stderr, "no calendar week for today\n");
         return 1;
@@ -99,8 +99,9 @@ int run(int seconds)
     QString trnNo;
     while (t.elapsed() < seconds * 1000) {
         StockLine line;
-        line.product = QStringLiteral("P%1").arg(QRandomGenerator::global()->bounded(kProducts) + 1,
-                                                 6, 10, QLatin1Char('0'));
+        // The products of PR1 (every fortieth), as a return to it requires.
+        line.product = QStringLiteral("P%1").arg(
+            (QRandomGenerator::global()->bounded(kProducts / 40) + 1) * 40, 6, 10, QLatin1Char('0'));
         line.qty = 1;
         line.sequence = saved % 10 + 1;
         const StockLineSaved s = SaveStockLine(h, line, line.sequence == 1 ? QString() : trnNo);

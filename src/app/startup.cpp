@@ -90,8 +90,9 @@ StartOutcome StartApplication(const StartHooks& hooks)
     if (!con.ConnectDatabase())
         return StartOutcome::SetupScreen;
 
-    if (IsDatabaseLocked())
-        return StartOutcome::EndProcess;
+    // A locked database still lets a super user log in and open Setting to clear the lock;
+    // the main window turns everyone else away after the login.
+    gSystem().Rec_Get();
 
     if (gSystem().TOVAK_Ver != session().gAppVersion) {
         messages().show(QStringLiteral("Wrong Version Database"),

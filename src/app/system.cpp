@@ -112,6 +112,11 @@ QString CalendarWarning(const QDate& systemDate)
                            : QStringLiteral("(no weeks)"));
 }
 
+QString DatabaseLockedText()
+{
+    return QStringLiteral("Connection database is locking by Administrator! Try again later");
+}
+
 bool IsDatabaseLocked()
 {
     cSystem& system = gSystem();
@@ -119,8 +124,7 @@ bool IsDatabaseLocked()
     if (system.Lock_System)
         messages().show(
             kTitleWarning,
-            QStringLiteral("Connection database is locking by Administrator! Try again later"),
-            MsgIcon::Information);
+DatabaseLockedText(), MsgIcon::Information);
     return system.Lock_System;
 }
 

@@ -48,6 +48,9 @@ cSystem& gSystem();
 // date cannot move past its last week. Empty otherwise.
 QString CalendarWarning(const QDate& systemDate);
 
+// "Connection database is locking by Administrator! Try again later"
+QString DatabaseLockedText();
+
 // Reloads the settings and tells whether the database is locked, showing the lock
 // message when it is.
 bool IsDatabaseLocked();

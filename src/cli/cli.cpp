@@ -1,5 +1,6 @@
 #include "cli.h"
 
+#include <QRegularExpression>
 #include <QStringDecoder>
 
 #include <cstdio>
@@ -138,6 +139,17 @@ void out(const QString& text)
 {
     std::fprintf(stdout, "%s\n", text.toLocal8Bit().constData());
     std::fflush(stdout);
+}
+
+std::optional<QDate> isoDate(const QString& text)
+{
+    static const QRegularExpression form(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+    if (!form.match(text).hasMatch())
+        return std::nullopt;
+    const QDate date = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+    if (!date.isValid())
+        return std::nullopt;
+    return date;
 }
 
 void err(const QString& text)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCommandLineParser>
+#include <QDate>
 #include <QStringList>
 
 #include <functional>
@@ -66,6 +67,10 @@ struct Subcommand {
 };
 // Runs args[1] of the group args[0]; prints the group's help for --help or no command.
 int dispatch(const QStringList& args, const QString& summary, const QList<Subcommand>& commands);
+
+// A date written YYYY-MM-DD and nothing else; nothing for any other text or an impossible
+// date.
+std::optional<QDate> isoDate(const QString& text);
 
 // One line from standard input, at a terminal asked for without echo. Nothing when the
 // input ended, the line is longer than 1,000 characters or is not UTF-8 (each said).

@@ -1,52 +1,55 @@
-#include <QFile>
-#include <QStringDecoder>
-
-#include <cmath>
-
 #include "app/session.h"
 #include "app/useraccount.h"
 #include "cli.h"
-#include "data/formatting.h"
+#include "data/csv.h"
 #include "inventory/stockline.h"
 
 namespace tovak::cli {
 
 namespace {
 
-// One CSV field list per line: product,package,qty,remark; a first line naming the columns
-// is passed over.
+// The lines of a CSV file whose first line names its fields: product, package, qty and,
+// when wanted, remark and expiry (YYYY-MM-DD), in any order and case.
 bool readLines(const QString& path, QList<StockLine>* lines, QString* error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
+    CsvTable csv;
+    if (const Outcome o = ReadCsv(path, &csv); !o) {
+        *error = o.message;
         return false;
     }
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    const QStringList rows = QString(utf8.decode(file.readAll())).split(QLatin1Char('\n'));
-    if (utf8.hasError()) {
-        *error = QStringLiteral("%1 is not UTF-8 text").arg(path);
+    const int product = csv.column(QStringLiteral("product"));
+    const int package = csv.column(QStringLiteral("package"));
+    const int qty = csv.column(QStringLiteral("qty"));
+    const int remark = csv.column(QStringLiteral("remark"));
+    const int expiry = csv.column(QStringLiteral("expiry"));
+    if (product < 0 || package < 0 || qty < 0) {
+        *error = QStringLiteral("%1, line 1: the fields product, package and qty are needed "
+                                "(remark and expiry may follow)")
+                     .arg(path);
         return false;
     }
-    for (int i = 0; i < rows.size(); ++i) {
-        const QString row = rows[i].trimmed();
-        if (row.isEmpty() || (i == 0 && row.startsWith(QLatin1String("product"))))
-            continue;
-        const QStringList f = row.split(QLatin1Char(','));
+    for (size_t i = 0; i < csv.rows.size(); ++i) {
+        const QStringList& f = csv.rows[i];
+        StockLine line;
         bool okLevel = false;
         bool okQty = false;
-        StockLine line;
-        line.product = f.value(0).trimmed().toUpper();
-        line.packageLevel = f.value(1).trimmed().toInt(&okLevel);
-        line.qty = f.value(2).trimmed().toDouble(&okQty);
-        line.remark = f.value(3).trimmed().toUpper();
-        if (f.size() < 3 || f.size() > 4 || line.product.isEmpty() || !okLevel ||
-            line.packageLevel < 1 || line.packageLevel > 3 || !okQty || line.qty <= 0 ||
-            line.qty != std::floor(line.qty)) {
-            *error = QStringLiteral("%1 line %2: expected product,package (1-3),quantity (a "
-                                    "whole number above 0)[,remark]")
+        line.product = f[product].toUpper();
+        line.packageLevel = f[package].toInt(&okLevel);
+        line.qty = f[qty].toDouble(&okQty);
+        line.remark = remark < 0 ? QString() : f[remark].toUpper();
+        std::optional<QDate> date;
+        if (expiry >= 0 && !f[expiry].isEmpty() && !(date = isoDate(f[expiry]))) {
+            *error = QStringLiteral("%1, line %2: the expiry is not a date YYYY-MM-DD")
                          .arg(path)
-                         .arg(i + 1);
+                         .arg(csv.lines[i]);
+            return false;
+        }
+        line.expiry = date.value_or(QDate());
+        if (line.product.isEmpty() || !okLevel || !okQty) {
+            *error = QStringLiteral("%1, line %2: expected a product, a package (1-3) and a "
+                                    "quantity")
+                         .arg(path)
+                         .arg(csv.lines[i]);
             return false;
         }
         line.sequence = static_cast<int>(lines->size()) + 1;
@@ -63,15 +66,19 @@ int post(const QStringList& args)
 {
     const CommandHelp help{
         QStringLiteral("stock post"),
-        QStringLiteral("--as USER --doc DOC --wh W (--product P --qty N [--package 1|2|3] "
-                       "[--remark R] | --lines FILE) [--code C] [--type IN|OUT] [--source "
-                       "SOURCE] [--reff R] [--ext E] [connection options]"),
-        QStringLiteral("Posts a stock document through the same save as the stock entry "
-                       "screen, line by line, and prints its number. The type and source "
-                       "follow the document as on the screen. Package 1 is the largest, 3 the "
-                       "smallest (the default). --lines takes a CSV file of "
-                       "product,package,qty,remark lines. All lines are saved, or none. Exit "
-                       "3 when the stock is not enough or a rule of the system refused a line.")};
+        QStringLiteral("--as USER --doc DOC --wh W --code C (--product P --qty N [--package "
+                       "1|2|3] [--remark R] [--expiry YYYY-MM-DD] | --lines FILE) [--type "
+                       "IN|OUT] [--date YYYY-MM-DD] [--reff R] [--ext E] "
+                       "[--unregistered-customer] [--authorised-by USER] [connection options]"),
+        QStringLiteral("Posts a stock document through the same save and the same rules as the "
+                       "stock entry screen and prints its number. The type and source follow "
+                       "the document as on the screen (only STL takes --type). Package 1 is the "
+                       "largest, 3 the smallest (the default). --lines takes a CSV file whose "
+                       "first line names the fields product, package, qty and, when wanted, "
+                       "remark and expiry. All lines are saved, or none. A receipt of a product "
+                       "with an age limit needs an expiry far enough ahead, or --authorised-by "
+                       "a super user whose password is read from standard input. Exit 3 when "
+                       "a rule of the system refused (the screen's message is printed).")};
     QCommandLineParser parser;
     addConnectionOptions(parser);
     const QList<std::pair<const char*, const char*>> options{
@@ -82,19 +89,25 @@ int post(const QStringList& args)
         {"qty", "Quantity in the package, a whole number above 0."},
         {"package", "Package level: 1 the largest, 2 the middle, 3 the smallest (default)."},
         {"remark", "Remark code of the line."},
-        {"lines", "A CSV file of product,package,qty,remark lines."},
+        {"expiry", "Expiry date of a one-line receipt, YYYY-MM-DD."},
+        {"lines", "A CSV file of lines, its first line naming the fields."},
         {"code", "The counterpart: principal, customer, other warehouse or company."},
-        {"type", "IN or OUT, where the document allows a choice."},
-        {"source", "PRINCIPAL, CUSTOMER, OTHER WAREHOUSE, INTERNAL, WRITE OFF or SAMPLE."},
+        {"type", "IN or OUT, for the document STL."},
+        {"date", "The document date, YYYY-MM-DD."},
         {"reff", "Reference number."},
         {"ext", "External number."},
+        {"authorised-by", "The super user who allows a receipt whose expiry is missing or "
+                          "too short; the password is read from standard input."},
     };
     for (const auto& [name, text] : options)
         parser.addOption({QLatin1String(name), QLatin1String(text), QStringLiteral("value")});
+    parser.addOption({QStringLiteral("unregistered-customer"),
+                      QStringLiteral("Take a customer code that is not a registered customer.")});
     int exitCode = kDone;
     if (!parse(parser, args, help, &exitCode))
         return exitCode;
     auto value = [&parser](const char* name) { return parser.value(QLatin1String(name)).trimmed(); };
+    auto isSet = [&parser](const char* name) { return parser.isSet(QLatin1String(name)); };
 
     const StockDocumentKind* doc = FindStockDocument(value("doc").toUpper());
     if (!doc || doc->code == QLatin1String("TRAN"))
@@ -103,27 +116,24 @@ int post(const QStringList& args)
     StockHeader header;
     header.docCode = doc->code;
     header.warehouse = value("wh").toUpper();
-    header.type = parser.isSet(QStringLiteral("type")) ? value("type").toUpper() : doc->type;
+    header.type = isSet("type") ? value("type").toUpper() : doc->type;
     header.source = doc->source;
-    if (parser.isSet(QStringLiteral("source"))) {
-        const int at = static_cast<int>(StockSourceNames().indexOf(value("source").toUpper()));
-        if (at < 0)
-            return usageError(QStringLiteral("--source takes one of: ") +
-                                  StockSourceNames().join(QStringLiteral(", ")),
-                              help.command);
-        header.source = StockSource(at);
-    }
     header.code = value("code").toUpper();
     header.reff = value("reff").toUpper();
     header.ori = value("ext").toUpper();
+    header.unregisteredCustomer = isSet("unregistered-customer");
     if (header.warehouse.isEmpty() || value("as").isEmpty())
         return usageError(QStringLiteral("stock post needs --as and --wh"), help.command);
-    if (header.type != QLatin1String("IN") && header.type != QLatin1String("OUT"))
-        return usageError(QStringLiteral("--type takes IN or OUT"), help.command);
+    if (isSet("date")) {
+        const std::optional<QDate> date = isoDate(value("date"));
+        if (!date)
+            return usageError(QStringLiteral("--date takes a date as YYYY-MM-DD"), help.command);
+        header.deliveryDate = *date;
+    }
 
     QList<StockLine> lines;
-    if (parser.isSet(QStringLiteral("lines"))) {
-        if (parser.isSet(QStringLiteral("product")) || parser.isSet(QStringLiteral("qty")))
+    if (isSet("lines")) {
+        if (isSet("product") || isSet("qty") || isSet("expiry"))
             return usageError(QStringLiteral("give --lines or --product and --qty, not both"),
                               help.command);
         QString error;
@@ -135,14 +145,19 @@ int post(const QStringList& args)
         bool okLevel = true;
         line.product = value("product").toUpper();
         line.qty = value("qty").toDouble(&okQty);
-        if (parser.isSet(QStringLiteral("package")))
+        if (isSet("package"))
             line.packageLevel = value("package").toInt(&okLevel);
         line.remark = value("remark").toUpper();
-        if (line.product.isEmpty() || !okQty || line.qty <= 0 || line.qty != std::floor(line.qty) ||
-            !okLevel || line.packageLevel < 1 || line.packageLevel > 3)
-            return usageError(QStringLiteral("--product, --qty (a whole number above 0) and "
-                                             "--package 1, 2 or 3 describe the line"),
+        if (line.product.isEmpty() || !okQty || !okLevel)
+            return usageError(QStringLiteral("--product and --qty (a number) describe the line"),
                               help.command);
+        if (isSet("expiry")) {
+            const std::optional<QDate> expiry = isoDate(value("expiry"));
+            if (!expiry)
+                return usageError(QStringLiteral("--expiry takes a date as YYYY-MM-DD"),
+                                  help.command);
+            line.expiry = *expiry;
+        }
         lines << line;
     }
 
@@ -154,28 +169,36 @@ int post(const QStringList& args)
         return kFailed;
     }
     session().gUserCode = account.Code;
-
-    // The whole document or nothing: each line is a savepoint of one transaction.
-    DbTransaction document;
-    if (!document.isActive()) {
-        err(LastDbError().description);
-        return kFailed;
-    }
-    QString trnNo;
-    for (const StockLine& line : lines) {
-        const StockLineSaved saved = SaveStockLine(header, line, trnNo);
-        if (!saved.outcome) {
-            err(QStringLiteral("line %1 (%2): %3").arg(line.sequence).arg(line.product,
-                                                                          saved.outcome.message));
-            return saved.outcome.refused ? kRefused : kFailed;
+    if (isSet("authorised-by")) {
+        const QString supervisor = value("authorised-by").toUpper();
+        const std::optional<QString> password =
+            readSecret(QStringLiteral("Password of %1: ").arg(supervisor));
+        if (!password)
+            return kFailed;
+        // The authorisation dialog's own check, with its messages.
+        if (Authorize(supervisor, *password) != AuthResult::Granted) {
+            err(QStringLiteral("%1 did not authorise the expiry").arg(supervisor));
+            return kRefused;
         }
-        trnNo = saved.trnNo;
+        for (StockLine& line : lines)
+            line.authorisedBy = supervisor;
     }
-    if (!document.commit()) {
-        err(LastDbError().description);
-        return kFailed;
+
+    const StockLineSaved saved = SaveStockDocument(header, lines, {});
+    if (!saved.outcome) {
+        const StockLine* at = nullptr;
+        for (const StockLine& line : lines)
+            if (line.sequence == saved.line)
+                at = &line;
+        err(at ? QStringLiteral("line %1 (%2): %3").arg(at->sequence).arg(at->product,
+                                                                         saved.outcome.message)
+               : saved.outcome.message);
+        if (saved.outcome.refused && header.source == StockSource::Customer &&
+            saved.outcome.message == UnregisteredCustomerText(header.code))
+            err(QStringLiteral("give --unregistered-customer to take it all the same"));
+        return saved.outcome.refused ? kRefused : kFailed;
     }
-    out(trnNo);
+    out(saved.trnNo);
     return kDone;
 }
 

@@ -24,15 +24,17 @@ int date(const QStringList& args)
          {QStringLiteral("backup"),
           QStringLiteral(
               "Back the database up first, as 'tovakctl backup' does (named as a "
-              "closing backup before a monthly closing); the date stays when it fails.")},
+              "closing backup before a monthly closing); the date stays when it fails. A "
+              "move that makes a monthly closing backs up without being asked.")},
          {QStringLiteral("no-backup"),
-          QStringLiteral("Move the date without a backup (the default).")}},
+          QStringLiteral("Move the date without a backup, also before a monthly closing.")}},
         [&help](const QCommandLineParser& parser) {
             const QStringList given = parser.positionalArguments();
-            const QDate to = QDate::fromString(given.value(0), Qt::ISODate);
-            if (!to.isValid())
+            const std::optional<QDate> parsed = isoDate(given.value(0));
+            if (!parsed)
                 return usageError(QStringLiteral("system date needs a date as YYYY-MM-DD"),
                                   help.command);
+            const QDate to = *parsed;
             cSystem& system = gSystem();
             system.Rec_Get();
             SystemSettingsChange change;
@@ -41,15 +43,18 @@ int date(const QStringList& args)
             change.tax = system.Tax_Default;
             change.inventory = system.Inv_System;
             change.closingAgreed = parser.isSet(QStringLiteral("closing-ok"));
-            if (parser.isSet(QStringLiteral("backup"))) {
-                if (parser.isSet(QStringLiteral("no-backup")))
-                    return usageError(QStringLiteral("--backup and --no-backup exclude each other"),
-                                      help.command);
-                const DateMove planned = CheckDateMove(system.Date_System, to);
-                if (!planned.outcome)
-                    return report(planned.outcome);
-                if (planned.closing && !change.closingAgreed)
-                    return report(ClosingNotAgreed(to));
+            const bool backup = parser.isSet(QStringLiteral("backup"));
+            const bool noBackup = parser.isSet(QStringLiteral("no-backup"));
+            if (backup && noBackup)
+                return usageError(QStringLiteral("--backup and --no-backup exclude each other"),
+                                  help.command);
+            const DateMove planned = CheckDateMove(system.Date_System, to);
+            if (!planned.outcome)
+                return report(planned.outcome);
+            if (planned.closing && !change.closingAgreed)
+                return report(ClosingNotAgreed(to));
+            // As on the settings screen, a monthly closing is backed up first.
+            if (backup || (!noBackup && planned.closing && planned.monthly)) {
                 const Outcome backedUp = RunBackup(DefaultBackupOptions(planned.monthly));
                 if (!backedUp)
                     return report(backedUp);

@@ -543,7 +543,12 @@ bool OpenConnection(const ConnectionParams& params, QString* error)
         {"connect_timeout", "10"},
         {"application_name", "tovak"},
         {"client_encoding", "UTF8"},
-        {"options", "-c DateStyle=ISO,YMD -c standard_conforming_strings=on"},
+        // The server checks every few seconds that a client is still there, in a long
+        // statement and between statements, so a computer that died holding stock locks
+        // lets go of them within seconds.
+        {"options", "-c DateStyle=ISO,YMD -c standard_conforming_strings=on "
+                    "-c client_connection_check_interval=5000 -c tcp_keepalives_idle=10 "
+                    "-c tcp_keepalives_interval=5 -c tcp_keepalives_count=3"},
         // A server that stops answering is noticed instead of freezing the window.
         {"keepalives", "1"},
         {"keepalives_idle", "30"},

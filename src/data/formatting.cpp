@@ -100,13 +100,17 @@ QString FormatPackQty(double qty, double& ctn1, double& ctn2)
         ctn2 = 1;
     if (!IsCountable(qty) || !IsCountable(ctn1) || !IsCountable(ctn2))
         return {};
+    // A shortage is split like stock and each count carries the sign: -12 pieces at 4 a
+    // box are "0 / -3 / 0", never "-1 / 7 / 0".
+    const double sign = qty < 0 ? -1 : 1;
+    const double a = std::fabs(qty);
     const double big = ctn1 * ctn2;
-    const double l = std::floor(qty / big);
-    const double m = std::floor((qty - l * big) / ctn2);
-    const double s = qty - (l * big + m * ctn2);
+    const double l = std::floor(a / big);
+    const double m = std::floor((a - l * big) / ctn2);
+    const double s = a - (l * big + m * ctn2);
     if (!IsCountable(l) || !IsCountable(m) || !IsCountable(s))
         return {};
-    return joinCounts({roundHalfAway(l), roundHalfAway(m), roundHalfAway(s)});
+    return joinCounts({roundHalfAway(sign * l), roundHalfAway(sign * m), roundHalfAway(sign * s)});
 }
 
 QString FormatQtyMS(double qty, double ctn1, double ctn2)
@@ -116,14 +120,16 @@ QString FormatQtyMS(double qty, double ctn1, double ctn2)
         ctn2 = 1;
     if (!IsCountable(qty) || !IsCountable(ctn2))
         return {};
-    const double m = std::floor(qty / ctn2);
+    const long long sign = qty < 0 ? -1 : 1;
+    const double a = std::fabs(qty);
+    const double m = std::floor(a / ctn2);
     if (!IsCountable(m))
         return {};
     long long divisor = roundHalfEven(ctn2);
     if (divisor == 0)
         divisor = 1;  // a content below one half would divide by zero
-    const long long s = roundHalfEven(qty) % divisor;
-    return joinCounts({roundHalfAway(m), s});
+    const long long s = roundHalfEven(a) % divisor;
+    return joinCounts({sign * roundHalfAway(m), sign * s});
 }
 
 QString DisplayText(const QVariant& value)

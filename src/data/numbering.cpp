@@ -3,21 +3,32 @@
 #include "app/session.h"
 #include "app/system.h"
 #include "data/database.h"
+#include "data/period.h"
 
 namespace tovak {
 
 namespace {
 
-QString defaultCompanyId()
+// The depot code of the default company, "QRL" without one; false when the read failed.
+bool defaultCompanyId(QString* id)
 {
     auto rs = QueryRows(QStringLiteral(
         "SELECT company_id FROM mst_company WHERE company_default=true LIMIT 1"));
-    if (!rs || !rs->next())
-        return QStringLiteral("QRL");
-    return rs->value(0).toString();
+    if (!rs)
+        return false;
+    *id = rs->next() ? rs->value(0).toString() : QStringLiteral("QRL");
+    return true;
 }
 
 }  // namespace
+
+QString FormatNumber(const QString& depotCode, int periodYear, double sequence)
+{
+    const QString year = QString::number(periodYear % 100).rightJustified(2, u'0');
+    // A number beyond seven digits keeps all of them.
+    const QString seq = QString::number(static_cast<qlonglong>(sequence)).rightJustified(7, u'0');
+    return QLatin1Char('/') + depotCode + QLatin1Char('/') + year + QLatin1Char('/') + seq;
+}
 
 QString cNumber::GenerateNumber(int code)
 {
@@ -32,10 +43,11 @@ QString cNumber::GenerateNumber(int code)
     }
     cSystem& system = gSystem();
     system.Rec_Get();
-    const QString year = QString::number(system.Date_System.year() % 100).rightJustified(2, u'0');
-    // A number beyond seven digits keeps all of them.
-    const QString seq = QString::number(static_cast<qlonglong>(Seq_Number)).rightJustified(7, u'0');
-    return QLatin1Char('/') + defaultCompanyId() + QLatin1Char('/') + year + QLatin1Char('/') + seq;
+    // Outside the calendar no line can be saved; the forecast still shows the date's year.
+    const PeriodOfDate period = PeriodOf(system.Date_System);
+    QString depot = QStringLiteral("QRL");
+    defaultCompanyId(&depot);
+    return FormatNumber(depot, period ? period->year : system.Date_System.year(), Seq_Number);
 }
 
 cNumber& gNumber()
@@ -49,24 +61,22 @@ QString ClaimStamp(const QDateTime& now)
     return now.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) + QLatin1Char('-') + ComputerName();
 }
 
-bool ClaimNumber(int code, const cNumber& number)
+ClaimedNumber ClaimNumber(int code, const QString& prefix, int periodYear, const QDateTime& now)
 {
-    return ClaimNumber(code, number, QDateTime::currentDateTime());
-}
-
-bool ClaimNumber(int code, const cNumber& number, const QDateTime& now)
-{
-    if (!number.Found)
-        return false;
-    // Won only when this update raised the row to the forecast: a later look for the new
-    // stamp cannot tell two claims of one computer within one second apart.
-    const QVariant stamp =
-        number.Time_Stamp.isNull() ? QVariant(QMetaType::fromType<QString>()) : number.Time_Stamp;
+    QString depot;
+    if (!defaultCompanyId(&depot))
+        return {Outcome::failed(LastDbError().description), {}};
     auto rs = QueryRows(QStringLiteral("UPDATE setting_number SET seq_number=seq_number+1, "
-                                       "upd_date=? WHERE code=? AND upd_date IS NOT DISTINCT "
-                                       "FROM ? RETURNING seq_number"),
-                        {ClaimStamp(now), code, stamp});
-    return rs && rs->size() == 1 && rs->next() && rs->value(0).toDouble() == number.Seq_Number;
+                                       "upd_date=? WHERE code=? RETURNING seq_number"),
+                        {ClaimStamp(now), code});
+    if (!rs)
+        return {Outcome::failed(LastDbError().description), {}};
+    if (!rs->next())
+        return {Outcome::failed(QStringLiteral("The document counter %1 is missing from "
+                                               "setting_number; run 'tovakctl db upgrade'.")
+                                    .arg(code)),
+                {}};
+    return {Outcome::done(), prefix + FormatNumber(depot, periodYear, rs->value(0).toDouble())};
 }
 
 Outcome ResetNumberCounters()

@@ -20,16 +20,13 @@ DateMove CheckDateMove(const QDate& from, const QDate& to)
                                           from.toString(QStringLiteral("dd/MM/yyyy"))));
         return move;
     }
-    const std::optional<PeriodKey> current = PeriodOf(from);
-    const std::optional<PeriodKey> target = to == from ? current : PeriodOf(to);
-    if (!current || !target) {
-        const DbError error = LastDbError();
-        move.outcome =
-            error.description.isEmpty()
-                ? Outcome::refusedWith(QStringLiteral("Date not found at Calendar Operational"))
-                : Outcome::failed(error.description);
-        return move;
-    }
+    const PeriodOfDate current = PeriodOf(from);
+    const PeriodOfDate target = to == from ? current : PeriodOf(to);
+    for (const PeriodOfDate* p : {&current, &target})
+        if (!*p) {
+            move.outcome = p->outcome;
+            return move;
+        }
     move.target = *target;
     if (target->start == current->start)
         return move;

@@ -3,7 +3,7 @@
 #include <QDate>
 
 #include "data/outcome.h"
-#include "inventory/period.h"
+#include "data/period.h"
 
 namespace tovak {
 

@@ -1,8 +1,13 @@
 #include "stockline.h"
 
 #include <algorithm>
+#include <map>
+#include <optional>
+#include <tuple>
 
+#include "app/system.h"
 #include "data/database.h"
+#include "data/numbering.h"
 #include "data/formatting.h"
 #include "inventory/trninv.h"
 
@@ -10,42 +15,38 @@ namespace tovak {
 
 namespace {
 
-const QString kSaveError = QStringLiteral("Error while saving data. Contact Your's IT!");
-
-struct Warehouse {
-    bool found = false;
-    QString distric;
-    bool building = false;
-};
-
-Warehouse warehouseOf(const QString& code)
-{
-    Warehouse w;
-    auto rs = QueryRows(QStringLiteral("SELECT wh_distric, wh_tipe FROM mst_warehouse WHERE "
-                                       "wh_code = ?"),
-                        {code});
-    if (rs && rs->next()) {
-        w.found = true;
-        w.distric = rs->value(0).toString();
-        w.building = rs->value(1).toBool();
-    }
-    return w;
-}
-
 bool isRetryable()
 {
     const QString state = LastDbError().number;
     return state == QLatin1String("40P01") || state == QLatin1String("40001");
 }
 
-// The rows a line writes and the warehouse whose stock it checks, by the rules of the
-// stock entry.
+StockLineSaved refuse(const QString& text, int line = 0, const QString& warehouse = {})
+{
+    return {Outcome::refusedWith(text), {}, warehouse, line};
+}
+
+StockLineSaved fail(const QString& text, int line = 0)
+{
+    return {Outcome::failed(text), {}, {}, line};
+}
+
+// A failed statement; a deadlock or serialization failure asks for the document again.
+StockLineSaved failedStatement(bool* retry, int line = 0)
+{
+    *retry = isRetryable();
+    return fail(LastDbError().description, line);
+}
+
+// The rows a document writes per line and the warehouse whose stock it checks, by the
+// rules of the stock entry.
 struct Plan {
-    QString checked;  // empty: no stock check
+    QString checked;      // empty: no stock check
     bool mirror = false;  // a "VS" row in the other warehouse
 };
 
-Plan planOf(const StockHeader& h, bool reversal)
+// Nothing when a read failed.
+std::optional<Plan> planOf(const StockHeader& h, bool reversal)
 {
     Plan p;
     const bool out = h.type == QLatin1String("OUT");
@@ -54,179 +55,298 @@ Plan planOf(const StockHeader& h, bool reversal)
             p.checked = h.warehouse;
         return p;
     }
-    const Warehouse own = warehouseOf(h.warehouse);
-    const Warehouse other = warehouseOf(h.code);
-    const bool sameCompany = other.found && own.distric == other.distric;
+    auto rs = QueryRows(QStringLiteral("SELECT wh_code, coalesce(wh_distric, ''), wh_tipe FROM "
+                                       "mst_warehouse WHERE wh_code IN (?, ?)"),
+                        {h.warehouse, h.code});
+    if (!rs)
+        return std::nullopt;
+    QString ownCompany, otherCompany;
+    bool otherFound = false, otherBuilding = false;
+    while (rs->next()) {
+        if (rs->value(0).toString() == h.warehouse) {
+            ownCompany = rs->value(1).toString();
+        } else {
+            otherFound = true;
+            otherCompany = rs->value(1).toString();
+            otherBuilding = rs->value(2).toBool();
+        }
+    }
+    const bool sameCompany = otherFound && ownCompany == otherCompany;
     if (out && !reversal)
         p.checked = h.warehouse;
     static const QStringList unchecked{"SLD", "SRD", "TRAN", "WTL"};
     if (!unchecked.contains(h.docCode) && !reversal && sameCompany)
         p.checked = out ? h.warehouse : h.code;
     // The other warehouse's side is written for a building of the same company only.
-    p.mirror = sameCompany && other.building;
+    p.mirror = sameCompany && otherBuilding;
     return p;
 }
 
-StockLineSaved refuse(const QString& text, const QString& warehouse = {})
+// A line with what its rules found out.
+struct CheckedLine {
+    const StockLine* line = nullptr;
+    StockProduct product;
+    double small = 0;
+};
+
+// The type and source a document takes: its own, both types for "STL", the reversed
+// line's for "TRAN" (checked line by line).
+QString headerKindRefusal(const StockHeader& h, const StockDocumentKind& doc)
 {
-    return {Outcome::refusedWith(text), {}, warehouse};
+    const bool in = h.type == QLatin1String("IN");
+    const bool out = h.type == QLatin1String("OUT");
+    if (!in && !out)
+        return QStringLiteral("The type must be IN or OUT.");
+    if (doc.code == QLatin1String("TRAN"))
+        return {};
+    const bool anyType = doc.code == QLatin1String("STL");
+    if ((anyType || h.type == doc.type) && h.source == doc.source)
+        return {};
+    return QStringLiteral("Document %1 takes type %2 and source %3.")
+        .arg(doc.code, anyType ? QStringLiteral("IN or OUT") : doc.type,
+             StockSourceNames().value(int(doc.source)));
 }
 
-StockLineSaved fail(const QString& text)
+// A "TRAN" line must reverse a recorded line of the header's warehouse, with the opposite
+// type and the same source, code and product. Sets the reversed document's code.
+StockLineSaved checkReversed(const StockHeader& h, const StockLine& line, QString* originDoc)
 {
-    return {Outcome::failed(text), {}, {}};
+    const ReversedLine& r = line.reverses;
+    auto rs = QueryRows(QStringLiteral("SELECT trn_doc_code, trn_type, trn_source, trn_code, "
+                                       "trn_prd_code FROM ") +
+                            QLatin1String(kTblTransaction) +
+                            QStringLiteral(" WHERE trn_no=? AND trn_seq=? AND trn_wh_code=? AND "
+                                           "coalesce(trn_notes_code, '')<>'VS' AND "
+                                           "trn_doc_code<>'TRAN' LIMIT 1"),
+                        {r.trnNo, r.sequence, h.warehouse});
+    if (!rs)
+        return fail(LastDbError().description, line.sequence);
+    if (!rs->next())
+        return refuse(QStringLiteral("Line %1 of %2 is not a line of warehouse %3.")
+                          .arg(r.sequence)
+                          .arg(r.trnNo, h.warehouse),
+                      line.sequence);
+    const QString opposite = rs->value(1).toString() == QLatin1String("IN") ? QStringLiteral("OUT")
+                                                                            : QStringLiteral("IN");
+    if (h.type != opposite || int(h.source) != rs->value(2).toInt() ||
+        h.code != rs->value(3).toString() || line.product != rs->value(4).toString())
+        return refuse(QStringLiteral("A Transit line takes the opposite type and the source, "
+                                     "code and product of line %1 of %2.")
+                          .arg(r.sequence)
+                          .arg(r.trnNo),
+                      line.sequence);
+    if (originDoc->isEmpty())
+        *originDoc = rs->value(0).toString();
+    return {Outcome::done(), {}, {}, 0};
 }
+
+// The rules of one line, read inside the save's transaction.
+StockLineSaved checkLine(const StockHeader& h, const StockLine& line, const QDate& today,
+                         CheckedLine* checked)
+{
+    const int seq = line.sequence;
+    if (seq < 1 || seq > kMaxDocumentLines)
+        return refuse(QStringLiteral("A document holds at most 32,767 lines."), seq);
+    checked->line = &line;
+    if (Outcome o = CheckStockProduct(h, line.product, &checked->product); !o)
+        return {o, {}, {}, seq};
+    if (Outcome o = SmallestUnits(checked->product, line.packageLevel, line.qty, &checked->small);
+        !o)
+        return {o, {}, {}, seq};
+    if (!line.remark.isEmpty()) {
+        auto rs = QueryRows(QStringLiteral("SELECT 1 FROM mst_remarks WHERE remarks_code=?"),
+                            {line.remark});
+        if (!rs)
+            return fail(LastDbError().description, seq);
+        if (!rs->next())
+            return refuse(QStringLiteral("Remark Code not found!"), seq);
+    }
+    if (ExpiryNeedsAuthorisation(h.docCode, checked->product, today, line.expiry)) {
+        if (line.authorisedBy.isEmpty())
+            return refuse(ExpiryRefusedText(checked->product, today), seq);
+        if (Outcome o = CheckSupervisor(line.authorisedBy); !o)
+            return {o, {}, {}, seq};
+    }
+    return {Outcome::done(), {}, {}, 0};
+}
+
+// A balance row a document locks: exclusively where it writes, shared where it only
+// checks the stock.
+struct BalanceKey {
+    QString warehouse, product;
+    bool write = false;
+    bool operator<(const BalanceKey& o) const
+    {
+        return std::tie(warehouse, product) < std::tie(o.warehouse, o.product);
+    }
+};
 
 // One attempt in a transaction of its own. retry is set when the server chose this
 // transaction as the victim of a deadlock or a serialization failure.
-StockLineSaved attempt(const StockHeader& h, const StockLine& line, const QString& trnNo,
+StockLineSaved attempt(const StockHeader& h, const QList<StockLine>& lines, const QString& givenNo,
                        bool* retry)
 {
     *retry = false;
     ClearDbError();
     const StockDocumentKind* doc = FindStockDocument(h.docCode);
     if (!doc)
-        return fail(QStringLiteral("There is no document %1.").arg(h.docCode));
+        return refuse(QStringLiteral("There is no document %1.").arg(h.docCode));
+    if (lines.isEmpty())
+        return refuse(QStringLiteral("A document needs at least one line."));
+    if (const QString kind = headerKindRefusal(h, *doc); !kind.isEmpty())
+        return refuse(kind);
+    const bool tran = doc->code == QLatin1String("TRAN");
+    for (const StockLine& line : lines)
+        if (line.reverses.trnNo.isEmpty() == tran)
+            return refuse(QStringLiteral("A Transit line reverses a line of an earlier document, "
+                                         "and only a Transit line does."),
+                          line.sequence);
+
     DbTransaction tx;
     if (!tx.isActive())
         return fail(LastDbError().description);
-    // The business date, read with the settings row shared: a closing that moves it waits
-    // for this line, and this line for the closing.
-    auto sys = QueryRows(QStringLiteral("SELECT sys_date FROM setting_system WHERE "
+    // The business date and the lock, read with the settings row shared: a closing that
+    // moves the date waits for this document, and this document for the closing.
+    auto sys = QueryRows(QStringLiteral("SELECT sys_date, sys_lock FROM setting_system WHERE "
                                         "sys_auth='P' FOR SHARE"));
-    if (!sys || !sys->next())
-        return fail(sys ? QStringLiteral("The system settings row is missing.")
-                        : LastDbError().description);
+    if (!sys)
+        return failedStatement(retry);
+    if (!sys->next())
+        return fail(QStringLiteral("The system settings row is missing."));
+    if (sys->value(1).toBool())
+        return refuse(DatabaseLockedText());
     const QDate today = sys->value(0).toDate();
-    const std::optional<PeriodKey> period = PeriodOf(today);
+    const PeriodOfDate period = PeriodOf(today);
     if (!period)
-        return refuse(QStringLiteral("Date not found at Calendar Operational"));
+        return {period.outcome, {}, {}, 0};
 
-    auto prd = QueryRows(QStringLiteral("SELECT prd_ctn1, prd_ctn2, prd_pack1, prd_pack2, "
-                                        "prd_pack3 FROM mst_product WHERE prd_code = ?"),
-                         {line.product});
-    if (!prd)
-        return fail(LastDbError().description);
-    if (!prd->next())
-        return refuse(QStringLiteral("Product Code not found!"));
-    const double ctn1 = prd->value(0).toDouble();
-    const double ctn2 = prd->value(1).toDouble();
-    if (line.packageLevel < 1 || line.packageLevel > 3)
-        return refuse(QStringLiteral("The package level must be 1, 2 or 3."));
-    const QString package = prd->value(1 + line.packageLevel).toString();
-    // A package with no content would turn the quantity into nothing.
-    if ((line.packageLevel == 1 && (ctn1 == 0 || ctn2 == 0)) ||
-        (line.packageLevel == 2 && ctn2 == 0))
-        return refuse(QStringLiteral("The product %1 has no content for the package %2; set "
-                                     "its contents in the product master first.")
-                          .arg(line.product, package));
-    const double factor = line.packageLevel == 1 ? ctn1 * ctn2 : line.packageLevel == 2 ? ctn2 : 1;
-    const double small = line.qty * factor;
-    if (!IsCountable(small) || line.qty <= 0)
-        return refuse(QStringLiteral("The quantity must be a number above 0."));
+    if (Outcome o = CheckDocumentWarehouse(h); !o)
+        return {o, {}, {}, 0};
+    QString originDoc;
+    if (tran)
+        for (const StockLine& line : lines)
+            if (StockLineSaved r = checkReversed(h, line, &originDoc); !r.outcome)
+                return r;
+    if (const CounterpartCheck c = CheckCounterpart(h, originDoc); !c.outcome)
+        return {c.outcome, {}, {}, 0};
+    const std::optional<Plan> plan = planOf(h, tran);
+    if (!plan)
+        return failedStatement(retry);
+    QList<CheckedLine> checked(lines.size());
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        if (StockLineSaved r = checkLine(h, lines[i], today, &checked[i]); !r.outcome)
+            return r;
 
-    const bool reversal = !line.reverses.trnNo.isEmpty();
-    if (reversal != (h.docCode == QLatin1String("TRAN")))
-        return refuse(
-            QStringLiteral("A Transit line reverses a line of an earlier document, "
-                           "and only a Transit line does."));
-    if (reversal) {
-        // Marked first: a second computer reversing the same line waits here and then
-        // finds it marked.
-        const ExecResult marked =
-            RunSQL(QStringLiteral("UPDATE ") + QLatin1String(kTblTransaction) +
-                       QStringLiteral(" SET trn_transit=true WHERE trn_no=? AND trn_seq=? AND NOT "
-                                      "trn_transit AND trn_doc_code<>'TRAN'"),
-                   {line.reverses.trnNo, line.reverses.sequence});
-        if (!marked.ok) {
+    // The locks, in the one order of every save. First the counter: a second computer
+    // claiming the same kind of document waits here and then takes the next number.
+    QString trnNo = givenNo;
+    if (trnNo.isEmpty()) {
+        const ClaimedNumber claimed = ClaimNumber(doc->numberCode(), doc->code, period->year);
+        if (!claimed.outcome) {
             *retry = isRetryable();
-            return fail(LastDbError().description);
+            return {claimed.outcome, {}, {}, 0};
         }
+        trnNo = claimed.number;
+    }
+    // Then the reversed lines, marked before anything is written: a second computer
+    // reversing the same line waits here and then finds it marked.
+    QList<const StockLine*> reversals;
+    for (const StockLine& line : lines)
+        if (tran)
+            reversals << &line;
+    std::sort(reversals.begin(), reversals.end(), [](const StockLine* a, const StockLine* b) {
+        return std::tie(a->reverses.trnNo, a->reverses.sequence) <
+               std::tie(b->reverses.trnNo, b->reverses.sequence);
+    });
+    for (const StockLine* line : reversals) {
+        const ExecResult marked = RunSQL(
+            QStringLiteral("UPDATE ") + QLatin1String(kTblTransaction) +
+                QStringLiteral(" SET trn_transit=true WHERE trn_no=? AND trn_seq=? AND NOT "
+                               "trn_transit AND trn_doc_code<>'TRAN' AND (trn_wh_code=? OR "
+                               "(trn_notes_code='VS' AND trn_code=?))"),
+            {line->reverses.trnNo, line->reverses.sequence, h.warehouse, h.warehouse});
+        if (!marked.ok)
+            return failedStatement(retry, line->sequence);
         if (marked.rowsAffected == 0)
             return refuse(QStringLiteral("Line %1 of %2 is reversed already.")
-                              .arg(line.reverses.sequence)
-                              .arg(line.reverses.trnNo));
+                              .arg(line->reverses.sequence)
+                              .arg(line->reverses.trnNo),
+                          line->sequence);
     }
-    const Plan plan = planOf(h, reversal);
-    // Lock the balance rows the line changes, in one order (warehouse code), creating a
-    // missing row at zero, before the stock is checked: a second computer waits here and
-    // then sees this line.
-    QStringList locked{h.warehouse};
-    if (plan.mirror)
-        locked << h.code;
-    std::sort(locked.begin(), locked.end());
-    for (const QString& wh : locked) {
-        const QString sql = QStringLiteral("INSERT INTO ") + QLatin1String(kTblBalance) +
-                            QStringLiteral(" (bal_wh_code, bal_prd_code, bal_qty) VALUES (?, ?, "
-                                           "0) ON CONFLICT DO NOTHING");
-        if (!RunSQL(sql, {wh, line.product}).ok ||
-            !QueryRows(QStringLiteral("SELECT bal_qty FROM ") + QLatin1String(kTblBalance) +
-                           QStringLiteral(" WHERE bal_wh_code = ? AND bal_prd_code = ? FOR UPDATE"),
-                       {wh, line.product})) {
-            *retry = isRetryable();
-            return fail(LastDbError().description);
-        }
+    // Then every balance row of the document, sorted by warehouse and product, before the
+    // first stock check: a missing row is made at zero so that it can be held.
+    std::map<BalanceKey, bool> keys;
+    for (const StockLine& line : lines) {
+        keys[{h.warehouse, line.product}] = true;
+        if (plan->mirror)
+            keys[{h.code, line.product}] = true;
+        if (!plan->checked.isEmpty())
+            keys.try_emplace({plan->checked, line.product}, false);
     }
-    if (!plan.checked.isEmpty() && !locked.contains(plan.checked)) {
-        // The stock checked belongs to a warehouse this line does not change: hold its
-        // row as well, so what was checked stays true until the commit.
-        if (!QueryRows(QStringLiteral("SELECT bal_qty FROM ") + QLatin1String(kTblBalance) +
-                           QStringLiteral(" WHERE bal_wh_code = ? AND bal_prd_code = ? FOR SHARE"),
-                       {plan.checked, line.product})) {
-            *retry = isRetryable();
-            return fail(LastDbError().description);
-        }
-    }
-    if (!plan.checked.isEmpty()) {
-        cBalanceIV balance;
-        balance.Product_Code = line.product;
-        balance.Warehouse_Code = plan.checked;
-        balance.Year_Period = static_cast<qint16>(period->year);
-        balance.Month_Period = static_cast<qint16>(period->month);
-        balance.Week_Period = static_cast<qint16>(period->week);
-        balance.Date_Start = period->start;
-        balance.Date_Process = today;
-        balance.BalanceStockCard();
-        if (small > balance.Qty_Begin)
-            return refuse(StockNotEnoughText(h.warehouse), plan.checked);
+    const QString balanceTable = QLatin1String(kTblBalance);
+    for (const auto& [key, write] : keys) {
+        if (write && !RunSQL(QStringLiteral("INSERT INTO ") + balanceTable +
+                                 QStringLiteral(" (bal_wh_code, bal_prd_code, bal_qty) VALUES "
+                                                "(?, ?, 0) ON CONFLICT DO NOTHING"),
+                             {key.warehouse, key.product})
+                          .ok)
+            return failedStatement(retry);
+        if (!QueryRows(QStringLiteral("SELECT bal_qty FROM ") + balanceTable +
+                           QStringLiteral(" WHERE bal_wh_code = ? AND bal_prd_code = ? FOR ") +
+                           (write ? QStringLiteral("UPDATE") : QStringLiteral("SHARE")),
+                       {key.warehouse, key.product}))
+            return failedStatement(retry);
     }
 
-    cTrnInv row;
-    row.WH_Code = h.warehouse;
-    row.Trn_No = trnNo;
-    row.Type_Trn = h.type;
-    row.Source = static_cast<qint16>(h.source);
-    row.Date_Trn = today;
-    row.Code = h.code;
-    row.Doc_Code = h.docCode;
-    row.Date_Delivery = h.deliveryDate;
-    row.Reff_No = h.reff;
-    row.Ori_No = h.ori;
-    row.Sequence = static_cast<qint16>(line.sequence);
-    row.Product_Code = line.product;
-    row.Package = package;
-    row.Remarks = line.remark;
-    row.Expiry = line.expiry;
-    row.Period = *period;
-    const double sign = h.type == QLatin1String("OUT") ? -1 : 1;
-    row.Qty = sign * line.qty;
-    row.Small = sign * small;
     const QString table = QLatin1String(kTblTransaction);
-    if (!row.Rec_Save_Non_OTH_WH(table, trnNo.isEmpty(), doc->numberCode())) {
-        *retry = isRetryable();
-        return fail(LastDbError().isSet() ? LastDbError().description : kSaveError);
-    }
-    if (plan.mirror) {
-        // The other warehouse's side of the transfer, under the same number and line.
-        row.Notes_Code = QStringLiteral("VS");
-        row.WH_Code = h.code;
-        row.Code = h.warehouse;
-        row.Type_Trn = h.type == QLatin1String("OUT") ? QStringLiteral("IN") : QStringLiteral("OUT");
-        row.Qty = -row.Qty;
-        row.Small = -row.Small;
-        if (!row.Rec_Save_Non_OTH_WH(table, false, doc->numberCode())) {
-            *retry = isRetryable();
-            return fail(LastDbError().description);
+    for (const CheckedLine& c : checked) {
+        const StockLine& line = *c.line;
+        if (!plan->checked.isEmpty()) {
+            cBalanceIV balance;
+            balance.Product_Code = line.product;
+            balance.Warehouse_Code = plan->checked;
+            balance.Year_Period = static_cast<qint16>(period->year);
+            balance.Month_Period = static_cast<qint16>(period->month);
+            balance.Week_Period = static_cast<qint16>(period->week);
+            balance.Date_Start = period->start;
+            balance.Date_Process = today;
+            if (!balance.BalanceStockCard())
+                return failedStatement(retry, line.sequence);
+            if (c.small > balance.Qty_Begin)
+                return refuse(StockNotEnoughText(h.warehouse), line.sequence, plan->checked);
+        }
+        cTrnInv row;
+        row.WH_Code = h.warehouse;
+        row.Trn_No = trnNo;
+        row.Type_Trn = h.type;
+        row.Source = static_cast<qint16>(h.source);
+        row.Date_Trn = today;
+        row.Code = h.code;
+        row.Doc_Code = h.docCode;
+        row.Date_Delivery = h.deliveryDate;
+        row.Reff_No = h.reff;
+        row.Ori_No = h.ori;
+        row.Sequence = static_cast<qint16>(line.sequence);
+        row.Product_Code = line.product;
+        row.Package = c.product.packs[line.packageLevel - 1];
+        row.Remarks = line.remark;
+        row.Expiry = line.expiry;
+        row.Period = *period;
+        const double sign = h.type == QLatin1String("OUT") ? -1 : 1;
+        row.Qty = sign * line.qty;
+        row.Small = sign * c.small;
+        if (!row.Rec_Save_Non_OTH_WH(table))
+            return failedStatement(retry, line.sequence);
+        if (plan->mirror) {
+            // The other warehouse's side of the transfer, under the same number and line.
+            row.Notes_Code = QStringLiteral("VS");
+            row.WH_Code = h.code;
+            row.Code = h.warehouse;
+            row.Type_Trn = h.type == QLatin1String("OUT") ? QStringLiteral("IN") : QStringLiteral("OUT");
+            row.Qty = -row.Qty;
+            row.Small = -row.Small;
+            if (!row.Rec_Save_Non_OTH_WH(table))
+                return failedStatement(retry, line.sequence);
         }
     }
     // Every product is marked as moved; only rows not yet marked are written, so this costs
@@ -234,15 +354,12 @@ StockLineSaved attempt(const StockHeader& h, const StockLine& line, const QStrin
     if (!RunSQL(QStringLiteral("Update mst_product set upd_trn_status=true WHERE NOT "
                                "upd_trn_status"))
              .ok ||
-        !tx.commit()) {
-        *retry = isRetryable();
-        return fail(LastDbError().description);
-    }
-    return {Outcome::done(), row.Trn_No, {}};
+        !tx.commit())
+        return failedStatement(retry);
+    return {Outcome::done(), trnNo, {}, 0};
 }
 
 }  // namespace
-
 QString StockNotEnoughText(const QString& warehouse)
 {
     return QStringLiteral("Qty stock ") + warehouse + QStringLiteral(" not enough!!");
@@ -275,14 +392,24 @@ Outcome VerifyStock(const QString& warehouse, QList<StockDifference>* difference
     return Outcome::done();
 }
 
+StockLineSaved SaveStockDocument(const StockHeader& header, const QList<StockLine>& lines,
+                                 const QString& trnNo)
+{
+    // The locks are taken in one order, so a retry is rare; three tries ride out a burst.
+    bool retry = false;
+    StockLineSaved saved;
+    for (int i = 0; i < 3; ++i) {
+        saved = attempt(header, lines, trnNo, &retry);
+        if (!retry)
+            break;
+    }
+    return saved;
+}
+
 StockLineSaved SaveStockLine(const StockHeader& header, const StockLine& line,
                              const QString& trnNo)
 {
-    bool retry = false;
-    StockLineSaved saved = attempt(header, line, trnNo, &retry);
-    if (retry)
-        saved = attempt(header, line, trnNo, &retry);
-    return saved;
+    return SaveStockDocument(header, {line}, trnNo);
 }
 
 }  // namespace tovak

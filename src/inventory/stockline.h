@@ -5,23 +5,11 @@
 #include <QString>
 
 #include "data/outcome.h"
-#include "inventory/documents.h"
+#include "inventory/stockrules.h"
 
-// The save of one stock line: the checks, the stock check, the rows of a receipt, an issue
+// The save of a stock document: the checks, the stock check, the rows of a receipt, an issue
 // or a transfer, the document number, all in one transaction.
 namespace tovak {
-
-// The header of the document the line belongs to.
-struct StockHeader {
-    QString docCode;       // "PDR", "SLD", ...
-    QString warehouse;     // the chosen warehouse
-    QString type;          // "IN" or "OUT"
-    StockSource source = StockSource::Principal;
-    QString code;          // the counterpart: principal, customer, other warehouse, ...
-    QDate deliveryDate;    // the document date typed; invalid: none
-    QString reff;
-    QString ori;
-};
 
 // The line of an earlier document that a "TRAN" line reverses.
 struct ReversedLine {
@@ -32,9 +20,12 @@ struct ReversedLine {
 struct StockLine {
     QString product;
     int packageLevel = 3;  // 1 the largest package, 3 the smallest
-    double qty = 0;        // in that package, positive
-    QString remark;
+    double qty = 0;        // in that package, a whole number above 0
+    QString remark;        // empty: none
     QDate expiry;          // invalid: none
+    // The super user who allowed a receipt whose expiry is missing or too short; the caller
+    // has checked the password (the authorisation dialog, or tovakctl).
+    QString authorisedBy;
     int sequence = 1;      // the line's number in the document
     // A reversal is saved without a stock check and marks the reversed line (and its
     // mirror in the other warehouse) in the same transaction; a line already marked is
@@ -42,17 +33,23 @@ struct StockLine {
     ReversedLine reverses;
 };
 
-// What a saved line leaves behind.
+// What a saved document (or line) leaves behind.
 struct StockLineSaved {
-    Outcome outcome;         // refused: not enough stock, no content, unknown product
-    QString trnNo;           // the document's number, claimed by its first line
+    Outcome outcome;           // refused by a rule of the document or a line, or failed
+    QString trnNo;             // the document's number, claimed by its first line
     QString checkedWarehouse;  // whose stock was too little, when refused for stock
+    int line = 0;              // the line refused or failed; 0: the header or the commit
 };
 
-// Saves the line. trnNo empty: the line is the document's first and claims its number.
-// Several computers may save at once: the balance rows of the line are locked before the
-// stock check, transfers lock them in warehouse order, and a deadlock or serialization
-// failure is tried once more.
+// Saves the lines of a document in one transaction: all of them, or none. trnNo empty:
+// the document is new and claims its number. Every rule of the header and the lines is
+// checked first; then the locks are taken in the one order every save uses (the settings
+// row shared, the counter, the reversed lines, the balance rows sorted by warehouse and
+// product), so two saves never wait for each other in a circle; a deadlock or
+// serialization failure all the same retries the whole document.
+StockLineSaved SaveStockDocument(const StockHeader& header, const QList<StockLine>& lines,
+                                 const QString& trnNo);
+// One line of the stock entry: a document of that one line under trnNo (empty: new).
 StockLineSaved SaveStockLine(const StockHeader& header, const StockLine& line,
                              const QString& trnNo);
 

@@ -1,8 +1,6 @@
 #include "trninv.h"
 
-#include "app/messages.h"
 #include "app/session.h"
-#include "data/numbering.h"
 
 namespace tovak {
 
@@ -56,46 +54,25 @@ Statement cTrnInv::SQLUpdateEndingBalance() const
             {WH_Code, Product_Code, Small}};
 }
 
-bool cTrnInv::save(const QString& table, bool updateNumber, int numberCode)
+bool cTrnInv::Rec_Save_Non_OTH_WH(const QString& table)
 {
-    if (updateNumber) {
-        cNumber& number = gNumber();
-        const QString next = Doc_Code + number.GenerateNumber(numberCode);
-        if (!ClaimNumber(numberCode, number))
-            return false;
-        Trn_No = next;
-    }
     for (const Statement& s : {SQLUpdateTRNLog(table), SQLUpdateEndingBalance()})
         if (!RunSQL(s.sql, s.values).ok)
             return false;
     return true;
 }
 
-bool cTrnInv::Rec_Save_Non_OTH_WH(const QString& table, bool updateNumber, int numberCode)
+Outcome cBalanceIV::SetPeriodFor(const QDate& date)
 {
-    return save(table, updateNumber, numberCode);
-}
-
-bool cTrnInv::Rec_Save_OTH_WH(const QString& table, bool updateNumber, int numberCode)
-{
-    if (save(table, updateNumber, numberCode))
-        return true;
-    if (LastDbError().isSet())
-        messages().show(QString(), LastDbError().description, MsgIcon::None);
-    return false;
-}
-
-bool cBalanceIV::SetPeriodFor(const QDate& date)
-{
-    const std::optional<PeriodKey> key = PeriodOf(date);
-    if (!key)
-        return false;
-    Year_Period = static_cast<qint16>(key->year);
-    Month_Period = static_cast<qint16>(key->month);
-    Week_Period = static_cast<qint16>(key->week);
-    Date_Start = key->start;
+    const PeriodOfDate period = PeriodOf(date);
+    if (!period)
+        return period.outcome;
+    Year_Period = static_cast<qint16>(period->year);
+    Month_Period = static_cast<qint16>(period->month);
+    Week_Period = static_cast<qint16>(period->week);
+    Date_Start = period->start;
     Date_Process = date;
-    return true;
+    return Outcome::done();
 }
 
 qint16 cBalanceIV::BalanceStockOnHands()
@@ -119,21 +96,27 @@ bool cBalanceIV::BeginBalanceStockCard()
                                            "bal_wh_code=? AND bal_prd_code=? LIMIT 1"),
                         {int(Year_Period), int(Month_Period), int(Week_Period), Warehouse_Code,
                          Product_Code});
-    if (rs && rs->next())
+    if (!rs)
+        return false;
+    if (rs->next())
         Qty_Begin = rs->value(0).toDouble();
     return true;
 }
 
 bool cBalanceIV::BalanceStockCard()
 {
-    BeginBalanceStockCard();
+    if (!BeginBalanceStockCard())
+        return false;
     auto rs = QueryRows(QStringLiteral("select coalesce(sum(trn_small), 0) as \"qty\" from ") +
                             QLatin1String(kTblTransaction) +
                             QStringLiteral(" where trn_wh_code=? and trn_prd_code=? AND trn_date "
                                            "BETWEEN ? AND ?"),
                         {Warehouse_Code, Product_Code, Date_Start, Date_Process});
-    if (rs && rs->next())
-        Qty_Begin += rs->value(0).toDouble();
+    if (!rs || !rs->next()) {
+        Qty_Begin = 0;
+        return false;
+    }
+    Qty_Begin += rs->value(0).toDouble();
     return true;
 }
 

@@ -4,7 +4,8 @@
 #include <QString>
 
 #include "data/database.h"
-#include "inventory/period.h"
+#include "data/outcome.h"
+#include "data/period.h"
 
 namespace tovak {
 
@@ -38,15 +39,10 @@ public:
     // Adds Small to the balance of the warehouse and product, creating the row.
     Statement SQLUpdateEndingBalance() const;
 
-    // Claims the document number first when asked (docCode + the number of the counter),
-    // then writes the row and its balance change. False, with LastDbError() or the
-    // numbering's failure, when anything failed; the caller rolls back.
-    bool Rec_Save_Non_OTH_WH(const QString& table, bool updateNumber, int numberCode);
-    // The same, showing the error's description itself.
-    bool Rec_Save_OTH_WH(const QString& table, bool updateNumber, int numberCode);
-
-private:
-    bool save(const QString& table, bool updateNumber, int numberCode);
+    // Writes the row and its balance change; the document number is claimed before, by the
+    // save that holds the transaction. False, with LastDbError(), when anything failed; the
+    // caller rolls back.
+    bool Rec_Save_Non_OTH_WH(const QString& table);
 };
 
 // Stock questions about one warehouse and product.
@@ -61,12 +57,14 @@ public:
     double Qty_Begin = 0;
 
     // The period arguments of a stock question on that date: its week's key and first day.
-    bool SetPeriodFor(const QDate& date);
+    // Refused outside the calendar, failed when the calendar could not be read.
+    Outcome SetPeriodFor(const QDate& date);
     // The balance row: 1 when answered, 2 when the query failed (and the quantity reads 0).
     qint16 BalanceStockOnHands();
-    // The opening snapshot of the period.
+    // The opening snapshot of the period; false when the read failed (and Qty_Begin is 0).
     bool BeginBalanceStockCard();
-    // The opening snapshot plus the movements from Date_Start to Date_Process.
+    // The opening snapshot plus the movements from Date_Start to Date_Process; false when a
+    // read failed, so a broken connection is never taken for an empty stock.
     bool BalanceStockCard();
 };
 

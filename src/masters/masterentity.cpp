@@ -1,5 +1,6 @@
 #include "masterentity.h"
 
+#include "app/messages.h"
 #include "data/formatting.h"
 
 namespace tovak {
@@ -39,6 +40,10 @@ bool MasterEntity::Exists(const QString& code) const
 
 bool MasterEntity::Rec_Save(SaveIntent intent)
 {
+    if (const QString refused = refusal(); !refused.isEmpty()) {
+        messages().show(kTitleWarning, refused, MsgIcon::Information);
+        return false;
+    }
     StagedRecord record(table().layout);
     stage(record);
     return SaveStaged(record, table().keyColumn, code(), beforeSave(), intent);

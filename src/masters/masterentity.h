@@ -44,6 +44,8 @@ protected:
     virtual void stage(StagedRecord& record) const = 0;
     // Statements that run first in the save's transaction (the "default flag" rule).
     virtual QList<Statement> beforeSave() const { return {}; }
+    // A rule of the row that refuses the save (shown as a warning); empty when it passes.
+    virtual QString refusal() const { return {}; }
 };
 
 // A text column's value, empty when NULL.

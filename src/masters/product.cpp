@@ -1,5 +1,7 @@
 #include "product.h"
 
+#include "data/formatting.h"
+
 namespace tovak {
 
 const MasterTable& cMasterProduct::table() const
@@ -89,6 +91,18 @@ void cMasterProduct::stage(StagedRecord& r) const
     r.set(QStringLiteral("prd_status"), Aktive);
     r.set(QStringLiteral("upd_trn_status"), UpdateTrn);
     r.set(QStringLiteral("lock_days"), Lock_Days);
+}
+
+QString ProductContentRefusal(double ctn1, double ctn2)
+{
+    if (ctn1 > 0 && ctn2 > 0 && IsCountable(ctn1) && IsCountable(ctn2))
+        return {};
+    return QStringLiteral("The contents of the packages must be numbers above 0.");
+}
+
+QString cMasterProduct::refusal() const
+{
+    return ProductContentRefusal(Ctn1, Ctn2);
 }
 
 Outcome DeleteProduct(const QString& code)

@@ -30,7 +30,12 @@ public:
 protected:
     void readRow(const RowSet& row) override;
     void stage(StagedRecord& record) const override;
+    QString refusal() const override;
 };
+
+// The contents of the packages must be above 0: a content of 0 or below would turn an
+// issue into nothing or into a receipt. Empty when they are.
+QString ProductContentRefusal(double ctn1, double ctn2);
 
 // Deletes a product that has no history. One with movements, balances, period balances or
 // opname lines is refused (their rows would point at nothing); the text says which.

@@ -1,15 +1,14 @@
 #include "reportrender.h"
 
-#include <QFile>
 #include <QFontMetricsF>
 #include <QLocale>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QRegularExpression>
-#include <QStringDecoder>
 
 #include <functional>
 
+#include "data/csv.h"
 #include "data/database.h"
 #include "data/formatting.h"
 
@@ -315,36 +314,18 @@ ReportData ReportData::fromRowSet(RowSet& rows)
 
 Outcome ReportData::fromCsv(const QString& path, ReportData* out)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return Outcome::failed(QStringLiteral("%1: %2").arg(path, file.errorString()));
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    const QStringList lines = QString(utf8.decode(file.readAll())).split(QLatin1Char('\n'));
-    if (utf8.hasError())
-        return Outcome::failed(QStringLiteral("%1 is not UTF-8 text").arg(path));
+    CsvTable csv;
+    if (const Outcome o = ReadCsv(path, &csv); !o)
+        return Outcome::failed(o.message);
     ReportData data;
-    data.fields = lines.value(0).trimmed().split(QLatin1Char(','));
-    for (QString& f : data.fields)
-        f = f.trimmed();
-    if (data.fields.size() < 1 || data.fields.first().isEmpty())
-        return Outcome::failed(QStringLiteral("%1, line 1: the field names are missing").arg(path));
-    for (int i = 1; i < lines.size(); ++i) {
-        const QString line = lines[i].trimmed();
-        if (line.isEmpty())
-            continue;
-        const QStringList cells = line.split(QLatin1Char(','));
-        if (cells.size() != data.fields.size())
-            return Outcome::failed(QStringLiteral("%1, line %2: %3 values for %4 fields")
-                                       .arg(path)
-                                       .arg(i + 1)
-                                       .arg(cells.size())
-                                       .arg(data.fields.size()));
+    data.fields = csv.header;
+    for (const QStringList& cells : csv.rows) {
         QVariantList row;
         for (const QString& cell : cells) {
             bool ok = false;
             const double number = cell.toDouble(&ok);
             const QDate date = QDate::fromString(cell, QStringLiteral("dd/MM/yyyy"));
-            row << (ok ? QVariant(number) : date.isValid() ? QVariant(date) : QVariant(cell.trimmed()));
+            row << (ok ? QVariant(number) : date.isValid() ? QVariant(date) : QVariant(cell));
         }
         data.rows.push_back(std::move(row));
     }

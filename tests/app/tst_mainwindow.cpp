@@ -181,9 +181,33 @@ void tst_MainWindow::lockRefusesAllButExit()
     for (const RecordedMessage& m : msgs.all)
         QCOMPARE(m.text, QStringLiteral("Connection database is locking by Administrator! Try again later"));
     QCOMPARE(childNames(*m_window), QStringList{QStringLiteral("frmHome")});
+    // The super user may still open Setting, to clear the lock.
+    QString opened;
+    WhenModal([&opened](QWidget* dialog) {
+        opened = dialog->objectName();
+        dialog->close();
+    });
+    m_window->ExecuteCommand(kSettingCommand);
+    QCOMPARE(opened, QStringLiteral("frmSystem"));
+    QCOMPARE(msgs.all.size(), 4);
+
+    // A clerk is turned away right after the login; a super user comes in.
+    {
+        MDI_Main clerkWindow;
+        clerkWindow.show();
+        loginAs(QStringLiteral("CLERK"), QStringLiteral("clerkpw"));
+        QVERIFY(!clerkWindow.LoadWindow());
+        QCOMPARE(msgs.all.size(), 5);
+        QCOMPARE(msgs.texts().last(),
+                 QStringLiteral("Connection database is locking by Administrator! Try again later"));
+        MDI_Main bossWindow;
+        bossWindow.show();
+        loginAs(QStringLiteral("BOSS"), QStringLiteral("bosspw"));
+        QVERIFY(bossWindow.LoadWindow());
+    }
     m_window->ExecuteCommand(kExitCommand);
     QCOMPARE(m_ends, 1);
-    QCOMPARE(msgs.all.size(), 4);
+    QCOMPARE(msgs.all.size(), 5);
 }
 
 void tst_MainWindow::superUserCommands()

@@ -50,7 +50,7 @@ private slots:
     void noFtpServerNoStartsWithoutUpdateCheck();
     void ftpServerRunsUpdateCheckWithoutQuestion();
     void databaseCannotBeOpened();
-    void lockedDatabaseEnds();
+    void lockedDatabaseGoesOnToTheLogin();
     void otherVersionEnds();
 };
 
@@ -184,8 +184,9 @@ void tst_Startup::databaseCannotBeOpened()
              qPrintable(msgs.all[0].text));
 }
 
-void tst_Startup::lockedDatabaseEnds()
+void tst_Startup::lockedDatabaseGoesOnToTheLogin()
 {
+    // The lock is decided after the login: a super user may come in to clear it.
     TempAppHome home;
     TestDatabase db;
     QVERIFY(db.connect());
@@ -193,12 +194,9 @@ void tst_Startup::lockedDatabaseEnds()
     CloseConnection();
     storeSettings(db, QStringLiteral("ftp.example"));
     RecordingMessages msgs;
-    QCOMPARE(StartApplication({}), StartOutcome::EndProcess);
-    QCOMPARE(msgs.all.size(), 1);
-    QCOMPARE(msgs.all[0].title, QStringLiteral("Warning"));
-    QCOMPARE(msgs.all[0].text,
-             QStringLiteral("Connection database is locking by Administrator! Try again later"));
-    QVERIFY(session().gTblBalance.isEmpty());
+    QCOMPARE(StartApplication({}), StartOutcome::MainWindow);
+    QVERIFY(msgs.all.isEmpty());
+    QVERIFY(gSystem().Lock_System);
 }
 
 void tst_Startup::otherVersionEnds()

@@ -37,7 +37,10 @@ void tst_Formatting::packQty_data()
     QTest::newRow("exact cartons") << 48.0 << 2.0 << 12.0 << "2 / 0 / 0";
     QTest::newRow("thousands grouped") << 1234567.0 << 1.0 << 1.0 << "1,234,567 / 0 / 0";
     QTest::newRow("zero") << 0.0 << 10.0 << 4.0 << "0 / 0 / 0";
-    QTest::newRow("negative takes floors") << -5.0 << 2.0 << 12.0 << "-1 / 1 / 7";
+    // A shortage splits like stock, with the sign on each count that is not 0.
+    QTest::newRow("negative boxes") << -12.0 << 10.0 << 4.0 << "0 / -3 / 0";
+    QTest::newRow("negative pieces") << -5.0 << 2.0 << 12.0 << "0 / 0 / -5";
+    QTest::newRow("negative of every package") << -53.0 << 2.0 << 12.0 << "-2 / 0 / -5";
     QTest::newRow("negative exact") << -24.0 << 2.0 << 12.0 << "-1 / 0 / 0";
     QTest::newRow("fraction stays in smallest") << 13.6 << 2.0 << 12.0 << "0 / 1 / 2";
     QTest::newRow("fraction below one half") << 12.4 << 2.0 << 12.0 << "0 / 1 / 0";
@@ -73,7 +76,8 @@ void tst_Formatting::qtyMS_data()
     QTest::newRow("25 of 12") << 25.0 << 12.0 << "2 / 1";
     QTest::newRow("content 0") << 25.0 << 0.0 << "25 / 0";
     QTest::newRow("grouped") << 120000.0 << 4.0 << "30,000 / 0";
-    QTest::newRow("negative") << -5.0 << 12.0 << "-1 / -5";
+    QTest::newRow("negative pieces") << -5.0 << 12.0 << "0 / -5";
+    QTest::newRow("negative boxes and pieces") << -13.0 << 4.0 << "-3 / -1";
     QTest::newRow("half to even") << 2.5 << 12.0 << "0 / 2";
     QTest::newRow("content below one half") << 7.0 << 0.4 << "17 / 0";
     QTest::newRow("huge with content -1") << 1e19 << -1.0 << "";

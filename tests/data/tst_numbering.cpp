@@ -4,6 +4,7 @@
 #include "app/system.h"
 #include "data/database.h"
 #include "data/numbering.h"
+#include "data/period.h"
 #include "support/recordingmessages.h"
 #include "support/testdatabase.h"
 
@@ -20,18 +21,21 @@ double counter(int code = kCounter)
     return rs && rs->next() ? rs->value(0).toDouble() : -1;
 }
 
+// The period year of the system date: the calendar week's, not the date's own year.
 QString year()
 {
-    return QString::number(gSystem().Date_System.year() % 100).rightJustified(2, u'0');
+    return QString::number(PeriodOf(gSystem().Date_System)->year % 100).rightJustified(2, u'0');
 }
 
-// One claim as a save makes it: number and claim in a transaction of its own.
-bool claimInTransaction(cNumber& n, const QDateTime& now = QDateTime::currentDateTime())
+// One claim as a save makes it: the number in a transaction of its own.
+QString claimInTransaction()
 {
     DbTransaction tx;
-    if (!ClaimNumber(kCounter, n, now))
-        return false;
-    return tx.commit();
+    const ClaimedNumber claimed = ClaimNumber(kCounter, QStringLiteral("SRN"),
+                                              PeriodOf(gSystem().Date_System)->year);
+    if (!claimed.outcome || !tx.commit())
+        return {};
+    return claimed.number;
 }
 
 }  // namespace
@@ -48,9 +52,6 @@ private slots:
     void forecastUsesNothingUp();
     void anotherComputerClaimedFirst();
     void twoClaimsAtOnce();
-    void sameSecondOnOneComputer();
-    void identicalStampWrittenMeanwhile();
-    void nullStampCanBeClaimed();
     void missingRowFails();
     void firstNumberAfterReset();
 
@@ -115,86 +116,51 @@ void tst_Numbering::forecastUsesNothingUp()
     const QString shown = gNumber().GenerateNumber(kCounter);
     QCOMPARE(gNumber().GenerateNumber(kCounter), shown);
     QCOMPARE(counter(), 0.0);
-    QVERIFY(claimInTransaction(gNumber()));
+    QCOMPARE(claimInTransaction(), QStringLiteral("SRN") + shown);
     QCOMPARE(counter(), 1.0);
     QVERIFY(gNumber().GenerateNumber(kCounter).endsWith(QStringLiteral("/0000002")));
 }
 
 void tst_Numbering::anotherComputerClaimedFirst()
 {
-    gNumber().GenerateNumber(kCounter);
-    // The other computer's claim on its own connection, between our read and our claim.
+    // The forecast is a forecast: another computer took its number, ours is the next one.
+    const QString shown = gNumber().GenerateNumber(kCounter);
     QVERIFY(AdminExec(QStringLiteral("UPDATE setting_number SET seq_number=seq_number+1, "
                                      "upd_date='13/12/2026 09:00:00-OTHER-PC' WHERE code=%1")
                           .arg(kCounter),
                       m_db->name()));
-    QVERIFY(!claimInTransaction(gNumber()));
-    QCOMPARE(counter(), 1.0);  // only the other claim counted
+    const QString taken = claimInTransaction();
+    QVERIFY(taken.endsWith(QStringLiteral("/0000002")));
+    QVERIFY(QString(QStringLiteral("SRN") + shown) != taken);
+    QCOMPARE(counter(), 2.0);
 }
 
 void tst_Numbering::twoClaimsAtOnce()
 {
-    // Both read the counter; the other computer's claim holds the row while ours waits.
-    gNumber().GenerateNumber(kCounter);
+    // The other computer's claim holds the counter row; ours waits, then takes the next
+    // number instead of failing.
     OtherComputer other(*m_db);
     QVERIFY(other.exec(QStringLiteral("BEGIN")));
-    QVERIFY(other.exec(QStringLiteral("UPDATE setting_number SET seq_number=seq_number+1, "
-                                      "upd_date='13/12/2026 09:00:00-OTHER-PC' WHERE code=%1 "
-                                      "AND upd_date='seed'")
+    QVERIFY(other.exec(QStringLiteral("UPDATE setting_number SET seq_number=seq_number+1 "
+                                      "WHERE code=%1")
                            .arg(kCounter)));
-    const bool won = RaceAgainst([] { return claimInTransaction(gNumber()); },
-                                 [&] { QVERIFY(other.exec(QStringLiteral("COMMIT"))); });
-    QVERIFY(!won);
-    QCOMPARE(counter(), 1.0);  // exactly one claim won: no number twice
-}
-
-void tst_Numbering::sameSecondOnOneComputer()
-{
-    // Two programs on this computer read the same counter; the other claims first, within
-    // the second our claim runs in, so it writes the very stamp ours would write.
-    const QDateTime now = QDateTime::currentDateTime();
-    gNumber().GenerateNumber(kCounter);
-    QVERIFY(AdminExec(QStringLiteral("UPDATE setting_number SET seq_number=seq_number+1, "
-                                     "upd_date='%1' WHERE code=%2")
-                          .arg(ClaimStamp(now))
-                          .arg(kCounter),
-                      m_db->name()));
-    QVERIFY(!claimInTransaction(gNumber(), now));
-    QCOMPARE(counter(), 1.0);
-}
-
-void tst_Numbering::identicalStampWrittenMeanwhile()
-{
-    // The other program's claim left the stamp we read as it was (same text): our update
-    // matches, but it does not get the forecast number, so it is no win and rolls back.
-    gNumber().GenerateNumber(kCounter);
-    QVERIFY(AdminExec(
-        QStringLiteral("UPDATE setting_number SET seq_number=seq_number+1 WHERE code=%1").arg(kCounter),
-        m_db->name()));
-    QVERIFY(!claimInTransaction(gNumber()));
-    QCOMPARE(counter(), 1.0);
-}
-
-void tst_Numbering::nullStampCanBeClaimed()
-{
-    QVERIFY(RunSQL(QStringLiteral("UPDATE setting_number SET upd_date=NULL WHERE code=?"),
-                   {kCounter})
-                .ok);
-    gNumber().GenerateNumber(kCounter);
-    QVERIFY(gNumber().Time_Stamp.isNull());
-    QVERIFY(claimInTransaction(gNumber()));
-    QCOMPARE(counter(), 1.0);
+    QString ours;
+    QVERIFY(RaceAgainst([&] { return !(ours = claimInTransaction()).isEmpty(); },
+                        [&] { QVERIFY(other.exec(QStringLiteral("COMMIT"))); }));
+    QCOMPARE(ours, QStringLiteral("SRN/D01/") + year() + QStringLiteral("/0000002"));
+    QCOMPARE(counter(), 2.0);
 }
 
 void tst_Numbering::missingRowFails()
 {
-    RecordingMessages msgs;
-    gNumber().GenerateNumber(kCounter);
-    const double before = gNumber().Seq_Number;
     QVERIFY(RunSQL(QStringLiteral("DELETE FROM setting_number WHERE code=?"), {kCounter}).ok);
-    gNumber().GenerateNumber(kCounter);
-    QCOMPARE(gNumber().Seq_Number, before);  // the previous values stay
-    QVERIFY(!claimInTransaction(gNumber()));
+    {
+        DbTransaction tx;
+        const ClaimedNumber claimed = ClaimNumber(kCounter, QStringLiteral("SRN"), 2026);
+        QVERIFY(!claimed.outcome && !claimed.outcome.refused);
+        QVERIFY2(claimed.outcome.message.contains(QString::number(kCounter)),
+                 qPrintable(claimed.outcome.message));
+    }
     QVERIFY(RunSQL(QStringLiteral("INSERT INTO setting_number (code, seq_number, upd_date) "
                                   "VALUES (?, 0, 'seed')"),
                    {kCounter})
@@ -212,7 +178,7 @@ void tst_Numbering::firstNumberAfterReset()
     QCOMPARE(counter(kFirstCounter), 0.0);
     QCOMPARE(counter(kLastCounter), 0.0);
     QVERIFY(gNumber().GenerateNumber(kCounter).endsWith(QStringLiteral("/0000001")));
-    QVERIFY(claimInTransaction(gNumber()));
+    QVERIFY(claimInTransaction().endsWith(QStringLiteral("/0000001")));
     QCOMPARE(counter(), 1.0);
 }
 

@@ -229,7 +229,8 @@ void tst_Closing::systemDateCommand()
     const QStringList conn = ConnectionArgs(m_db->params());
     const QStringList cmd{QStringLiteral("system"), QStringLiteral("date")};
     QCOMPARE(RunTovakctl(cmd + QStringList{QStringLiteral("--help")}).exitCode, 0);
-    QCOMPARE(RunTovakctl(cmd + QStringList{QStringLiteral("19-12-2025")} + conn).exitCode, 2);
+    for (const char* malformed : {"19-12-2025", "2025-12-22x", "2025-02-30"})
+        QCOMPARE(RunTovakctl(cmd + QStringList{QLatin1String(malformed)} + conn).exitCode, 2);
     const CtlRun unasked = RunTovakctl(cmd + QStringList{QStringLiteral("2025-12-22")} + conn);
     QCOMPARE(unasked.exitCode, 3);
     QVERIFY2(unasked.err.startsWith(QStringLiteral("tovakctl: ")), qPrintable(unasked.err));
@@ -242,12 +243,14 @@ void tst_Closing::systemDateCommand()
     QVERIFY2(closed.out.startsWith(QStringLiteral("Closing Weekly\nOK.")), qPrintable(closed.out));
     QCOMPARE(systemDate(), QDate(2025, 12, 22));
     QCOMPARE(snapshot(2025, 12, 4), QStringLiteral("GD01:P1:120,GD01:P2:0,GD02:P1:-4"));
-    // Into the new year after a backup; a backup that cannot be made leaves the date.
+    // Into the new year: a monthly closing backs up first without being asked, and a
+    // backup that cannot be made leaves the date.
     const QStringList backup =
-        cmd +
-        QStringList{QStringLiteral("2025-12-29"), QStringLiteral("--closing-ok"),
-                    QStringLiteral("--backup")} +
-        conn;
+        cmd + QStringList{QStringLiteral("2025-12-29"), QStringLiteral("--closing-ok")} + conn;
+    QCOMPARE(RunTovakctl(backup + QStringList{QStringLiteral("--backup"),
+                                              QStringLiteral("--no-backup")})
+                 .exitCode,
+             2);
     const CtlRun noCompany = RunTovakctl(backup);
     QCOMPARE(noCompany.exitCode, 3);
     QCOMPARE(noCompany.err.trimmed(), QStringLiteral("tovakctl: There is no default company."));

@@ -63,6 +63,9 @@ private slots:
     void headerRules();
     void expiryOfAgedProducts();
     void transitReversesATransfer();
+    void refusedLikeTheCore_data();
+    void refusedLikeTheCore();
+    void unregisteredCustomerAsked();
 
 private:
     TestDatabase* m_db = nullptr;
@@ -84,7 +87,13 @@ void tst_EntryStock::initTestCase()
                           "VALUES ('GOOD', 'GOOD STOCK', true), ('BAD', 'DAMAGED', false);"
                           "INSERT INTO mst_product (prd_code, prd_name, prd_princ_code, prd_barcode, "
                           "prd_pack1, prd_pack2, prd_pack3, prd_ctn1, prd_ctn2) VALUES ('P1', 'TEH "
-                          "BOTOL', 'PR1', '8991', 'CTN', 'BOX', 'PCS', 12, 10)"))
+                          "BOTOL', 'PR1', '8991', 'CTN', 'BOX', 'PCS', 12, 10), ('PN', "
+                          "'NEGATIVE', 'PR1', '', 'CTN', 'BOX', 'PCS', -12, 10);"
+                          "INSERT INTO mst_principal (princ_code, princ_name) VALUES ('PR2', 'PT "
+                          "DUA');"
+                          "INSERT INTO mst_product (prd_code, prd_name, prd_princ_code, prd_pack1, "
+                          "prd_pack2, prd_pack3, prd_ctn1, prd_ctn2) VALUES ('Q1', 'OF PR2', "
+                          "'PR2', 'CTN', 'BOX', 'PCS', 12, 10)"))
                 .ok);
     session().gUserCode = QStringLiteral("CLERK");
     gSystem().Rec_Get();
@@ -129,16 +138,23 @@ void tst_EntryStock::receiptThenIssue()
     QCOMPARE(child<QComboBox>(&screen, "cboPackage")->count(), 3);
     QCOMPARE(child<QLabel>(&screen, "capStock")->text(), QStringLiteral("Balance GD01 : 0 / 0 / 0"));
 
+    // Another computer takes the forecast number meanwhile: the line is saved all the same,
+    // under the next number, and the screen shows the number used.
+    QVERIFY(AdminExec(QStringLiteral("UPDATE setting_number SET seq_number=seq_number+1 WHERE "
+                                     "code=100"),
+                      m_db->name()));
     line(&screen, msgs, QStringLiteral("P1"), 0, QStringLiteral("2"));  // two cartons
     QCOMPARE(msgs.texts(), QStringList{QStringLiteral("Are you sure to save?")});
-    QCOMPARE(child<QPushButton>(&screen, "cmdTrnNo")->text(), forecast);
+    const QString used = child<QPushButton>(&screen, "cmdTrnNo")->text();
+    QCOMPARE(used.left(used.size() - 7), forecast.left(forecast.size() - 7));
+    QCOMPARE(used.right(7).toInt(), forecast.right(7).toInt() + 1);
     QCOMPARE(child<QTableView>(&screen, "rptControl")->model()->rowCount(), 1);
     QVERIFY(!child<QComboBox>(&screen, "cboDoc")->isEnabled());  // the header is closed now
     QCOMPARE(Scalar(QStringLiteral("SELECT bal_qty FROM \"AA01a\" WHERE bal_wh_code='GD01'")).toDouble(),
              240.0);
     line(&screen, msgs, QStringLiteral("P1"), 2, QStringLiteral("5"));  // and 5 pieces
     QCOMPARE(screen.lineCount(), 2);
-    QCOMPARE(Scalar(QStringLiteral("SELECT count(*) FROM \"AA02c\" WHERE trn_no=?"), {forecast})
+    QCOMPARE(Scalar(QStringLiteral("SELECT count(*) FROM \"AA02c\" WHERE trn_no=?"), {used})
                  .toInt(),
              2);
     QVERIFY(screen.findChild<EditToolbar*>()->commandAction(EditToolbar::Confirm)->isEnabled());
@@ -395,4 +411,84 @@ void tst_EntryStock::transitReversesATransfer()
     QTest::keyClick(reff, Qt::Key_Return);
     QCOMPARE(listed, 0);
     QVERIFY(!child<QLineEdit>(&screen, "txtProduct")->isEnabled());
+}
+
+void tst_EntryStock::refusedLikeTheCore_data()
+{
+    QTest::addColumn<QString>("doc");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("product");  // empty: the code is refused already
+    QTest::addColumn<int>("package");
+    QTest::addColumn<QString>("date");  // the document date typed, dd/MM/yyyy
+    QTest::addColumn<QString>("message");
+    // The texts tovakctl stock post prints for the same input (tst_stock).
+    QTest::newRow("unknown vehicle") << "SLD" << "VH99" << "" << 0 << ""
+                                     << "Warehouse Code not found!";
+    QTest::newRow("unknown company") << "STII" << "NOCO" << "" << 0 << ""
+                                     << "Company Internal Code not found!";
+    QTest::newRow("another principal's product") << "PDR" << "PR1" << "Q1" << 0 << ""
+                                                 << "Product Code not found!";
+    QTest::newRow("negative content")
+        << "PDR" << "PR1" << "PN" << 0 << ""
+        << "The product PN has no content above 0 for the package CTN; set its contents in the "
+           "product master first.";
+    QTest::newRow("a date that does not exist") << "PDR" << "PR1" << "P1" << 2 << "31/02/2026"
+                                                << "Please enter a correct Date format !";
+}
+
+// What the screen refuses, it refuses with the core's text, and it writes nothing.
+void tst_EntryStock::refusedLikeTheCore()
+{
+    QFETCH(QString, doc);
+    QFETCH(QString, code);
+    QFETCH(QString, product);
+    QFETCH(int, package);
+    QFETCH(QString, date);
+    QFETCH(QString, message);
+    const int rows = Scalar(QStringLiteral("SELECT count(*) FROM \"AA02c\"")).toInt();
+    TempAppHome home;
+    RecordingMessages msgs;
+    frmEntryStock screen;
+    QVERIFY(showActive(screen));
+    chooseDocument(&screen, doc);
+    enter(&screen, "txtCode", code);
+    if (!product.isEmpty()) {
+        if (!date.isEmpty()) {
+            child<QLineEdit>(&screen, "txtDate")->setText(date.left(2));
+            child<QLineEdit>(&screen, "txtMonth")->setText(date.mid(3, 2));
+            child<QLineEdit>(&screen, "txtYear")->setText(date.right(4));
+        }
+        enter(&screen, "txtOri", QStringLiteral("X-1"));
+        line(&screen, msgs, product, package, QStringLiteral("1"));
+    }
+    QVERIFY2(msgs.texts().contains(message), qPrintable(msgs.texts().join(QLatin1Char('|'))));
+    QCOMPARE(screen.lineCount(), 0);
+    QCOMPARE(Scalar(QStringLiteral("SELECT count(*) FROM \"AA02c\"")).toInt(), rows);
+}
+
+void tst_EntryStock::unregisteredCustomerAsked()
+{
+    TempAppHome home;
+    RecordingMessages msgs;
+    frmEntryStock screen;
+    QVERIFY(showActive(screen));
+    chooseDocument(&screen, QStringLiteral("SRN"));
+    QCOMPARE(child<QComboBox>(&screen, "cboWH")->currentData().toString(), QStringLiteral("GD02"));
+    // A typing slip is caught: No (the default) leaves the code unverified.
+    msgs.answer(false);
+    enter(&screen, "txtCode", QStringLiteral("NOSUCHCUST"));
+    QCOMPARE(msgs.texts(),
+             QStringList{QStringLiteral("Customer NOSUCHCUST is not registered. Save anyway?")});
+    QCOMPARE(msgs.all.last().defaultYes, false);
+    QCOMPARE(QApplication::focusWidget(), child<QLineEdit>(&screen, "txtCode"));
+    // Yes takes it: returns come from customers the depot may not have registered.
+    msgs.clear();
+    msgs.answer(true);
+    enter(&screen, "txtCode", QStringLiteral("NOSUCHCUST"));
+    enter(&screen, "txtOri", QStringLiteral("RET-9"));
+    line(&screen, msgs, QStringLiteral("P1"), 2, QStringLiteral("3"));
+    QCOMPARE(screen.lineCount(), 1);
+    QCOMPARE(Scalar(QStringLiteral("SELECT trn_code FROM \"AA02c\" WHERE trn_doc_code='SRN'"))
+                 .toString(),
+             QStringLiteral("NOSUCHCUST"));
 }

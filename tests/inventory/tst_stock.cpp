@@ -4,6 +4,8 @@
 
 #include "app/session.h"
 #include "data/database.h"
+#include "data/numbering.h"
+#include "inventory/closing.h"
 #include "inventory/stockline.h"
 #include "inventory/trninv.h"
 #include "support/testdatabase.h"
@@ -79,9 +81,25 @@ private slots:
     void manyComputersIssueOneProduct();
     void opposedTransfersAtOnce();
     void postAndVerifyCommands();
+    void refusedEverywhere_data();
+    void refusedEverywhere();
+    void lockAndLimits();
+    void failedReadsAreFailures();
+    void yearEndNumbersNeverTwice();
+    void documentsInOppositeOrder();
+    void postersOfOneKindNeverCollide();
 
 private:
     QStringList connection() const { return ConnectionArgs(m_db->params()); }
+    QStringList runAtOnce(const QStringList& scripts);
+    // tovakctl stock post for ADMIN with the options (separated by blanks) on this database.
+    QStringList postArgs(const QString& options) const
+    {
+        return QStringList{QStringLiteral("stock"), QStringLiteral("post"), QStringLiteral("--as"),
+                           QStringLiteral("ADMIN")} +
+               options.split(QLatin1Char(' '), Qt::SkipEmptyParts) + connection();
+    }
+    QString postCommand(const QString& options) const;
     TestDatabase* m_db = nullptr;
 };
 
@@ -95,18 +113,26 @@ void tst_Stock::initTestCase()
                           "company_name) VALUES ('C1', 'D01', true, 'DEPOT'), ('C2', 'D02', false, "
                           "'OTHER DEPOT');"
                           "INSERT INTO mst_warehouse (wh_code, wh_name, wh_tipe, wh_default, "
-                          "wh_distric) VALUES ('GD01', 'MAIN', true, true, 'C1'), ('GD02', "
-                          "'SECOND', true, false, 'C1'), ('VH01', 'TRUCK', false, false, 'C1'), "
-                          "('GX01', 'OTHER', true, false, 'C2');"
+                          "wh_second, wh_distric) VALUES ('GD01', 'MAIN', true, true, false, "
+                          "'C1'), ('GD02', 'SECOND', true, false, true, 'C1'), ('VH01', "
+                          "'TRUCK', false, false, false, 'C1'), ('GX01', 'OTHER', true, false, "
+                          "false, 'C2');"
                           "INSERT INTO mst_principal (princ_code, princ_name) VALUES ('PR1', 'PT "
-                          "SATU');"
+                          "SATU'), ('PR2', 'PT DUA');"
+                          "INSERT INTO mst_remarks (remarks_code, remarks_desc) VALUES ('GOOD', "
+                          "'GOOD STOCK');"
+                          "INSERT INTO mst_cust_reg (creg_code, creg_name) VALUES ('CUST1', "
+                          "'TOKO SATU');"
                           "INSERT INTO mst_product (prd_code, prd_name, prd_princ_code, prd_pack1, "
                           "prd_pack2, prd_pack3, prd_ctn1, prd_ctn2) SELECT p, 'PRODUCT ' || p, "
                           "'PR1', 'CTN', 'BOX', 'PCS', 12, 10 FROM unnest(ARRAY['P1', 'P2', 'P3', "
                           "'P4', 'P5']) p;"
                           "INSERT INTO mst_product (prd_code, prd_name, prd_pack1, prd_pack2, "
-                          "prd_pack3, prd_ctn1, prd_ctn2) VALUES ('P0', 'NO CONTENT', 'CTN', "
-                          "'BOX', 'PCS', 0, 10)"))
+                          "prd_pack3, prd_ctn1, prd_ctn2, prd_princ_code, lock_days) VALUES "
+                          "('P0', 'NO CONTENT', 'CTN', 'BOX', 'PCS', 0, 10, 'PR1', 0), ('PN', "
+                          "'NEGATIVE', 'CTN', 'BOX', 'PCS', -12, 10, 'PR1', 0), ('PA', 'AGED', "
+                          "'CTN', 'BOX', 'PCS', 12, 10, 'PR1', 30), ('Q1', 'OF PR2', 'CTN', "
+                          "'BOX', 'PCS', 12, 10, 'PR2', 0)"))
                 .ok);
     // Opening stock through receipts: P1 10000 in GD01 and 50 in GD02.
     QVERIFY(post(header(QStringLiteral("PDR"), QStringLiteral("GD01"), QStringLiteral("PR1")),
@@ -150,8 +176,6 @@ void tst_Stock::rowsOfALine_data()
         << "SLD" << "" << "VH01" << 60.0 << QStringList{"GD01:OUT:-60"};
     QTest::newRow("return from a truck is never checked")
         << "SRD" << "" << "VH01" << 60.0 << QStringList{"GD01:IN:60"};
-    QTest::newRow("in from a truck of the company: the truck's stock is checked")
-        << "STL" << "IN" << "VH01" << 1000.0 << QStringList{};
 }
 
 void tst_Stock::rowsOfALine()
@@ -219,8 +243,8 @@ void tst_Stock::exactBalanceAndTransit()
 void tst_Stock::transferReversedOnce()
 {
     QVERIFY(RunSQL(QStringLiteral("INSERT INTO mst_product (prd_code, prd_name, prd_pack1, "
-                                  "prd_pack2, prd_pack3, prd_ctn1, prd_ctn2) VALUES ('P6', 'SIX', "
-                                  "'CTN', 'BOX', 'PCS', 12, 10)"))
+                                  "prd_pack2, prd_pack3, prd_ctn1, prd_ctn2, prd_princ_code) VALUES "
+                                  "('P6', 'SIX', 'CTN', 'BOX', 'PCS', 12, 10, 'PR1')"))
                 .ok);
     QVERIFY(post(header(QStringLiteral("PDR"), QStringLiteral("GD01"), QStringLiteral("PR1")),
                  QStringLiteral("P6"), 20)
@@ -229,6 +253,13 @@ void tst_Stock::transferReversedOnce()
                                         QStringLiteral("GD02"), QStringLiteral("OUT"));
     const StockLineSaved moved = post(transfer, QStringLiteral("P6"), 7);
     QVERIFY(moved.outcome);
+    // A row of another warehouse under the same number and line (an old duplicate) is not
+    // the reversed line and stays as it is.
+    QVERIFY(RunSQL(QStringLiteral("INSERT INTO \"AA02c\" (trn_wh_code, trn_no, trn_type, "
+                                  "trn_date, trn_prd_code, trn_seq, trn_doc_code, trn_notes_code) "
+                                  "VALUES ('GX01', ?, 'OUT', current_date, 'P6', 1, 'STL', '')"),
+                   {moved.trnNo})
+                .ok);
     const StockHeader back = header(QStringLiteral("TRAN"), QStringLiteral("GD01"),
                                     QStringLiteral("GD02"), QStringLiteral("IN"));
     StockLine line;
@@ -242,7 +273,11 @@ void tst_Stock::transferReversedOnce()
         "SELECT string_agg(trn_wh_code || ':' || trn_transit, "
         "',' ORDER BY trn_wh_code) FROM \"AA02c\" WHERE "
         "trn_no=?");
-    QCOMPARE(Scalar(marks, {moved.trnNo}).toString(), QStringLiteral("GD01:true,GD02:true"));
+    QCOMPARE(Scalar(marks, {moved.trnNo}).toString(),
+             QStringLiteral("GD01:true,GD02:true,GX01:false"));
+    QVERIFY(RunSQL(QStringLiteral("DELETE FROM \"AA02c\" WHERE trn_wh_code='GX01' AND trn_no=?"),
+                   {moved.trnNo})
+                .ok);
     QCOMPARE(rowsOf(reversed.trnNo),
              (QStringList{QStringLiteral("GD01:IN:7"), QStringLiteral("GD02:OUT:-7:VS")}));
     QCOMPARE(balance(QStringLiteral("GD01"), QStringLiteral("P6")), 20.0);
@@ -353,14 +388,8 @@ void tst_Stock::manyComputersIssueOneProduct()
                  QStringLiteral("P4"), 30)
                 .outcome);
     // Eight computers issue 4 pieces each, three times, all at once: 7 issues fit in 30.
-    const QStringList args = QStringList{QStringLiteral("stock"), QStringLiteral("post"),
-                                         QStringLiteral("--as"), QStringLiteral("ADMIN"),
-                                         QStringLiteral("--doc"), QStringLiteral("PRN"),
-                                         QStringLiteral("--wh"), QStringLiteral("GD01"),
-                                         QStringLiteral("--code"), QStringLiteral("PR1"),
-                                         QStringLiteral("--product"), QStringLiteral("P4"),
-                                         QStringLiteral("--qty"), QStringLiteral("4")} +
-                             connection();
+    const QStringList args =
+        postArgs(QStringLiteral("--doc PRN --wh GD01 --code PR1 --product P4 --qty 4"));
     QString loop;
     for (const QString& a : args)
         loop += QLatin1Char(' ') + a;
@@ -426,17 +455,13 @@ void tst_Stock::opposedTransfersAtOnce()
 
 void tst_Stock::postAndVerifyCommands()
 {
-    const QStringList base = QStringList{QStringLiteral("stock"), QStringLiteral("post"),
-                                         QStringLiteral("--as"), QStringLiteral("ADMIN"),
-                                         QStringLiteral("--wh"), QStringLiteral("GD01"),
-                                         QStringLiteral("--code"), QStringLiteral("PR1")} +
-                             connection();
+    const QStringList base = postArgs(QStringLiteral("--wh GD01 --code PR1"));
     // A document of several lines from a file: all of it, or nothing.
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("lines.csv"));
     QFile f(file);
     QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("product,package,qty,remark\nP1,1,2,\nP1,3,7,GOOD\n");
+    f.write("product,package,qty,remark\r\nP1,1,2,\r\n\"P1\",3,7,\"GOOD\"\r\n");
     f.close();
     CtlRun r = RunTovakctl(base + QStringList{QStringLiteral("--doc"), QStringLiteral("PDR"),
                                               QStringLiteral("--lines"), file});
@@ -447,7 +472,7 @@ void tst_Stock::postAndVerifyCommands()
 
     // The second line cannot be issued: the first is not kept either.
     QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("P1,3,1\nP2,1,500\n");
+    f.write("\xef\xbb\xbfQTY,Product,PACKAGE\n1,P1,3\n500,P2,1\n");
     f.close();
     const double before = balance(QStringLiteral("GD01"), QStringLiteral("P1"));
     r = RunTovakctl(base + QStringList{QStringLiteral("--doc"), QStringLiteral("PRN"),
@@ -456,10 +481,14 @@ void tst_Stock::postAndVerifyCommands()
     QVERIFY2(r.err.contains(QStringLiteral("Qty stock GD01 not enough!!")), qPrintable(r.err));
     QCOMPARE(balance(QStringLiteral("GD01"), QStringLiteral("P1")), before);
 
+    // A file whose fields are not named is no document.
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("P1,3,1\n");
+    f.close();
     r = RunTovakctl(base + QStringList{QStringLiteral("--doc"), QStringLiteral("PDR"),
-                                       QStringLiteral("--product"), QStringLiteral("P1"),
-                                       QStringLiteral("--qty"), QStringLiteral("-3")});
+                                       QStringLiteral("--lines"), file});
     QCOMPARE(r.exitCode, 2);
+    QVERIFY2(r.err.contains(QStringLiteral("product, package and qty")), qPrintable(r.err));
 
     // The balances and the stock cards agree; a balance changed behind the system's back
     // is found.
@@ -472,6 +501,350 @@ void tst_Stock::postAndVerifyCommands()
     r = RunTovakctl(verify);
     QCOMPARE(r.exitCode, 3);
     QVERIFY2(r.out.startsWith(QStringLiteral("GD02\tP1\t")), qPrintable(r.out));
+    QVERIFY(AdminExec(QStringLiteral("UPDATE \"AA01a\" SET bal_qty = bal_qty - 1 WHERE "
+                                     "bal_wh_code='GD02' AND bal_prd_code='P1'"),
+                      m_db->name()));
+}
+
+void tst_Stock::refusedEverywhere_data()
+{
+    QTest::addColumn<QString>("doc");
+    QTest::addColumn<QString>("type");  // empty: the document's own
+    QTest::addColumn<QString>("wh");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("product");
+    QTest::addColumn<int>("level");
+    QTest::addColumn<double>("qty");
+    QTest::addColumn<QString>("remark");
+    QTest::addColumn<QDate>("expiry");
+    QTest::addColumn<QString>("message");
+    const QDate today = Scalar(QStringLiteral("SELECT sys_date FROM setting_system")).toDate();
+    const QString aged = QStringLiteral("Product PA must keep 30 days: an expiry date from %1 "
+                                        "on, or a supervisor's authorisation, is needed.")
+                             .arg(today.addDays(30).toString(QStringLiteral("dd/MM/yyyy")));
+    const QDate none;
+    QTest::newRow("unknown warehouse") << "PDR" << "" << "GD99" << "PR1" << "P1" << 3 << 1.0
+                                       << "" << none << "GD99 code not verified!!";
+    QTest::newRow("receipt into a vehicle") << "PDR" << "" << "VH01" << "PR1" << "P1" << 3 << 1.0
+                                            << "" << none << "VH01 code not verified!!";
+    QTest::newRow("receipt as an issue") << "PDR" << "OUT" << "GD01" << "PR1" << "P1" << 3 << 1.0
+                                         << "" << none
+                                         << "Document PDR takes type IN and source PRINCIPAL.";
+    QTest::newRow("unknown principal") << "PDR" << "" << "GD01" << "PR9" << "P1" << 3 << 1.0 << ""
+                                       << none << "Principal Code not found!";
+    QTest::newRow("unknown vehicle") << "SLD" << "" << "GD01" << "VH99" << "P1" << 3 << 1.0 << ""
+                                     << none << "Warehouse Code not found!";
+    QTest::newRow("transfer to itself")
+        << "STL" << "OUT" << "GD01" << "GD01" << "P1" << 3 << 1.0 << "" << none
+        << "Warehouse code must be different form warehouse source!!";
+    QTest::newRow("location transfer from a vehicle") << "STL" << "IN" << "GD01" << "VH01" << "P1"
+                                                      << 3 << 1.0 << "" << none
+                                                      << "Warehouse Code not found!";
+    QTest::newRow("unknown company") << "STII" << "" << "GD01" << "NOCO" << "P1" << 3 << 1.0 << ""
+                                     << none << "Company Internal Code not found!";
+    QTest::newRow("no customer") << "SRN" << "" << "GX01" << "" << "P1" << 3 << 1.0 << "" << none
+                                 << "CUSTOMER code not verified!!";
+    QTest::newRow("customer not registered")
+        << "SRN" << "" << "GX01" << "NOSUCHCUST" << "P1" << 3 << 1.0 << "" << none
+        << "Customer NOSUCHCUST is not registered.";
+    QTest::newRow("unknown product") << "PDR" << "" << "GD01" << "PR1" << "NOPE" << 3 << 1.0 << ""
+                                     << none << "Product Code not found!";
+    QTest::newRow("another principal's product") << "PDR" << "" << "GD01" << "PR1" << "Q1" << 3
+                                                 << 1.0 << "" << none
+                                                 << "Product Code not found!";
+    QTest::newRow("unknown remark") << "PDR" << "" << "GD01" << "PR1" << "P1" << 3 << 1.0
+                                    << "NOPE" << none << "Remark Code not found!";
+    QTest::newRow("negative content")
+        << "PDR" << "" << "GD01" << "PR1" << "PN" << 1 << 1.0 << "" << none
+        << "The product PN has no content above 0 for the package CTN; set its contents in the "
+           "product master first.";
+    QTest::newRow("quantity below 0") << "PDR" << "" << "GD01" << "PR1" << "P1" << 3 << -3.0 << ""
+                                      << none << "The quantity must be a whole number above 0.";
+    QTest::newRow("quantity too large")
+        << "PDR" << "" << "GD01" << "PR1" << "P1" << 3 << 1e15 << "" << none
+        << "The quantity is too large: a line holds less than 1,000,000,000,000,000 of the "
+           "smallest package.";
+    QTest::newRow("age limit without expiry")
+        << "PDR" << "" << "GD01" << "PR1" << "PA" << 3 << 1.0 << "" << none << aged;
+    QTest::newRow("age limit, too short")
+        << "PDR" << "" << "GD01" << "PR1" << "PA" << 3 << 1.0 << "" << today.addDays(5) << aged;
+}
+
+// The same input is refused with the same text by the core and by tovakctl (exit 3), and
+// nothing is written: no row, no balance, no number.
+void tst_Stock::refusedEverywhere()
+{
+    QFETCH(QString, doc);
+    QFETCH(QString, type);
+    QFETCH(QString, wh);
+    QFETCH(QString, code);
+    QFETCH(QString, product);
+    QFETCH(int, level);
+    QFETCH(double, qty);
+    QFETCH(QString, remark);
+    QFETCH(QDate, expiry);
+    QFETCH(QString, message);
+    const QString written = QStringLiteral(
+        "SELECT (SELECT count(*) FROM \"AA02c\") || '/' || (SELECT count(*) FROM \"AA01a\") || "
+        "'/' || (SELECT sum(seq_number) FROM setting_number)");
+    const QString before = Scalar(written).toString();
+
+    StockHeader h = header(doc, wh, code, type);
+    StockLine line;
+    line.product = product;
+    line.packageLevel = level;
+    line.qty = qty;
+    line.remark = remark;
+    line.expiry = expiry;
+    const StockLineSaved saved = SaveStockLine(h, line, {});
+    QVERIFY(saved.outcome.refused);
+    QCOMPARE(saved.outcome.message, message);
+
+    // An empty code stays an argument of its own.
+    QStringList args = postArgs(QStringLiteral("--doc %1 --wh %2 --product %3 --package %4 "
+                                               "--qty=%5")
+                                    .arg(doc, wh, product)
+                                    .arg(level)
+                                    .arg(qty, 0, 'f', 0))
+                       << QStringLiteral("--code") << code;
+    if (!type.isEmpty())
+        args << QStringLiteral("--type") << type;
+    if (!remark.isEmpty())
+        args << QStringLiteral("--remark") << remark;
+    if (expiry.isValid())
+        args << QStringLiteral("--expiry") << expiry.toString(Qt::ISODate);
+    const CtlRun r = RunTovakctl(args);
+    QCOMPARE(r.exitCode, 3);
+    QVERIFY2(r.err.startsWith(QStringLiteral("tovakctl: ")) && r.err.contains(message),
+             qPrintable(r.err));
+    QCOMPARE(Scalar(written).toString(), before);
+}
+
+void tst_Stock::lockAndLimits()
+{
+    // The lock flag is read under the settings row the save holds.
+    QVERIFY(RunSQL(QStringLiteral("UPDATE setting_system SET sys_lock=true")).ok);
+    const StockHeader in = header(QStringLiteral("PDR"), QStringLiteral("GD01"), QStringLiteral("PR1"));
+    const StockLineSaved locked = post(in, QStringLiteral("P1"), 1);
+    QVERIFY(locked.outcome.refused);
+    QCOMPARE(locked.outcome.message,
+             QStringLiteral("Connection database is locking by Administrator! Try again later"));
+    const CtlRun r =
+        RunTovakctl(postArgs(QStringLiteral("--doc PDR --wh GD01 --code PR1 --product P1 --qty 1")));
+    QCOMPARE(r.exitCode, 3);
+    QVERIFY(r.err.contains(locked.outcome.message));
+    QVERIFY(RunSQL(QStringLiteral("UPDATE setting_system SET sys_lock=false")).ok);
+
+    // Line numbers are 16-bit: the last one fits, the next is refused rather than wrapped.
+    StockLine line;
+    line.product = QStringLiteral("P1");
+    line.qty = 1;
+    line.sequence = kMaxDocumentLines + 1;
+    const StockLineSaved beyond = SaveStockLine(in, line, {});
+    QVERIFY(beyond.outcome.refused);
+    QCOMPARE(beyond.outcome.message, QStringLiteral("A document holds at most 32,767 lines."));
+    line.sequence = kMaxDocumentLines;
+    const StockLineSaved last = SaveStockLine(in, line, {});
+    QVERIFY2(last.outcome, qPrintable(last.outcome.message));
+    QCOMPARE(Scalar(QStringLiteral("SELECT trn_seq FROM \"AA02c\" WHERE trn_no=?"), {last.trnNo})
+                 .toInt(),
+             kMaxDocumentLines);
+
+    // An expiry that is too short passes with a super user's authorisation, given with the
+    // password on standard input; a wrong password writes nothing.
+    const QStringList aged = postArgs(QStringLiteral(
+        "--doc PDR --wh GD01 --code PR1 --product PA --qty 2 --authorised-by ADMIN"));
+    const CtlRun wrong = RunTovakctl(aged, "not-the-password\n");
+    QCOMPARE(wrong.exitCode, 3);
+    const CtlRun granted = RunTovakctl(aged, "TEMPLATEPASS\n");
+    QVERIFY2(granted.exitCode == 0, qPrintable(granted.err));
+    QCOMPARE(balance(QStringLiteral("GD01"), QStringLiteral("PA")), 2.0);
+    // An authorisation names a super user, whoever calls the core.
+    line = {};
+    line.product = QStringLiteral("PA");
+    line.qty = 1;
+    line.authorisedBy = QStringLiteral("NOBODY");
+    QCOMPARE(SaveStockLine(in, line, {}).outcome.message,
+             QStringLiteral("Must Administrator to authorization this Procedure!!"));
+}
+
+// A read that fails is a failure with the server's text, never a rule's message.
+void tst_Stock::failedReadsAreFailures()
+{
+    const StockHeader out = header(QStringLiteral("PRN"), QStringLiteral("GD01"), QStringLiteral("PR1"));
+    const QStringList args =
+        postArgs(QStringLiteral("--doc PRN --wh GD01 --code PR1 --product P1 --qty 1"));
+    for (const QString& table : {QStringLiteral("setting_calendar"), QStringLiteral("\"AA03a\"")}) {
+        QVERIFY(RunSQL(QStringLiteral("ALTER TABLE %1 RENAME TO gone").arg(table)).ok);
+        const StockLineSaved saved = post(out, QStringLiteral("P1"), 1);
+        QVERIFY2(!saved.outcome && !saved.outcome.refused, qPrintable(saved.outcome.message));
+        QVERIFY2(saved.outcome.message.contains(QStringLiteral("does not exist")),
+                 qPrintable(saved.outcome.message));
+        const CtlRun r = RunTovakctl(args);
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("does not exist")), qPrintable(r.err));
+        QVERIFY(RunSQL(QStringLiteral("ALTER TABLE gone RENAME TO %1").arg(table)).ok);
+    }
+    // The stock line of the screen says so too, instead of showing a stock of 0.
+    cBalanceIV card;
+    card.Product_Code = QStringLiteral("P1");
+    card.Warehouse_Code = QStringLiteral("GD01");
+    QVERIFY(card.SetPeriodFor(Scalar(QStringLiteral("SELECT sys_date FROM setting_system")).toDate()));
+    QVERIFY(RunSQL(QStringLiteral("ALTER TABLE \"AA02c\" RENAME TO gone")).ok);
+    QVERIFY(!card.BalanceStockCard());
+    QVERIFY(RunSQL(QStringLiteral("ALTER TABLE gone RENAME TO \"AA02c\"")).ok);
+    QVERIFY(card.BalanceStockCard());
+    QCOMPARE(card.Qty_Begin, balance(QStringLiteral("GD01"), QStringLiteral("P1")));
+}
+
+void tst_Stock::yearEndNumbersNeverTwice()
+{
+    // Its own product, and everything of it gone afterwards: the balances of the other
+    // tests keep agreeing with their stock cards.
+    QVERIFY(RunSQL(QStringLiteral("CREATE TEMP TABLE counters AS SELECT * FROM setting_number")).ok);
+    const auto restore = qScopeGuard([] {
+        RunScript(QStringLiteral("UPDATE setting_number n SET seq_number=c.seq_number FROM "
+                                 "counters c WHERE c.code=n.code; DROP TABLE counters; "
+                                 "UPDATE setting_system SET sys_date=current_date; DELETE FROM "
+                                 "\"AA02c\" WHERE trn_prd_code='PY'; DELETE FROM \"AA01a\" "
+                                 "WHERE bal_prd_code='PY'; DELETE FROM \"AA03a\" WHERE "
+                                 "bal_year=2027"));
+    });
+    // The week of Monday 28 December 2026 to Sunday 3 January 2027 belongs to the period
+    // year 2026; the counters start again when the period year 2027 begins on 4 January.
+    QVERIFY(RunScript(QStringLiteral(
+                          "INSERT INTO mst_product (prd_code, prd_name, prd_princ_code, "
+                          "prd_pack1, prd_pack2, prd_pack3, prd_ctn1, prd_ctn2) VALUES ('PY', "
+                          "'YEAR END', 'PR1', 'CTN', 'BOX', 'PCS', 12, 10);"
+                          "DELETE FROM setting_calendar WHERE enddate >= '2026-12-28' AND "
+                          "startdate <= '2027-01-10'; INSERT INTO setting_calendar (startdate, "
+                          "enddate, localperiodweek, localperiodmonth, localperiodyear, "
+                          "internationalweek) VALUES ('2026-12-28', '2027-01-03', 5, 12, 2026, 53), ('2027-01-04', "
+                          "'2027-01-10', 1, 1, 2027, 1); UPDATE setting_system SET "
+                          "sys_date='2027-01-01'"))
+                .ok);
+    const StockHeader in = header(QStringLiteral("PDR"), QStringLiteral("GD01"), QStringLiteral("PR1"));
+    // On 1 January the number still carries the period year 2026...
+    const StockLineSaved before = post(in, QStringLiteral("PY"), 1);
+    QVERIFY2(before.outcome, qPrintable(before.outcome.message));
+    QVERIFY2(before.trnNo.startsWith(QStringLiteral("PDR/D01/26/")), qPrintable(before.trnNo));
+    QCOMPARE(gNumber().GenerateNumber(FindStockDocument(QStringLiteral("PDR"))->numberCode()).left(8),
+             QStringLiteral("/D01/26/"));
+    SystemSettingsChange change;
+    change.date = QDate(2027, 1, 4);
+    change.closingAgreed = true;
+    QVERIFY(SaveSystemSettings(change, nullptr));
+    // ...and on 4 January the counters start again under 2027.
+    const StockLineSaved after = post(in, QStringLiteral("PY"), 1);
+    QCOMPARE(after.trnNo, QStringLiteral("PDR/D01/27/0000001"));
+
+    // The index refuses a line written twice, whoever writes it.
+    StockLine again;
+    again.product = QStringLiteral("PY");
+    again.qty = 1;
+    const StockLineSaved twice = SaveStockLine(in, again, after.trnNo);
+    QVERIFY(!twice.outcome && !twice.outcome.refused);
+    QVERIFY2(twice.outcome.message.contains(QStringLiteral("AA02c_line")),
+             qPrintable(twice.outcome.message));
+    QVERIFY(!RunSQL(QStringLiteral("INSERT INTO \"AA02c\" (trn_wh_code, trn_no, trn_type, "
+                                   "trn_date, trn_prd_code, trn_seq) VALUES ('GD01', ?, 'IN', "
+                                   "'2027-01-04', 'PY', 1)"),
+                    {before.trnNo})
+                 .ok);
+}
+
+// Runs the shell loops at once and returns what they printed, one string each.
+QStringList tst_Stock::runAtOnce(const QStringList& scripts)
+{
+    QList<QProcess*> running;
+    for (const QString& script : scripts) {
+        auto* p = new QProcess(this);
+        p->start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script});
+        running << p;
+    }
+    QStringList outputs;
+    for (QProcess* p : running) {
+        p->waitForFinished(180000);
+        outputs << QString::fromUtf8(p->readAllStandardOutput() + p->readAllStandardError());
+        delete p;
+    }
+    return outputs;
+}
+
+QString tst_Stock::postCommand(const QString& options) const
+{
+    return QStringLiteral("\"%1\" ").arg(QStringLiteral(TOVAKCTL_PATH)) +
+           postArgs(options).join(QLatin1Char(' '));
+}
+
+void tst_Stock::documentsInOppositeOrder()
+{
+    QVERIFY(RunScript(QStringLiteral(
+                          "INSERT INTO mst_product (prd_code, prd_name, prd_princ_code, "
+                          "prd_pack1, prd_pack2, prd_pack3, prd_ctn1, prd_ctn2) SELECT p, p, "
+                          "'PR1', 'CTN', 'BOX', 'PCS', 12, 10 FROM unnest(ARRAY['R1', 'R2', "
+                          "'R3']) p"))
+                .ok);
+    QTemporaryDir dir;
+    auto file = [&dir](const char* name, const QByteArray& text) {
+        QFile f(dir.filePath(QLatin1String(name)));
+        f.open(QIODevice::WriteOnly);
+        f.write(text);
+        return f.fileName();
+    };
+    // Receipts of three products in one order and returns of them in the other, from two
+    // computers each: every document holds all three balance rows at once.
+    const QString up = file("up.csv", "product,package,qty\nR1,3,5\nR2,3,5\nR3,3,5\n");
+    const QString down = file("down.csv", "product,package,qty\nR3,3,1\nR2,3,1\nR1,3,1\n");
+    auto loop = [this](const QString& options) {
+        return QStringLiteral("for i in $(seq 15); do %1 >/dev/null || echo failed; done")
+            .arg(postCommand(options));
+    };
+    // Enough opening stock that every return finds what it takes.
+    for (const QString& p : {QStringLiteral("R1"), QStringLiteral("R2"), QStringLiteral("R3")}) {
+        const StockLineSaved opening = post(
+            header(QStringLiteral("PDR"), QStringLiteral("GD01"), QStringLiteral("PR1")), p, 100);
+        QVERIFY2(opening.outcome, qPrintable(opening.outcome.message));
+    }
+    const QString deadlocks = QStringLiteral(
+        "SELECT deadlocks FROM pg_stat_database WHERE datname = current_database()");
+    const qlonglong deadlocksBefore = Scalar(deadlocks).toLongLong();
+    const QString in = QStringLiteral("--doc PDR --wh GD01 --code PR1 --lines ") + up;
+    const QString out = QStringLiteral("--doc PRN --wh GD01 --code PR1 --lines ") + down;
+    const QStringList outputs = runAtOnce({loop(in), loop(out), loop(in), loop(out)});
+    for (const QString& o : outputs)
+        QVERIFY2(o.isEmpty(), qPrintable(o));
+    // One lock order: the documents waited for each other, but never in a circle.
+    QCOMPARE(Scalar(deadlocks).toLongLong(), deadlocksBefore);
+    QCOMPARE(balance(QStringLiteral("GD01"), QStringLiteral("R1")), 100.0 + 150 - 30);
+    QCOMPARE(balance(QStringLiteral("GD01"), QStringLiteral("R3")), 100.0 + 150 - 30);
+    const CtlRun verify = RunTovakctl(QStringList{QStringLiteral("stock"),
+                                                  QStringLiteral("verify")} + connection());
+    QVERIFY2(verify.exitCode == 0, qPrintable(verify.out + verify.err));
+}
+
+void tst_Stock::postersOfOneKindNeverCollide()
+{
+    const double first =
+        Scalar(QStringLiteral("SELECT seq_number FROM setting_number WHERE code=111")).toDouble();
+    const QString loop = QStringLiteral("for i in $(seq 10); do %1 || echo failed; done")
+                             .arg(postCommand(QStringLiteral("--doc WTL --wh GD01 --code GD02 "
+                                                             "--product P1 --qty 1")));
+    const QStringList outputs = runAtOnce({loop, loop, loop, loop});
+    QStringList numbers;
+    for (const QString& o : outputs) {
+        QVERIFY2(!o.contains(QStringLiteral("failed")), qPrintable(o));
+        numbers += o.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    QCOMPARE(numbers.size(), 40);
+    QStringList expected;
+    for (int i = 1; i <= 40; ++i)
+        expected << QStringLiteral("/%1").arg(first + i, 7, 'f', 0, u'0');
+    QStringList sequences;
+    for (const QString& n : numbers)
+        sequences << n.mid(n.lastIndexOf(QLatin1Char('/')));
+    sequences.sort();
+    QCOMPARE(sequences, expected);
 }
 
 QTEST_GUILESS_MAIN(tst_Stock)

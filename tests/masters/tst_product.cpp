@@ -183,6 +183,29 @@ void tst_Product::saveKeepsCombosAndRefusesBadDays()
     typePackage(&screen, "txtPack1", QStringLiteral("CTN"));
     typePackage(&screen, "txtPack2", QStringLiteral("BOX"));
     typePackage(&screen, "txtPack3", QStringLiteral("PCS"));
+    // A content of 0 or below would turn an issue into nothing or into a receipt.
+    for (const char* content : {"-12", "0"}) {
+        box(&screen, "txtCtn1")->setText(QLatin1String(content));
+        box(&screen, "txtCtn2")->setText(QStringLiteral("6"));
+        child<QTabWidget>(&screen, "tabPages")->setCurrentIndex(0);
+        msgs.clear();
+        QTest::keyClick(&screen, Qt::Key_F2);
+        QCOMPARE(msgs.texts(), QStringList{QStringLiteral(
+                                   "The contents of the packages must be numbers above 0.")});
+        QCOMPARE(QApplication::focusWidget(), box(&screen, "txtCtn1"));
+    }
+    // The entity refuses it too, whoever saves it.
+    cMasterProduct p;
+    p.Code = QStringLiteral("NEG");
+    p.Ctn1 = -12;
+    p.Ctn2 = 10;
+    msgs.clear();
+    QVERIFY(!p.Rec_Save());
+    QCOMPARE(msgs.texts(),
+             QStringList{QStringLiteral("The contents of the packages must be numbers above 0.")});
+    QVERIFY(!Scalar(QStringLiteral("SELECT 1 FROM mst_product WHERE prd_code='NEG'")).isValid());
+
+    msgs.clear();
     box(&screen, "txtCtn1")->setText(QStringLiteral("4"));
     box(&screen, "txtCtn2")->setText(QStringLiteral("6"));
     box(&screen, "txtDays")->setText(QStringLiteral("ABC"));

@@ -40,6 +40,11 @@ void frmUIDAuth::Ok()
     }
 }
 
+QString frmUIDAuth::authorisedBy() const
+{
+    return session().gAuthGranted ? m_ui->txtUser->text() : QString();
+}
+
 void frmUIDAuth::reject()
 {
     session().gAuthGranted = false;

@@ -19,6 +19,8 @@ public:
     ~frmUIDAuth() override;
 
     void Ok();
+    // The administrator who consented; empty unless gAuthGranted.
+    QString authorisedBy() const;
 
 protected:
     void reject() override;

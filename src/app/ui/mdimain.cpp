@@ -98,6 +98,11 @@ bool MDI_Main::LoadWindow()
     showLogin();
     if (ProgramEnding())
         return false;
+    gSystem().Rec_Get();
+    if (gSystem().Lock_System && !session().gIsAdmin) {
+        messages().show(kTitleWarning, DatabaseLockedText(), MsgIcon::Information);
+        return false;
+    }
     CompanyType = tovak::CompanyType();
     CreateHome();
     buildStatusBar();
@@ -251,7 +256,12 @@ void MDI_Main::ExecuteCommand(int id)
         EndProgram();
         return;
     }
-    if (IsDatabaseLocked() || !cmd)
+    if (!cmd)
+        return;
+    // While the lock is on, a super user may still open Setting to clear it.
+    if (cmd->id == kSettingCommand && session().gIsAdmin)
+        gSystem().Rec_Get();
+    else if (IsDatabaseLocked())
         return;
     if (cmd->superOnly && !session().gIsAdmin) {
         messages().show(kTitleWarning, QStringLiteral("Only Super User can access this module!!"),

@@ -27,9 +27,6 @@
 #include "data/ui/lookupmodel.h"
 #include "inventory/ui/frmentrydate.h"
 #include "inventory/ui/frmtransactionlist.h"
-#include "masters/company.h"
-#include "masters/principal.h"
-#include "masters/product.h"
 #include "masters/warehouse.h"
 #include "reports/ui/frmrpt.h"
 
@@ -56,6 +53,15 @@ QLabel* caption(QWidget* parent, const char* name)
     l->setObjectName(QLatin1String(name));
     l->setStyleSheet(QStringLiteral("color: #1f3f6f;"));
     return l;
+}
+
+// A refusal in the screen's words, or the server's text when a read failed.
+void showOutcome(const Outcome& o, const QString& refusedTitle = kTitleInfo)
+{
+    if (o.refused)
+        messages().show(refusedTitle, o.message, MsgIcon::Information);
+    else
+        messages().show(kTitleError, o.message, MsgIcon::Critical);
 }
 
 QComboBox* list(QWidget* parent, const char* name)
@@ -480,7 +486,10 @@ void frmEntryStock::PrepareObj(bool lineEntry, bool first)
                   txtYear);
         m_updateNumber = true;
         m_codeVerified = false;
+        m_unregisteredCustomer = false;
         m_productVerified = false;
+        m_expiry = QDate();
+        m_authorisedBy.clear();
         txtQty->setText(QStringLiteral("0"));
         FillCombo();
         cmdTrnNo->setText(QString());
@@ -553,6 +562,7 @@ void frmEntryStock::documentChosen()
 void frmEntryStock::sourceChosen()
 {
     m_codeVerified = false;
+    m_unregisteredCustomer = false;
     m_entry->setEnabled(true);
     cmdCode->setText(StockSourceButton(source()));
 }
@@ -608,84 +618,43 @@ Statement frmEntryStock::productLookup() const
     return ProductItemLookup(txtProduct->text());
 }
 
+StockHeader frmEntryStock::header() const
+{
+    StockHeader h;
+    h.docCode = cboDoc->currentText();
+    h.warehouse = warehouse();
+    h.type = cboType->currentText();
+    h.source = source();
+    h.code = txtCode->text();
+    h.reff = txtReffNo->text();
+    h.ori = txtOri->text();
+    h.unregisteredCustomer = m_unregisteredCustomer;
+    return h;
+}
+
 void frmEntryStock::checkCode()
 {
-    const QString code = txtCode->text();
-    if (code.isEmpty())
+    if (txtCode->text().isEmpty())
         return;
-    const QString doc = cboDoc->currentText();
-    QString description;
-    QString notFound;
-    auto warehouseDescription = [](const cMasterWarehouse& w) {
-        return w.Name + QStringLiteral(" - ") + w.Seq_NO + QStringLiteral(" - ") + w.Pol_NO;
-    };
-    switch (source()) {
-    case StockSource::Principal: {
-        cMasterPrincipal p;
-        if (p.Rec_Get(QStringLiteral("princ_code=?"), {code}))
-            description = p.Name + QStringLiteral(" - ") + p.Addr1;
-        else
-            notFound = QStringLiteral("Principal Code not found!");
-        break;
-    }
-    case StockSource::Customer:
-    case StockSource::WriteOff:
-    case StockSource::Sample:
-        description = cmdCode->text();
-        break;
-    case StockSource::OtherWarehouse: {
-        if (code == warehouse()) {
-            messages().show(kTitleWarning,
-                            QStringLiteral("Warehouse code must be different form warehouse "
-                                           "source!!"),
-                            MsgIcon::Information);
-            return;
-        }
-        QString ending = QStringLiteral(" and wh_tipe=true");
-        if (doc == QLatin1String("SLD") || doc == QLatin1String("SRD"))
-            ending = QStringLiteral(" and wh_tipe=false");
-        else if (doc == QLatin1String("TRAN") || doc == QLatin1String("STL"))
-            ending.clear();
-        else if (doc == QLatin1String("WTL"))
-            ending = QStringLiteral(" and wh_second=true");
-        cMasterWarehouse w;
-        if (w.Rec_Get(QStringLiteral("wh_code=?") + ending, {code})) {
-            description = warehouseDescription(w);
-            m_otherCompany = w.Distric;
-            if (!w.Tipe && doc == QLatin1String("STL"))
-                notFound = QStringLiteral("Warehouse Code not found!");
-        } else {
-            notFound = QStringLiteral("Warehouse Code not found!");
-        }
-        break;
-    }
-    case StockSource::Internal: {
-        // A reversed "STII" names a company as well.
-        if (doc == QLatin1String("STII") ||
-            (doc == QLatin1String("TRAN") && m_origin.docCode == QLatin1String("STII"))) {
-            cMasterCompany c;
-            if (c.Rec_Get(QStringLiteral("company_code=? and company_default=false"), {code}))
-                description = c.Name + QStringLiteral(" - ") + c.Addr1;
-            else
-                notFound = QStringLiteral("Company Internal Code not found!");
-        } else {
-            cMasterWarehouse w;
-            if (w.Rec_Get(QStringLiteral("wh_code=? and wh_tipe=false and wh_stio=true"), {code}))
-                description = warehouseDescription(w);
-            else
-                notFound = QStringLiteral("Warehouse Code not found!");
-        }
-        break;
-    }
-    }
-    if (!notFound.isEmpty()) {
-        messages().show(kTitleInfo, notFound, MsgIcon::Information);
+    m_unregisteredCustomer = false;
+    const CounterpartCheck check = CheckCounterpart(header(), m_origin.docCode);
+    if (check.unregisteredCustomer &&
+        messages().ask(kTitleWarning, check.outcome.message + QStringLiteral(" Save anyway?"),
+                       MsgIcon::Question, false)) {
+        m_unregisteredCustomer = true;
+    } else if (!check.outcome) {
+        if (!check.unregisteredCustomer)
+            showOutcome(check.outcome, check.outcome.message == SameWarehouseText()
+                                           ? kTitleWarning
+                                           : kTitleInfo);
         capCodeDesc->clear();
         m_codeVerified = false;
         txtCode->setFocus();
         return;
     }
-    capCodeDesc->setText(description);
+    capCodeDesc->setText(m_unregisteredCustomer ? StockSourceButton(source())
+                                                : check.description);
+    m_otherCompany = check.company;
     m_codeVerified = true;
     if (QWidget* next = NextField(txtCode))
         next->setFocus(Qt::TabFocusReason);
@@ -696,26 +665,22 @@ void frmEntryStock::checkProduct()
     const QString code = txtProduct->text();
     if (code.isEmpty())
         return;
-    cMasterProduct product;
-    const int found = source() == StockSource::Principal
-                          ? product.Rec_Get(QStringLiteral(" prd_princ_code=? AND prd_code=?"),
-                                            {txtCode->text(), code})
-                          : product.Rec_Get(QStringLiteral(" prd_code=?"), {code});
-    if (found != 1) {
-        messages().show(kTitleInfo, QStringLiteral("Product Code not found!"), MsgIcon::Information);
+    StockProduct product;
+    if (const Outcome found = CheckStockProduct(header(), code, &product); !found) {
+        showOutcome(found);
         m_productVerified = false;
         txtProduct->setFocus();
         txtProduct->selectAll();
         return;
     }
-    capDescPrd->setText(product.Name);
-    capBarcode->setText(product.Barcode);
-    m_ctn1 = product.Ctn1;
-    m_ctn2 = product.Ctn2;
+    capDescPrd->setText(product.name);
+    capBarcode->setText(product.barcode);
+    m_ctn1 = product.ctn1;
+    m_ctn2 = product.ctn2;
     {
         const QSignalBlocker quiet(cboPackage);
         cboPackage->clear();
-        cboPackage->addItems({product.Pack1, product.Pack2, product.Pack3});
+        cboPackage->addItems({product.packs[0], product.packs[1], product.packs[2]});
         cboPackage->setCurrentIndex(0);
     }
     // The stock of the warehouse the line takes from: the other one for a transfer in.
@@ -727,24 +692,34 @@ void frmEntryStock::checkProduct()
     balance.Product_Code = code;
     balance.Warehouse_Code = m_balanceWarehouse;
     gSystem().Rec_Get();
-    balance.SetPeriodFor(gSystem().Date_System);
-    balance.BalanceStockCard();
+    const Outcome period = balance.SetPeriodFor(gSystem().Date_System);
+    if (!period || !balance.BalanceStockCard()) {
+        // A stock line the clerk could trust must come from a read that worked.
+        showOutcome(period ? Outcome::failed(LastDbError().description) : period, kTitleWarning);
+        capStock->clear();
+        m_productVerified = false;
+        txtProduct->setFocus();
+        return;
+    }
     m_balance = balance.Qty_Begin;
     showStock();
-    if (cboDoc->currentText() == QLatin1String("PDR") && product.Lock_Days > 0) {
+    m_authorisedBy.clear();
+    if (cboDoc->currentText() == QLatin1String("PDR") && product.lockDays > 0) {
         // A receipt of a product with an age limit: its expiry, and a supervisor's yes
         // when it leaves less than the limit.
-        frmEntryDate dialog(code + QStringLiteral(" - ") + product.Name, gSystem().Date_System,
+        frmEntryDate dialog(code + QStringLiteral(" - ") + product.name, gSystem().Date_System,
                             this);
         dialog.exec();
         m_expiry = dialog.expiry();
-        if (!m_expiry.isValid() || m_expiry < gSystem().Date_System.addDays(product.Lock_Days)) {
+        if (ExpiryNeedsAuthorisation(cboDoc->currentText(), product, gSystem().Date_System,
+                                     m_expiry)) {
             frmUIDAuth auth(this);
             auth.exec();
             if (!session().gAuthGranted) {
                 txtProduct->setFocus();
                 return;
             }
+            m_authorisedBy = auth.authorisedBy();
         }
     }
     m_productVerified = true;
@@ -813,15 +788,16 @@ void frmEntryStock::SaveTransaction()
     gSystem().Rec_Get();
     if (m_updateNumber)
         ShowTrnNumber();
-    StockHeader h;
-    h.docCode = cboDoc->currentText();
-    h.warehouse = warehouse();
-    h.type = cboType->currentText();
-    h.source = source();
-    h.code = txtCode->text();
-    h.deliveryDate = JoinDate(txtDate->text(), txtMonth->text(), txtYear->text());
-    h.reff = txtReffNo->text();
-    h.ori = txtOri->text();
+    StockHeader h = header();
+    // Empty date boxes: no document date. A date that does not exist is refused, not
+    // saved as the zero date.
+    if (!(txtDate->text().isEmpty() && txtMonth->text().isEmpty() && txtYear->text().isEmpty())) {
+        h.deliveryDate = JoinDate(txtDate->text(), txtMonth->text(), txtYear->text());
+        if (h.deliveryDate == ZeroDate()) {
+            txtDate->setFocus();
+            return;
+        }
+    }
     StockLine line;
     line.product = txtProduct->text();
     line.packageLevel = cboPackage->currentIndex() + 1;
@@ -829,6 +805,7 @@ void frmEntryStock::SaveTransaction()
     line.remark = cboRemarks->currentData().toString();
     line.sequence = m_lineCount + 1;
     line.expiry = m_expiry;
+    line.authorisedBy = m_authorisedBy;
     line.reverses = m_reverses;
     const StockLineSaved saved =
         SaveStockLine(h, line, m_updateNumber ? QString() : cmdTrnNo->text());
@@ -851,6 +828,7 @@ void frmEntryStock::SaveTransaction()
     setHeaderEnabled(false);
     session().gLineSaved = true;
     m_expiry = QDate();
+    m_authorisedBy.clear();
     txtProduct->setFocus();
 }
 

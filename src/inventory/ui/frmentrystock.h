@@ -62,6 +62,8 @@ private:
     void setHeaderEnabled(bool enabled);
     void openTransit();
     const StockDocumentKind* document() const;
+    // The header as the screen holds it, for the rules of the core.
+    StockHeader header() const;
     StockSource source() const;
     Statement codeLookup() const;
     Statement productLookup() const;
@@ -106,6 +108,8 @@ private:
     bool m_codeVerified = false;
     bool m_productVerified = false;
     QDate m_expiry;  // of the line being entered; invalid: none
+    QString m_authorisedBy;  // the super user who allowed that expiry
+    bool m_unregisteredCustomer = false;  // the clerk took a code that is not registered
     // The header of the document a "TRAN" document reverses, put back after Confirm.
     struct TransitOrigin {
         QString docCode, warehouse, type;

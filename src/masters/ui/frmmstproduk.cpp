@@ -217,6 +217,14 @@ bool frmMstProduk::checkBeforeSave()
                         MsgIcon::Information);
         return false;
     }
+    if (const QString refused = ProductContentRefusal(numberOf(m_ui->txtCtn1->text()).value_or(0),
+                                                      numberOf(m_ui->txtCtn2->text()).value_or(0));
+        !refused.isEmpty()) {
+        messages().show(kTitleWarning, refused, MsgIcon::Information);
+        m_ui->tabPages->setCurrentWidget(m_ui->pagePackage);
+        m_ui->txtCtn1->setFocus();
+        return false;
+    }
     if (!daysOf(m_ui->txtDays->text())) {
         messages().show(kTitleWarning, kDaysRefused, MsgIcon::Information);
         m_ui->tabPages->setCurrentWidget(m_ui->pageInformation);

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+#include "data/outcome.h"
+
+// The one CSV reader of the system: commas, fields in double quotes with doubled quotes
+// inside, CRLF or LF line ends, UTF-8 with or without a byte order mark, a first line of
+// field names. Values stay text: what a field means is the reader's caller's business.
+namespace tovak {
+
+struct CsvTable {
+    QStringList header;             // as written, trimmed
+    std::vector<QStringList> rows;  // every row has as many values as the header
+    std::vector<int> lines;         // the line of the file each row starts on
+
+    // The position of a field by its name, without regard to case; -1 when missing.
+    int column(const QString& name) const;
+};
+
+// Reads the whole text. Blank lines are passed over. Refused, naming the line, when a
+// quote is not closed or a row has more or fewer values than the header; failed when the
+// file cannot be read or is not UTF-8.
+Outcome ParseCsv(const QByteArray& bytes, const QString& name, CsvTable* table);
+Outcome ReadCsv(const QString& path, CsvTable* table);
+
+}  // namespace tovak

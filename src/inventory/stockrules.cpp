@@ -1,0 +1,242 @@
+#include "stockrules.h"
+
+#include <cmath>
+
+#include "data/database.h"
+#include "data/formatting.h"
+
+namespace tovak {
+
+namespace {
+
+Outcome failed()
+{
+    return Outcome::failed(LastDbError().description);
+}
+
+// The other warehouse's condition by document: vehicles for loading and returns, secondary
+// warehouses for "WTL", any for "TRAN" and "STL", buildings for the rest.
+QString otherWarehouseCondition(const QString& doc)
+{
+    if (doc == QLatin1String("SLD") || doc == QLatin1String("SRD"))
+        return QStringLiteral(" AND wh_tipe=false");
+    if (doc == QLatin1String("TRAN") || doc == QLatin1String("STL"))
+        return {};
+    if (doc == QLatin1String("WTL"))
+        return QStringLiteral(" AND wh_second=true");
+    return QStringLiteral(" AND wh_tipe=true");
+}
+
+// The first row of a lookup by code, as "not found", "found" or a failed read.
+struct Found {
+    bool ok = true;
+    bool found = false;
+    QVariantList values;
+};
+
+Found lookUp(const QString& sql, const QVariantList& values)
+{
+    auto rs = QueryRows(sql, values);
+    if (!rs)
+        return {false, false, {}};
+    Found f;
+    if (rs->next()) {
+        f.found = true;
+        for (int i = 0; i < rs->columnCount(); ++i)
+            f.values << rs->value(i);
+    }
+    return f;
+}
+
+CounterpartCheck notFound(const QString& text)
+{
+    return {Outcome::refusedWith(text), {}, {}, false};
+}
+
+// The row of a counterpart by its code, described as the caption beside the code box shows
+// it: "name - address" (two columns) or "name - number - plate" (three, a warehouse).
+CounterpartCheck described(const QString& sql, const QString& code, const QString& missing,
+                           QVariantList* row = nullptr)
+{
+    const Found f = lookUp(sql, {code});
+    if (!f.ok)
+        return {failed(), {}, {}, false};
+    if (!f.found)
+        return notFound(missing);
+    if (row)
+        *row = f.values;
+    QStringList parts;
+    for (int i = 0; i < qMin<int>(f.values.size(), 3); ++i)
+        parts << f.values[i].toString();
+    return {Outcome::done(), parts.join(QStringLiteral(" - ")), {}, false};
+}
+
+}  // namespace
+
+QString UnregisteredCustomerText(const QString& code)
+{
+    return QStringLiteral("Customer %1 is not registered.").arg(code);
+}
+
+QString SameWarehouseText()
+{
+    return QStringLiteral("Warehouse code must be different form warehouse source!!");
+}
+
+QString CodeNotVerifiedText(StockSource source)
+{
+    return StockSourceButton(source) + QStringLiteral(" code not verified!!");
+}
+
+CounterpartCheck CheckCounterpart(const StockHeader& h, const QString& originDoc)
+{
+    const QString& code = h.code;
+    if (code.trimmed().isEmpty())
+        return notFound(CodeNotVerifiedText(h.source));
+    const QString doc = h.docCode;
+    switch (h.source) {
+    case StockSource::Principal:
+        return described(QStringLiteral("SELECT coalesce(princ_name, ''), coalesce(princ_addr1, "
+                                        "'') FROM mst_principal WHERE princ_code=?"),
+                         code, QStringLiteral("Principal Code not found!"));
+    case StockSource::Customer: {
+        const Found c =
+            lookUp(QStringLiteral("SELECT 1 FROM mst_cust_reg WHERE creg_code=?"), {code});
+        if (!c.ok)
+            return {failed(), {}, {}, false};
+        if (!c.found && !h.unregisteredCustomer)
+            return {Outcome::refusedWith(UnregisteredCustomerText(code)), {}, {}, true};
+        return {Outcome::done(), StockSourceButton(h.source), {}, false};
+    }
+    case StockSource::WriteOff:
+    case StockSource::Sample:
+        return {Outcome::done(), StockSourceButton(h.source), {}, false};
+    case StockSource::OtherWarehouse: {
+        if (code == h.warehouse)
+            return notFound(SameWarehouseText());
+        const QString sql = QStringLiteral("SELECT coalesce(wh_name, ''), coalesce(wh_seq_no, ''), "
+                                           "coalesce(wh_pol_no, ''), coalesce(wh_distric, ''), "
+                                           "wh_tipe FROM mst_warehouse WHERE wh_code=?") +
+                            otherWarehouseCondition(doc);
+        const QString missing = QStringLiteral("Warehouse Code not found!");
+        QVariantList w;
+        CounterpartCheck c = described(sql, code, missing, &w);
+        if (!c.outcome)
+            return c;
+        // "STL" moves between buildings only.
+        if (doc == QLatin1String("STL") && !w[4].toBool())
+            return notFound(missing);
+        c.company = w[3].toString();
+        return c;
+    }
+    case StockSource::Internal:
+        if (doc == QLatin1String("STII") ||
+            (doc == QLatin1String("TRAN") && originDoc == QLatin1String("STII")))
+            return described(QStringLiteral("SELECT coalesce(company_name, ''), "
+                                            "coalesce(company_addr1, '') FROM mst_company WHERE "
+                                            "company_code=? AND company_default=false"),
+                             code, QStringLiteral("Company Internal Code not found!"));
+        return described(QStringLiteral("SELECT coalesce(wh_name, ''), coalesce(wh_seq_no, ''), "
+                                        "coalesce(wh_pol_no, '') FROM mst_warehouse WHERE "
+                                        "wh_code=? AND wh_tipe=false AND wh_stio=true"),
+                         code, QStringLiteral("Warehouse Code not found!"));
+    }
+    return notFound(CodeNotVerifiedText(h.source));
+}
+
+Outcome CheckDocumentWarehouse(const StockHeader& h)
+{
+    const StockDocumentKind* doc = FindStockDocument(h.docCode);
+    if (!doc)
+        return Outcome::refusedWith(QStringLiteral("There is no document %1.").arg(h.docCode));
+    // The document's own warehouse list, as the screen offers it.
+    const Found w = lookUp(QStringLiteral("SELECT 1 FROM (") + doc->warehouses +
+                               QStringLiteral(") w WHERE w.wh_code = ?"),
+                           {h.warehouse});
+    if (!w.ok)
+        return failed();
+    if (!w.found)
+        return Outcome::refusedWith(h.warehouse + QStringLiteral(" code not verified!!"));
+    return Outcome::done();
+}
+
+Outcome CheckStockProduct(const StockHeader& h, const QString& code, StockProduct* product)
+{
+    QString sql = QStringLiteral("SELECT prd_code, coalesce(prd_name, ''), coalesce(prd_barcode, "
+                                 "''), coalesce(prd_pack1, ''), coalesce(prd_pack2, ''), "
+                                 "coalesce(prd_pack3, ''), coalesce(prd_ctn1, 0), "
+                                 "coalesce(prd_ctn2, 0), coalesce(lock_days, 0) FROM mst_product "
+                                 "WHERE prd_code=?");
+    QVariantList values{code};
+    if (h.source == StockSource::Principal) {
+        sql += QStringLiteral(" AND prd_princ_code=?");
+        values << h.code;
+    }
+    const Found p = lookUp(sql, values);
+    if (!p.ok)
+        return failed();
+    if (!p.found)
+        return Outcome::refusedWith(QStringLiteral("Product Code not found!"));
+    const QVariantList& v = p.values;
+    *product = {v[0].toString(),
+                v[1].toString(),
+                v[2].toString(),
+                {v[3].toString(), v[4].toString(), v[5].toString()},
+                v[6].toDouble(),
+                v[7].toDouble(),
+                v[8].toInt()};
+    return Outcome::done();
+}
+
+Outcome SmallestUnits(const StockProduct& p, int level, double qty, double* small)
+{
+    if (level < 1 || level > 3)
+        return Outcome::refusedWith(QStringLiteral("The package level must be 1, 2 or 3."));
+    // A package without a content above 0 would turn the quantity into nothing, or an
+    // issue into a receipt.
+    if ((level == 1 && !(p.ctn1 > 0 && p.ctn2 > 0)) || (level == 2 && !(p.ctn2 > 0)))
+        return Outcome::refusedWith(
+            QStringLiteral("The product %1 has no content above 0 for the package %2; set its "
+                           "contents in the product master first.")
+                .arg(p.code, p.packs[level - 1]));
+    if (!std::isfinite(qty) || qty <= 0 || qty != std::floor(qty))
+        return Outcome::refusedWith(QStringLiteral("The quantity must be a whole number above 0."));
+    const double factor = level == 1 ? p.ctn1 * p.ctn2 : level == 2 ? p.ctn2 : 1;
+    *small = qty * factor;
+    if (!IsCountable(*small))
+        return Outcome::refusedWith(QStringLiteral(
+            "The quantity is too large: a line holds less than 1,000,000,000,000,000 of the "
+            "smallest package."));
+    return Outcome::done();
+}
+
+bool ExpiryNeedsAuthorisation(const QString& docCode, const StockProduct& product,
+                              const QDate& today, const QDate& expiry)
+{
+    if (docCode != QLatin1String("PDR") || product.lockDays <= 0)
+        return false;
+    return !expiry.isValid() || expiry < today.addDays(product.lockDays);
+}
+
+QString ExpiryRefusedText(const StockProduct& product, const QDate& today)
+{
+    return QStringLiteral("Product %1 must keep %2 days: an expiry date from %3 on, or a "
+                          "supervisor's authorisation, is needed.")
+        .arg(product.code)
+        .arg(product.lockDays)
+        .arg(today.addDays(product.lockDays).toString(QStringLiteral("dd/MM/yyyy")));
+}
+
+Outcome CheckSupervisor(const QString& user)
+{
+    const Found a = lookUp(QStringLiteral("SELECT uid_super FROM mst_user_id WHERE uid_code=?"),
+                           {user});
+    if (!a.ok)
+        return failed();
+    if (!a.found || !a.values[0].toBool())
+        return Outcome::refusedWith(
+            QStringLiteral("Must Administrator to authorization this Procedure!!"));
+    return Outcome::done();
+}
+
+}  // namespace tovak

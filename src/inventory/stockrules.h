@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+#include "data/outcome.h"
+#include "inventory/documents.h"
+
+// The rules of a stock document's header and lines, in one place: the stock entry screen
+// asks them as the clerk types, and every save (screen, tovakctl, take-overs, imports) asks
+// them again inside its transaction, so the same input is refused with the same text
+// whoever saves it.
+namespace tovak {
+
+// The header of the document a line belongs to.
+struct StockHeader {
+    QString docCode;       // "PDR", "SLD", ...
+    QString warehouse;     // the chosen warehouse
+    QString type;          // "IN" or "OUT"
+    StockSource source = StockSource::Principal;
+    QString code;          // the counterpart: principal, customer, other warehouse, ...
+    QDate deliveryDate;    // the document date typed; invalid: none
+    QString reff;
+    QString ori;
+    // Returns come from customers the depot may not have registered: such a code is taken
+    // only when the user said so.
+    bool unregisteredCustomer = false;
+};
+
+// What the counterpart code of a header is, when it passes.
+struct CounterpartCheck {
+    Outcome outcome;      // refused with the screen's text, or failed with the server's
+    QString description;  // the caption beside the code box
+    QString company;      // the owning company of the other warehouse, when it is one
+    // Refused only because the code is not a registered customer.
+    bool unregisteredCustomer = false;
+};
+
+// The code of the header by its source: a principal, a customer (any code that is not
+// empty; an unregistered one only with the header's consent), another warehouse of the
+// kind the document takes and not the chosen one, a company or an internal vehicle.
+// originDoc: for a "TRAN" document, the document it reverses.
+CounterpartCheck CheckCounterpart(const StockHeader& header, const QString& originDoc = {});
+
+// Whether the chosen warehouse is one the document lists; refused with
+// warehouse + " code not verified!!" when it is not, or does not exist.
+Outcome CheckDocumentWarehouse(const StockHeader& header);
+
+// A product as a stock line uses it.
+struct StockProduct {
+    QString code, name, barcode;
+    QString packs[3];
+    double ctn1 = 0, ctn2 = 0;
+    int lockDays = 0;
+};
+
+// The product of a line: it exists and, for a principal's document, is that principal's.
+// Refused with "Product Code not found!".
+Outcome CheckStockProduct(const StockHeader& header, const QString& code, StockProduct* product);
+
+// The smallest units of a quantity in a package level (1 the largest), by the product's
+// contents; refused when the level has no content above 0 or the quantity is not a whole
+// number above 0 or is too large.
+Outcome SmallestUnits(const StockProduct& product, int packageLevel, double qty, double* small);
+
+// Whether a receipt of the product needs a supervisor's authorisation for its expiry: a
+// "PDR" of a product with an age limit whose expiry is missing or earlier than the system
+// date plus the limit.
+bool ExpiryNeedsAuthorisation(const QString& docCode, const StockProduct& product,
+                              const QDate& today, const QDate& expiry);
+// The refusal of such a line without an authorisation.
+QString ExpiryRefusedText(const StockProduct& product, const QDate& today);
+// Whether the account may authorise: it exists and is a super user. Failed when it could
+// not be read.
+Outcome CheckSupervisor(const QString& user);
+
+// "Customer X is not registered."; the screen asks it with " Save anyway?".
+QString UnregisteredCustomerText(const QString& code);
+// "Warehouse code must be different form warehouse source!!"
+QString SameWarehouseText();
+// source button + " code not verified!!"
+QString CodeNotVerifiedText(StockSource source);
+
+// The most lines a document holds: its line numbers are 16-bit.
+inline constexpr int kMaxDocumentLines = 32767;
+
+}  // namespace tovak
