@@ -11,12 +11,12 @@
 
 #include <libpq-fe.h>
 
-#include "app/session.h"
 #include "benchdepot.h"
 #include "app/startup.h"
 #include "data/database.h"
 #include "masters/ui/frmmstproduk.h"
 #include "masters/ui/masterlistscreen.h"
+#include "shared/session.h"
 
 using namespace tovak;
 

@@ -10,12 +10,12 @@
 
 #include <cstdio>
 
-#include "app/session.h"
 #include "benchdepot.h"
 #include "app/startup.h"
 #include "data/database.h"
 #include "data/period.h"
 #include "inventory/stockline.h"
+#include "shared/session.h"
 
 using namespace tovak;
 

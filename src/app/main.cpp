@@ -2,12 +2,12 @@
 #include <QIcon>
 #include <QMessageBox>
 
-#include "app/messages.h"
-#include "app/session.h"
 #include "app/startup.h"
 #include "app/ui/frmsetupdatabase.h"
 #include "app/ui/mdimain.h"
-#include "app/ui/widgetmessages.h"
+#include "shared/messages.h"
+#include "shared/session.h"
+#include "shared/ui/widgetmessages.h"
 
 using namespace tovak;
 

@@ -6,11 +6,11 @@
 #include <QLockFile>
 #include <QStandardPaths>
 
-#include "app/messages.h"
-#include "app/session.h"
-#include "app/settingsstore.h"
-#include "app/system.h"
-#include "app/whcon.h"
+#include "data/system.h"
+#include "data/whcon.h"
+#include "shared/messages.h"
+#include "shared/session.h"
+#include "shared/settingsstore.h"
 
 namespace tovak {
 
@@ -43,31 +43,6 @@ void SetLocaleFormats()
     QLocale locale(QLocale::English, QLocale::UnitedStates);
     locale.setNumberOptions(QLocale::DefaultNumberOptions);
     QLocale::setDefault(locale);
-}
-
-namespace {
-bool gEnding = false;
-std::function<void()> gEndHandler;
-}  // namespace
-
-void EndProgram()
-{
-    gEnding = true;
-    if (gEndHandler)
-        gEndHandler();
-    else
-        QCoreApplication::exit(0);
-}
-
-bool ProgramEnding()
-{
-    return gEnding;
-}
-
-void setEndProgramHandler(std::function<void()> handler)
-{
-    gEndHandler = std::move(handler);
-    gEnding = false;
 }
 
 StartOutcome StartApplication(const StartHooks& hooks)

@@ -38,12 +38,6 @@ struct StartHooks {
     std::function<bool()> updateCheck;
 };
 
-// Ends the program: the main window's Exit, Cancel on the login, Exit on the setup screen.
-void EndProgram();
-bool ProgramEnding();
-// Tests replace what ending does; nullptr restores quitting the event loop.
-void setEndProgramHandler(std::function<void()> handler);
-
 // Reads the settings, runs the update check, connects, tests the lock flag and the
 // database version and names the inventory tables.
 StartOutcome StartApplication(const StartHooks& hooks = {});

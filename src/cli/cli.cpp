@@ -13,8 +13,8 @@
 #include <windows.h>
 #endif
 
-#include "app/settingsstore.h"
-#include "app/whcon.h"
+#include "data/whcon.h"
+#include "shared/settingsstore.h"
 
 namespace tovak::cli {
 

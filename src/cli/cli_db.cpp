@@ -1,10 +1,10 @@
 #include <QDate>
 
-#include "app/session.h"
-#include "app/useraccount.h"
 #include "cli.h"
 #include "data/calendar.h"
 #include "data/schema.h"
+#include "masters/useraccount.h"
+#include "shared/session.h"
 
 namespace tovak::cli {
 

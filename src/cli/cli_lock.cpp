@@ -1,5 +1,5 @@
-#include "app/system.h"
 #include "cli.h"
+#include "data/system.h"
 
 namespace tovak::cli {
 

@@ -1,8 +1,8 @@
 #include <algorithm>
 
-#include "app/settingsstore.h"
-#include "app/whcon.h"
 #include "cli.h"
+#include "data/whcon.h"
+#include "shared/settingsstore.h"
 
 namespace tovak::cli {
 

@@ -1,8 +1,8 @@
-#include "app/session.h"
-#include "app/useraccount.h"
 #include "cli.h"
 #include "data/csv.h"
 #include "inventory/stockline.h"
+#include "masters/useraccount.h"
+#include "shared/session.h"
 
 namespace tovak::cli {
 

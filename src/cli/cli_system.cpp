@@ -1,5 +1,5 @@
-#include "app/system.h"
 #include "cli.h"
+#include "data/system.h"
 #include "inventory/closing.h"
 #include "maintenance/backup.h"
 

@@ -1,9 +1,9 @@
 #include <algorithm>
 
-#include "app/session.h"
-#include "app/useraccount.h"
 #include "cli.h"
 #include "data/schema.h"
+#include "masters/useraccount.h"
+#include "shared/session.h"
 
 namespace tovak::cli {
 

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/session.h"
-#include "app/startup.h"
 #include "cli.h"
+#include "app/startup.h"
+#include "shared/session.h"
 
 using namespace tovak;
 

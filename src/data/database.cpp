@@ -11,7 +11,7 @@
 #include <limits>
 #include <vector>
 
-#include "app/messages.h"
+#include "shared/messages.h"
 
 namespace tovak {
 

@@ -16,7 +16,7 @@
 #include <windows.h>
 #endif
 
-#include "app/messages.h"
+#include "shared/messages.h"
 
 namespace tovak {
 

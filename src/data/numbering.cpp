@@ -1,9 +1,9 @@
 #include "numbering.h"
 
-#include "app/session.h"
-#include "app/system.h"
 #include "data/database.h"
 #include "data/period.h"
+#include "data/system.h"
+#include "shared/session.h"
 
 namespace tovak {
 

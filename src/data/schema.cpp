@@ -5,10 +5,10 @@
 #include <QFile>
 #include <QRegularExpression>
 
-#include "app/session.h"
 #include "data/database.h"
 #include "data/numbering.h"
 #include "shared/passwordhash.h"
+#include "shared/session.h"
 
 namespace tovak {
 

@@ -2,9 +2,9 @@
 
 #include <QDateTime>
 
-#include "app/messages.h"
-#include "app/session.h"
 #include "data/database.h"
+#include "shared/messages.h"
+#include "shared/session.h"
 
 namespace tovak {
 

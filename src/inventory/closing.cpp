@@ -2,10 +2,10 @@
 
 #include <QDateTime>
 
-#include "app/session.h"
 #include "data/database.h"
 #include "data/numbering.h"
 #include "inventory/trninv.h"
+#include "shared/session.h"
 
 namespace tovak {
 

@@ -5,10 +5,10 @@
 #include <optional>
 #include <tuple>
 
-#include "app/system.h"
 #include "data/database.h"
-#include "data/numbering.h"
 #include "data/formatting.h"
+#include "data/numbering.h"
+#include "data/system.h"
 #include "inventory/trninv.h"
 
 namespace tovak {

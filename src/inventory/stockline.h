@@ -13,24 +13,24 @@ namespace tovak {
 
 // The line of an earlier document that a "TRAN" line reverses.
 struct ReversedLine {
-    QString trnNo;  // empty: the line reverses nothing
+    QString trnNo{};  // empty: the line reverses nothing
     int sequence = 0;
 };
 
 struct StockLine {
-    QString product;
+    QString product{};
     int packageLevel = 3;  // 1 the largest package, 3 the smallest
     double qty = 0;        // in that package, a whole number above 0
-    QString remark;        // empty: none
-    QDate expiry;          // invalid: none
+    QString remark{};      // empty: none
+    QDate expiry{};        // invalid: none
     // The super user who allowed a receipt whose expiry is missing or too short; the caller
     // has checked the password (the authorisation dialog, or tovakctl).
-    QString authorisedBy;
+    QString authorisedBy{};
     int sequence = 1;      // the line's number in the document
     // A reversal is saved without a stock check and marks the reversed line (and its
     // mirror in the other warehouse) in the same transaction; a line already marked is
     // refused, so no line is reversed twice.
-    ReversedLine reverses;
+    ReversedLine reverses{};
 };
 
 // What a saved document (or line) leaves behind.

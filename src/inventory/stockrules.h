@@ -14,14 +14,14 @@ namespace tovak {
 
 // The header of the document a line belongs to.
 struct StockHeader {
-    QString docCode;       // "PDR", "SLD", ...
-    QString warehouse;     // the chosen warehouse
-    QString type;          // "IN" or "OUT"
+    QString docCode{};     // "PDR", "SLD", ...
+    QString warehouse{};   // the chosen warehouse
+    QString type{};        // "IN" or "OUT"
     StockSource source = StockSource::Principal;
-    QString code;          // the counterpart: principal, customer, other warehouse, ...
-    QDate deliveryDate;    // the document date typed; invalid: none
-    QString reff;
-    QString ori;
+    QString code{};        // the counterpart: principal, customer, other warehouse, ...
+    QDate deliveryDate{};  // the document date typed; invalid: none
+    QString reff{};
+    QString ori{};
     // Returns come from customers the depot may not have registered: such a code is taken
     // only when the user said so.
     bool unregisteredCustomer = false;

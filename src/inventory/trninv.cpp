@@ -1,6 +1,6 @@
 #include "trninv.h"
 
-#include "app/session.h"
+#include "shared/session.h"
 
 namespace tovak {
 

@@ -11,11 +11,11 @@
 #include <curl/curl.h>
 #include <libpq-fe.h>
 
-#include "app/paths.h"
-#include "app/settingsstore.h"
-#include "app/system.h"
-#include "app/whcon.h"
 #include "data/database.h"
+#include "data/system.h"
+#include "data/whcon.h"
+#include "shared/paths.h"
+#include "shared/settingsstore.h"
 
 namespace tovak {
 

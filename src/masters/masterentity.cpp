@@ -1,7 +1,7 @@
 #include "masterentity.h"
 
-#include "app/messages.h"
 #include "data/formatting.h"
+#include "shared/messages.h"
 
 namespace tovak {
 

@@ -59,37 +59,44 @@ void cSimpleMaster::stage(StagedRecord& record) const
 const SimpleTableDef& BrandTable()
 {
     static const SimpleTableDef d{
-        QStringLiteral("mst_product_brand"), QStringLiteral("pbr"), {},
-        listQuery(QStringLiteral("pbr"), QStringLiteral("mst_product_brand"), {},
-                  QStringLiteral(" order by pbr_code"))};
+        .table = QStringLiteral("mst_product_brand"),
+        .prefix = QStringLiteral("pbr"),
+        .listQuery = listQuery(QStringLiteral("pbr"), QStringLiteral("mst_product_brand"), {},
+                               QStringLiteral(" order by pbr_code"))};
     return d;
 }
 
 const SimpleTableDef& GroupTable()
 {
     static const SimpleTableDef d{
-        QStringLiteral("mst_product_group"), QStringLiteral("pgr"), QStringLiteral("pgr_status"),
-        listQuery(QStringLiteral("pgr"), QStringLiteral("mst_product_group"),
-                  QStringLiteral("case when pgr_status='0' then 'Aktif' when pgr_status='1' then "
-                                 "'Not Aktif' End as \"Status\",  "),
-                  {})};
+        .table = QStringLiteral("mst_product_group"),
+        .prefix = QStringLiteral("pgr"),
+        .flag = QStringLiteral("pgr_status"),
+        .listQuery = listQuery(QStringLiteral("pgr"), QStringLiteral("mst_product_group"),
+                               QStringLiteral("case when pgr_status='0' then 'Aktif' when "
+                                              "pgr_status='1' then 'Not Aktif' End as "
+                                              "\"Status\",  "),
+                               {})};
     return d;
 }
 
 const SimpleTableDef& PackageTable()
 {
     static const SimpleTableDef d{
-        QStringLiteral("mst_package"), QStringLiteral("pack"), {},
-        listQuery(QStringLiteral("pack"), QStringLiteral("mst_package"), {}, {})};
+        .table = QStringLiteral("mst_package"),
+        .prefix = QStringLiteral("pack"),
+        .listQuery = listQuery(QStringLiteral("pack"), QStringLiteral("mst_package"), {}, {})};
     return d;
 }
 
 const SimpleTableDef& RemarksTable()
 {
     static const SimpleTableDef d{
-        QStringLiteral("mst_remarks"), QStringLiteral("remarks"), QStringLiteral("remarks_default"),
-        listQuery(QStringLiteral("remarks"), QStringLiteral("mst_remarks"), {},
-                  QStringLiteral(" order by remarks_code"))};
+        .table = QStringLiteral("mst_remarks"),
+        .prefix = QStringLiteral("remarks"),
+        .flag = QStringLiteral("remarks_default"),
+        .listQuery = listQuery(QStringLiteral("remarks"), QStringLiteral("mst_remarks"), {},
+                               QStringLiteral(" order by remarks_code"))};
     return d;
 }
 

@@ -7,10 +7,10 @@ namespace tovak {
 // The four small code tables: a code, a name, a description and, for groups and
 // remarks, one flag.
 struct SimpleTableDef {
-    QString table;
-    QString prefix;   // column prefix: "pbr", "pgr", "pack", "remarks"
-    QString flag;     // the flag column, or empty
-    QString listQuery;
+    QString table{};
+    QString prefix{};  // column prefix: "pbr", "pgr", "pack", "remarks"
+    QString flag{};    // the flag column, or empty
+    QString listQuery{};
 };
 
 class cSimpleMaster : public MasterEntity {

@@ -6,7 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include "app/paths.h"
+#include "shared/paths.h"
 
 namespace tovak {
 

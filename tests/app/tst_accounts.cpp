@@ -8,17 +8,17 @@
 
 #include <sodium.h>
 
-#include "app/session.h"
-#include "app/ui/edittoolbar.h"
-#include "app/settingsstore.h"
 #include "app/startup.h"
 #include "app/ui/frmlogin.h"
-#include "app/ui/frmmstuid.h"
-#include "app/ui/frmuidauth.h"
-#include "app/useraccount.h"
 #include "data/database.h"
+#include "masters/ui/frmmstuid.h"
+#include "masters/ui/frmuidauth.h"
+#include "masters/useraccount.h"
 #include "shared/passwordhash.h"
 #include "shared/scramble.h"
+#include "shared/session.h"
+#include "shared/settingsstore.h"
+#include "shared/ui/edittoolbar.h"
 #include "support/guitest.h"
 #include "support/recordingmessages.h"
 #include "support/tempapphome.h"

@@ -3,9 +3,9 @@
 #include <QSettings>
 #include <QtTest>
 
-#include "app/settingsstore.h"
-#include "app/whcon.h"
+#include "data/whcon.h"
 #include "shared/scramble.h"
+#include "shared/settingsstore.h"
 #include "support/tempapphome.h"
 #include "support/tovakctl.h"
 

@@ -3,11 +3,11 @@
 #include <QSettings>
 #include <QtTest>
 
-#include "app/settingsstore.h"
-#include "app/ui/edittoolbar.h"
 #include "app/ui/frmsetupdatabase.h"
-#include "app/whcon.h"
 #include "data/ui/inputhelpers.h"
+#include "data/whcon.h"
+#include "shared/settingsstore.h"
+#include "shared/ui/edittoolbar.h"
 #include "support/guitest.h"
 #include "support/recordingmessages.h"
 #include "support/tempapphome.h"

@@ -1,12 +1,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "app/session.h"
-#include "app/settingsstore.h"
 #include "app/startup.h"
-#include "app/system.h"
-#include "app/whcon.h"
 #include "data/database.h"
+#include "data/system.h"
+#include "data/whcon.h"
+#include "shared/session.h"
+#include "shared/settingsstore.h"
 #include "support/recordingmessages.h"
 #include "support/tempapphome.h"
 #include "support/testdatabase.h"

@@ -9,7 +9,7 @@
 #include <unistd.h>
 #endif
 
-#include "app/whcon.h"
+#include "data/whcon.h"
 #include "support/tempapphome.h"
 #include "support/tovakctl.h"
 

@@ -5,11 +5,11 @@
 #include <QTimer>
 #include <QtTest>
 
-#include "app/session.h"
 #include "data/database.h"
 #include "data/lookups.h"
 #include "data/ui/frmbrowse.h"
 #include "data/ui/lookupmodel.h"
+#include "shared/session.h"
 #include "support/guitest.h"
 #include "support/recordingmessages.h"
 #include "support/testdatabase.h"

@@ -1,9 +1,9 @@
 #include <QtTest>
 
-#include "app/system.h"
-#include "app/useraccount.h"
 #include "data/database.h"
+#include "data/system.h"
 #include "masters/simplemasters.h"
+#include "masters/useraccount.h"
 #include "support/recordingmessages.h"
 #include "support/testdatabase.h"
 

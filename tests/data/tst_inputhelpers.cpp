@@ -5,8 +5,8 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
-#include "app/session.h"
 #include "data/ui/inputhelpers.h"
+#include "shared/session.h"
 
 using namespace tovak;
 

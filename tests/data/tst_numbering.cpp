@@ -1,10 +1,10 @@
 #include <QtTest>
 
-#include "app/session.h"
-#include "app/system.h"
 #include "data/database.h"
 #include "data/numbering.h"
 #include "data/period.h"
+#include "data/system.h"
+#include "shared/session.h"
 #include "support/recordingmessages.h"
 #include "support/testdatabase.h"
 

@@ -1,12 +1,12 @@
 #include <QProcess>
 #include <QtTest>
 
-#include "app/session.h"
 #include "data/calendar.h"
 #include "data/database.h"
 #include "data/schema.h"
 #include "shared/passwordhash.h"
 #include "shared/scramble.h"
+#include "shared/session.h"
 #include "support/tempapphome.h"
 #include "support/testdatabase.h"
 #include "support/tovakctl.h"

@@ -1,9 +1,9 @@
 #include <QtTest>
 
-#include "app/session.h"
 #include "data/database.h"
 #include "data/staging.h"
 #include "data/worktables.h"
+#include "shared/session.h"
 #include "support/recordingmessages.h"
 #include "support/testdatabase.h"
 

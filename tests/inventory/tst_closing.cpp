@@ -3,12 +3,12 @@
 #include <QLineEdit>
 #include <QtTest>
 
-#include "app/homepage.h"
-#include "app/session.h"
-#include "app/system.h"
-#include "app/ui/frmsystem.h"
 #include "data/database.h"
+#include "data/homepage.h"
+#include "data/system.h"
 #include "inventory/closing.h"
+#include "inventory/ui/frmsystem.h"
+#include "shared/session.h"
 #include "support/recordingmessages.h"
 #include "support/tempapphome.h"
 #include "support/testdatabase.h"

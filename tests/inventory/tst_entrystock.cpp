@@ -7,14 +7,14 @@
 #include <QTableView>
 #include <QtTest>
 
-#include "app/session.h"
-#include "app/system.h"
-#include "app/ui/edittoolbar.h"
 #include "data/database.h"
+#include "data/system.h"
 #include "data/ui/frmbrowse.h"
 #include "inventory/stockline.h"
 #include "inventory/ui/frmentrystock.h"
 #include "reports/ui/frmrpt.h"
+#include "shared/session.h"
+#include "shared/ui/edittoolbar.h"
 #include "support/guitest.h"
 #include "support/recordingmessages.h"
 #include "support/tempapphome.h"
@@ -304,24 +304,31 @@ void tst_EntryStock::transitReversesATransfer()
 {
     // A transfer of two lines from GD01 to GD02, of the same company: each line has its
     // mirror in GD02.
-    StockHeader h{QStringLiteral("PDR"), QStringLiteral("GD01"), QStringLiteral("IN"),
-                  StockSource::Principal, QStringLiteral("PR1")};
-    StockLine seed{QStringLiteral("P1"), 3, 100};
-    QVERIFY(SaveStockLine(h, seed, {}).outcome);
+    StockHeader h{.docCode = QStringLiteral("PDR"),
+                  .warehouse = QStringLiteral("GD01"),
+                  .type = QStringLiteral("IN"),
+                  .source = StockSource::Principal,
+                  .code = QStringLiteral("PR1")};
+    QVERIFY(SaveStockLine(h, {.product = QStringLiteral("P1"), .packageLevel = 3, .qty = 100}, {})
+                .outcome);
     const QString stock = QStringLiteral(
         "SELECT string_agg(bal_wh_code || ':' || bal_qty, ',' "
         "ORDER BY bal_wh_code) FROM \"AA01a\" WHERE "
         "bal_prd_code='P1'");
     const QString before = Scalar(stock).toString();
-    h = {QStringLiteral("STL"), QStringLiteral("GD01"), QStringLiteral("OUT"),
-         StockSource::OtherWarehouse, QStringLiteral("GD02")};
-    h.reff = QStringLiteral("MOVE-9");
-    h.ori = QStringLiteral("EXT-9");
-    const StockLineSaved first = SaveStockLine(h, {QStringLiteral("P1"), 3, 4}, {});
+    h = {.docCode = QStringLiteral("STL"),
+         .warehouse = QStringLiteral("GD01"),
+         .type = QStringLiteral("OUT"),
+         .source = StockSource::OtherWarehouse,
+         .code = QStringLiteral("GD02"),
+         .reff = QStringLiteral("MOVE-9"),
+         .ori = QStringLiteral("EXT-9")};
+    const StockLineSaved first =
+        SaveStockLine(h, {.product = QStringLiteral("P1"), .packageLevel = 3, .qty = 4}, {});
     QVERIFY(first.outcome);
     const QString number = first.trnNo;
-    StockLine second{QStringLiteral("P1"), 2, 2};
-    second.sequence = 2;
+    const StockLine second{
+        .product = QStringLiteral("P1"), .packageLevel = 2, .qty = 2, .sequence = 2};
     QVERIFY(SaveStockLine(h, second, number).outcome);
 
     TempAppHome home;

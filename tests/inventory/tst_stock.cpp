@@ -2,12 +2,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "app/session.h"
 #include "data/database.h"
 #include "data/numbering.h"
 #include "inventory/closing.h"
 #include "inventory/stockline.h"
 #include "inventory/trninv.h"
+#include "shared/session.h"
 #include "support/testdatabase.h"
 #include "support/tovakctl.h"
 

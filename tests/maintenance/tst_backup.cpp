@@ -6,10 +6,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "app/settingsstore.h"
 #include "data/database.h"
 #include "maintenance/backup.h"
 #include "maintenance/ui/frmbackup.h"
+#include "shared/settingsstore.h"
 #include "support/recordingmessages.h"
 #include "support/tempapphome.h"
 #include "support/testdatabase.h"

@@ -5,10 +5,10 @@
 #include <QTableView>
 #include <QtTest>
 
-#include "app/session.h"
 #include "data/database.h"
 #include "masters/custreg.h"
 #include "masters/ui/frmmstcustreg.h"
+#include "shared/session.h"
 #include "support/guitest.h"
 #include "support/recordingmessages.h"
 #include "support/testdatabase.h"

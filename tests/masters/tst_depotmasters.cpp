@@ -8,7 +8,6 @@
 #include <QTableView>
 #include <QtTest>
 
-#include "app/session.h"
 #include "data/database.h"
 #include "masters/company.h"
 #include "masters/principal.h"
@@ -17,6 +16,7 @@
 #include "masters/ui/frmmstwarehouse.h"
 #include "masters/ui/masterlistscreen.h"
 #include "masters/warehouse.h"
+#include "shared/session.h"
 #include "support/guitest.h"
 #include "support/recordingmessages.h"
 #include "support/testdatabase.h"

@@ -10,14 +10,14 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "app/session.h"
-#include "app/ui/edittoolbar.h"
 #include "data/database.h"
 #include "data/ui/gridprint.h"
 #include "data/ui/lookupmodel.h"
 #include "masters/simplemasters.h"
 #include "masters/ui/masterlistscreen.h"
 #include "masters/ui/simplescreens.h"
+#include "shared/session.h"
+#include "shared/ui/edittoolbar.h"
 #include "support/guitest.h"
 #include "support/recordingmessages.h"
 #include "support/testdatabase.h"

@@ -7,11 +7,11 @@
 #include <QTableView>
 #include <QtTest>
 
-#include "app/session.h"
 #include "data/database.h"
 #include "masters/product.h"
 #include "masters/ui/frmmstproduk.h"
 #include "masters/ui/masterlistscreen.h"
+#include "shared/session.h"
 #include "support/guitest.h"
 #include "support/recordingmessages.h"
 #include "support/testdatabase.h"

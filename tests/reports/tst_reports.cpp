@@ -4,10 +4,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "app/session.h"
 #include "data/database.h"
 #include "reports/reportrender.h"
 #include "reports/ui/frmrpt.h"
+#include "shared/session.h"
 #include "support/recordingmessages.h"
 #include "support/tempapphome.h"
 #include "support/testdatabase.h"

@@ -4,7 +4,7 @@
 #include <QQueue>
 #include <QStringList>
 
-#include "app/messages.h"
+#include "shared/messages.h"
 
 namespace tovak::test {
 

@@ -1,6 +1,6 @@
 #include "tempapphome.h"
 
-#include "app/settingsstore.h"
+#include "shared/settingsstore.h"
 
 namespace tovak::test {
 

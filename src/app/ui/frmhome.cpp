@@ -6,8 +6,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "app/homepage.h"
-#include "app/session.h"
+#include "data/homepage.h"
+#include "shared/session.h"
 
 namespace tovak {
 

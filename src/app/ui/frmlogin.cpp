@@ -2,10 +2,10 @@
 
 #include <QApplication>
 
-#include "app/session.h"
 #include "app/startup.h"
-#include "app/useraccount.h"
 #include "data/ui/inputhelpers.h"
+#include "masters/useraccount.h"
+#include "shared/session.h"
 #include "ui_frmlogin.h"
 
 namespace tovak {

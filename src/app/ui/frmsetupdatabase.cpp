@@ -6,12 +6,13 @@
 
 #include <algorithm>
 
-#include "app/messages.h"
-#include "app/settingsstore.h"
 #include "app/startup.h"
-#include "app/ui/edittoolbar.h"
-#include "app/whcon.h"
 #include "data/ui/inputhelpers.h"
+#include "data/whcon.h"
+#include "shared/messages.h"
+#include "shared/session.h"
+#include "shared/settingsstore.h"
+#include "shared/ui/edittoolbar.h"
 #include "ui_frmsetupdatabase.h"
 
 namespace tovak {

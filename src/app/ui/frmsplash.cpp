@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <QScreen>
 
-#include "app/session.h"
+#include "shared/session.h"
 
 namespace tovak {
 

@@ -6,12 +6,12 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "app/session.h"
-#include "app/ui/edittoolbar.h"
 #include "data/database.h"
 #include "data/formatting.h"
 #include "data/ui/inputhelpers.h"
 #include "data/ui/lookupmodel.h"
+#include "shared/session.h"
+#include "shared/ui/edittoolbar.h"
 #include "ui_frmbrowse.h"
 
 namespace tovak {

@@ -12,8 +12,8 @@
 #include <QTimer>
 #include <QValidator>
 
-#include "app/session.h"
 #include "data/formatting.h"
+#include "shared/session.h"
 
 namespace tovak {
 

@@ -6,9 +6,9 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include "app/ui/edittoolbar.h"
 #include "data/formatting.h"
 #include "data/ui/inputhelpers.h"
+#include "shared/ui/edittoolbar.h"
 
 namespace tovak {
 

@@ -14,21 +14,21 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "app/messages.h"
-#include "app/session.h"
-#include "app/system.h"
-#include "app/ui/edittoolbar.h"
-#include "app/ui/frmuidauth.h"
 #include "data/formatting.h"
 #include "data/lookups.h"
 #include "data/numbering.h"
+#include "data/system.h"
 #include "data/ui/frmbrowse.h"
 #include "data/ui/inputhelpers.h"
 #include "data/ui/lookupmodel.h"
 #include "inventory/ui/frmentrydate.h"
 #include "inventory/ui/frmtransactionlist.h"
+#include "masters/ui/frmuidauth.h"
 #include "masters/warehouse.h"
 #include "reports/ui/frmrpt.h"
+#include "shared/messages.h"
+#include "shared/session.h"
+#include "shared/ui/edittoolbar.h"
 
 namespace tovak {
 

@@ -8,14 +8,14 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "app/messages.h"
-#include "app/session.h"
 #include "data/database.h"
 #include "data/formatting.h"
 #include "data/ui/inputhelpers.h"
 #include "data/ui/lookupmodel.h"
 #include "inventory/trninv.h"
 #include "inventory/ui/frmentrystock.h"
+#include "shared/messages.h"
+#include "shared/session.h"
 
 namespace tovak {
 

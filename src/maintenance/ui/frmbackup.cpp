@@ -7,9 +7,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/messages.h"
 #include "data/ui/inputhelpers.h"
 #include "maintenance/backup.h"
+#include "shared/messages.h"
 
 namespace tovak {
 

@@ -2,8 +2,8 @@
 
 #include <QDate>
 
-#include "app/messages.h"
 #include "masters/ui/masterlistscreen.h"
+#include "shared/messages.h"
 #include "ui_frmmstcompany.h"
 
 namespace tovak {

@@ -5,10 +5,10 @@
 #include <QLocale>
 #include <QPushButton>
 
-#include "app/messages.h"
 #include "data/ui/frmbrowse.h"
 #include "data/ui/lookupmodel.h"
 #include "masters/ui/masterlistscreen.h"
+#include "shared/messages.h"
 #include "ui_frmmstcustreg.h"
 
 namespace tovak {

@@ -3,11 +3,11 @@
 #include <QHeaderView>
 #include <QPushButton>
 
-#include "app/messages.h"
 #include "data/formatting.h"
 #include "data/ui/frmbrowse.h"
 #include "data/ui/lookupmodel.h"
 #include "masters/ui/masterlistscreen.h"
+#include "shared/messages.h"
 #include "ui_frmmstprincipal.h"
 
 namespace tovak {

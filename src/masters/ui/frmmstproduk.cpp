@@ -3,12 +3,12 @@
 #include <QComboBox>
 #include <QLocale>
 
-#include "app/messages.h"
 #include "data/formatting.h"
 #include "data/ui/frmbrowse.h"
 #include "masters/principal.h"
 #include "masters/simplemasters.h"
 #include "masters/ui/masterlistscreen.h"
+#include "shared/messages.h"
 #include "ui_frmmstproduk.h"
 
 namespace tovak {

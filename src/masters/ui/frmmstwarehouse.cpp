@@ -1,8 +1,8 @@
 #include "frmmstwarehouse.h"
 
-#include "app/messages.h"
 #include "masters/company.h"
 #include "masters/ui/masterlistscreen.h"
+#include "shared/messages.h"
 #include "ui_frmmstwarehouse.h"
 
 namespace tovak {

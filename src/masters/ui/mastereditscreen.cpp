@@ -7,9 +7,9 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "app/messages.h"
-#include "app/ui/edittoolbar.h"
 #include "masters/masterentity.h"
+#include "shared/messages.h"
+#include "shared/ui/edittoolbar.h"
 
 namespace tovak {
 

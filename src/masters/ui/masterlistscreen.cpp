@@ -5,11 +5,11 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 
-#include "app/session.h"
 #include "data/database.h"
 #include "data/ui/gridprint.h"
 #include "data/ui/inputhelpers.h"
 #include "data/ui/lookupmodel.h"
+#include "shared/session.h"
 #include "ui_masterlistscreen.h"
 
 namespace tovak {

@@ -16,18 +16,18 @@ namespace tovak {
 
 // What tells the four simple screens apart: names, captions and their one check box.
 struct SimpleScreenDef {
-    QString objectName;  // "frmMstPackage"
-    QString caption;
-    QString nameLabel;
-    QString descLabel;
-    KeyFilter codeFilter;
-    bool emptyCodeAccepted;
-    QString checkName;  // "chk1", "chkDefault" or empty for none
-    QString checkText;
-    bool checkAlwaysEnabled;
-    const SimpleTableDef& (*table)();
-    QString listObjectName;
-    QString listTitle;
+    QString objectName{};  // "frmMstPackage"
+    QString caption{};
+    QString nameLabel{};
+    QString descLabel{};
+    KeyFilter codeFilter = KeyFilter::Text;
+    bool emptyCodeAccepted = false;
+    QString checkName{};  // "chk1", "chkDefault" or empty for none
+    QString checkText{};
+    bool checkAlwaysEnabled = false;
+    const SimpleTableDef& (*table)() = nullptr;
+    QString listObjectName{};
+    QString listTitle{};
 };
 
 enum class SimpleMaster { Brand, Group, Package, Remarks };

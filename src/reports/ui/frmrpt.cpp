@@ -11,11 +11,11 @@
 #include <QPrintPreviewWidget>
 #include <QToolBar>
 
-#include "app/messages.h"
-#include "app/paths.h"
-#include "app/session.h"
 #include "data/database.h"
 #include "reports/spreadsheet.h"
+#include "shared/messages.h"
+#include "shared/paths.h"
+#include "shared/session.h"
 
 namespace tovak {
 

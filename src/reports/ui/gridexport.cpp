@@ -8,8 +8,8 @@
 #include <QTemporaryFile>
 #include <QUrl>
 
-#include "app/messages.h"
 #include "reports/spreadsheet.h"
+#include "shared/messages.h"
 
 namespace tovak {
 

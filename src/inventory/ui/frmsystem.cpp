@@ -11,15 +11,15 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "app/homepage.h"
-#include "app/messages.h"
-#include "app/system.h"
-#include "app/ui/edittoolbar.h"
-#include "app/ui/frmprogress.h"
-#include "app/useraccount.h"
+#include "data/homepage.h"
+#include "data/system.h"
 #include "data/ui/inputhelpers.h"
 #include "inventory/closing.h"
 #include "maintenance/ui/frmbackup.h"
+#include "masters/useraccount.h"
+#include "shared/messages.h"
+#include "shared/ui/edittoolbar.h"
+#include "shared/ui/frmprogress.h"
 
 namespace tovak {
 

@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/startup.h"
+#include "shared/session.h"
 
 namespace tovak {
 

@@ -1,10 +1,10 @@
 #include "useraccount.h"
 
-#include "app/messages.h"
-#include "app/session.h"
-#include "app/settingsstore.h"
+#include "shared/messages.h"
 #include "shared/passwordhash.h"
 #include "shared/scramble.h"
+#include "shared/session.h"
+#include "shared/settingsstore.h"
 
 namespace tovak {
 
@@ -139,6 +139,7 @@ LoginResult LogIn(const QString& user, const QString& password)
     }
     gUser() = account;
     session().gUserCode = account.Code;
+    session().gUserName = account.Name;
     session().gIsAdmin = account.Administrator;
     return LoginResult::LoggedIn;
 }

@@ -1,5 +1,6 @@
 #include "session.h"
 
+#include <QCoreApplication>
 #include <QSysInfo>
 
 #include "version.h"
@@ -42,6 +43,31 @@ QString ComputerName()
 {
     // The audit columns hold 20 characters.
     return QSysInfo::machineHostName().left(20).toUpper();
+}
+
+namespace {
+bool gEnding = false;
+std::function<void()> gEndHandler;
+}  // namespace
+
+void EndProgram()
+{
+    gEnding = true;
+    if (gEndHandler)
+        gEndHandler();
+    else
+        QCoreApplication::exit(0);
+}
+
+bool ProgramEnding()
+{
+    return gEnding;
+}
+
+void setEndProgramHandler(std::function<void()> handler)
+{
+    gEndHandler = std::move(handler);
+    gEnding = false;
 }
 
 }  // namespace tovak

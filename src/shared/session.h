@@ -5,12 +5,15 @@
 #include <QString>
 #include <QVariantList>
 
+#include <functional>
+
 // The process-wide session state: who is logged in, the shared statement buffer, the
 // lookup hand-over values and the names of the inventory tables.
 namespace tovak {
 
 struct Session {
     QString gUserCode;
+    QString gUserName;  // of the logged-in user, for the home page
     bool gIsAdmin = false;
     bool gReloginPending = false;
     bool gAuthGranted = false;
@@ -54,5 +57,11 @@ void SetTableNames();
 
 // The computer name stored in the audit columns.
 QString ComputerName();
+
+// Ends the program: the main window's Exit, Cancel on the login, Exit on the setup screen.
+void EndProgram();
+bool ProgramEnding();
+// Tests replace what ending does; nullptr restores quitting the event loop.
+void setEndProgramHandler(std::function<void()> handler);
 
 }  // namespace tovak

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "app/useraccount.h"
 #include "masters/ui/mastereditscreen.h"
+#include "masters/useraccount.h"
 
 namespace Ui {
 class frmMstUID;

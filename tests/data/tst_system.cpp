@@ -1,9 +1,9 @@
 #include <QProcess>
 #include <QtTest>
 
-#include "app/session.h"
-#include "app/system.h"
 #include "data/database.h"
+#include "data/system.h"
+#include "shared/session.h"
 #include "support/recordingmessages.h"
 #include "support/tempapphome.h"
 #include "support/testdatabase.h"

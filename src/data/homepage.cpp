@@ -6,10 +6,10 @@
 #include <QLocale>
 #include <QSaveFile>
 
-#include "app/paths.h"
-#include "app/system.h"
-#include "app/useraccount.h"
 #include "data/database.h"
+#include "data/system.h"
+#include "shared/paths.h"
+#include "shared/session.h"
 
 namespace tovak {
 
@@ -83,10 +83,9 @@ bool CreateHome(const QString& title)
             QFile::setPermissions(
                 target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     }
-    const cMasterUID& user = gUser();
     const QDate today = gSystem().Date_System;
     const QString html =
-        HomePageHtml(title, today, user.Name, user.Administrator, CalendarWarning(today));
+        HomePageHtml(title, today, session().gUserName, session().gIsAdmin, CalendarWarning(today));
     QSaveFile f(HomePagePath());
     if (!f.open(QIODevice::WriteOnly))
         return false;

@@ -1,8 +1,8 @@
 #include "frmuidauth.h"
 
-#include "app/session.h"
-#include "app/useraccount.h"
 #include "data/ui/inputhelpers.h"
+#include "masters/useraccount.h"
+#include "shared/session.h"
 #include "ui_frmuidauth.h"
 
 namespace tovak {

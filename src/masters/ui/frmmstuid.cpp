@@ -2,8 +2,8 @@
 
 #include <QFocusEvent>
 
-#include "app/messages.h"
 #include "masters/ui/masterlistscreen.h"
+#include "shared/messages.h"
 #include "ui_frmmstuid.h"
 
 namespace tovak {

@@ -2,10 +2,10 @@
 
 #include <QLocale>
 
-#include "app/messages.h"
 #include "data/database.h"
 #include "data/formatting.h"
 #include "data/staging.h"
+#include "shared/messages.h"
 
 namespace tovak {
 
