@@ -1,13 +1,21 @@
-// A report of 5,000 rows rendered to PDF through its layout, and a list of 100,000 rows
-// written to an .xlsx workbook as the "Excel" buttons export it.
-#include <QGuiApplication>
-#include <QPdfWriter>
+// A report of 100,000 rows fetched from the server and laid out in the server log layout:
+// the time to the first page of a preview, the whole PDF per row and the memory it takes,
+// beside the time to fetch the same rows; and a list of 100,000 rows written to an .xlsx
+// workbook as the "Excel" buttons export it.
+// Connection from libpq's environment (PGHOST, PGPORT, PGUSER, PGDATABASE).
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QTemporaryDir>
 
 #include <cstdio>
 
+#include <sys/resource.h>
+
+#include "benchdepot.h"
 #include "data/formatting.h"
 #include "data/ui/lookupmodel.h"
 #include "reports/reportrender.h"
@@ -15,32 +23,81 @@
 
 using namespace tovak;
 
+namespace {
+
+double peakMb()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss / 1024.0;
+}
+
+}  // namespace
+
 int main(int argc, char* argv[])
 {
     QGuiApplication app(argc, argv);
     QTemporaryDir dir;
+    if (!ConnectFromEnvironment())
+        return 1;
     {
-        // The server log layout, grouped by document, 5,000 rows.
+        constexpr int kReportRows = 100000;
+        // The rows of a server log, ten lines to a document, in no particular order.
+        const QString rowsSql = QStringLiteral(
+            "SELECT current_date - (i % 30) AS trn_date, 'PDR/D01/26/' || lpad((i / 10)::text, "
+            "7, '0') AS trn_no, 'GD0' || (i % 4 + 1) AS trn_wh_code, CASE WHEN i % 3 = 0 THEN "
+            "'OUT' ELSE 'IN' END AS trn_type, 'PR1' AS trn_code, 'REF' || i AS trn_reff, 'P' || "
+            "i AS trn_prd_code, 'PRODUCT NUMBER ' || i || ' OF THE BENCH DEPOT' AS prd_name, "
+            "(i % 50)::double precision AS trn_qty, 'CTN' AS trn_pack, (i % 50 * "
+            "120)::double precision AS trn_small FROM generate_series(1, %1) i ORDER BY md5(i::text)")
+                                    .arg(kReportRows);
+        QElapsedTimer t;
+        t.start();
+        auto rs = QueryRows(rowsSql);
+        if (!rs) {
+            std::fprintf(stderr, "%s\n", qPrintable(LastDbError().description));
+            return 1;
+        }
+        const ReportData data = ReportData::fromRowSet(*rs);
+        const double fetchMs = t.nsecsElapsed() / 1e6;
         ReportLayout layout;
         if (!LoadReportLayout(QStringLiteral(":/reports/LogIv.rpt"), &layout))
             return 1;
-        ReportData data;
-        data.fields = {"trn_date", "trn_no", "trn_wh_code", "trn_type", "trn_code", "trn_reff",
-                       "trn_prd_code", "prd_name", "trn_qty", "trn_pack", "trn_small"};
-        for (int i = 0; i < 5000; ++i)
-            data.rows.push_back({QDate(2026, 12, 13), QStringLiteral("PDR/D01/26/%1").arg(i / 10, 7, 10, QLatin1Char('0')),
-                                 QStringLiteral("GD01"), QStringLiteral("IN"), QStringLiteral("PR1"),
-                                 QStringLiteral("REF"), QStringLiteral("P%1").arg(i),
-                                 QStringLiteral("PRODUCT NUMBER %1 OF THE BENCH DEPOT").arg(i), i % 50,
-                                 QStringLiteral("CTN"), double(i % 50 * 120)});
-        QElapsedTimer t;
-        t.start();
-        QPdfWriter pdf(dir.filePath(QStringLiteral("report.pdf")));
-        pdf.setResolution(600);
-        const int pages = RenderReport(&pdf, layout, data, ReportContext());
-        const double ms = t.nsecsElapsed() / 1e6;
-        std::printf("report of 5000 rows to PDF: %.0f ms, %d pages (%.0f us a row)\n", ms, pages,
-                    ms * 1000 / 5000);
+        ReportContext context;
+        context.period = QStringLiteral("PERIOD");
+        const double before = peakMb();
+        // The preview: the rows ordered and counted, then page 1 painted at screen size.
+        t.restart();
+        ReportDocument doc(layout, data, context);
+        if (const Outcome o = doc.paginate(layout.pageLayout()); !o) {
+            std::fprintf(stderr, "%s\n", qPrintable(o.message));
+            return 1;
+        }
+        QImage page(QSize(794, 1123), QImage::Format_RGB32);
+        page.fill(Qt::white);
+        {
+            QPainter painter(&page);
+            doc.paintPage(&painter, 1, 96);
+        }
+        const double firstMs = t.nsecsElapsed() / 1e6;
+        t.restart();
+        RenderResult r;
+        {
+            QPdfWriter pdf(dir.filePath(QStringLiteral("report.pdf")));
+            pdf.setResolution(600);
+            r = RenderReport(&pdf, layout, data, context);
+        }
+        const double pdfMs = t.nsecsElapsed() / 1e6;
+        if (!r.outcome) {
+            std::fprintf(stderr, "%s\n", qPrintable(r.outcome.message));
+            return 1;
+        }
+        std::printf("report of %d rows: fetch %.0f ms; preview page 1 of %d after %.0f ms; whole "
+                    "PDF %.0f ms (%.1f us a row, %lld bytes, peak memory +%.0f MB)\n",
+                    kReportRows, fetchMs, doc.pageCount(), firstMs, pdfMs,
+                    pdfMs * 1000 / kReportRows,
+                    static_cast<long long>(QFile(dir.filePath(QStringLiteral("report.pdf"))).size()),
+                    peakMb() - before);
     }
     constexpr int kRows = 100000;
     LookupModel model;

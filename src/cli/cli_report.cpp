@@ -1,4 +1,5 @@
 #include <QPdfWriter>
+#include <QSaveFile>
 
 #include "cli.h"
 #include "reports/reportrender.h"
@@ -8,43 +9,80 @@ namespace tovak::cli {
 int renderReportCommand(const QStringList& args)
 {
     const CommandHelp help{
-        QStringLiteral("render-report"), QStringLiteral("LAYOUT ROWS.csv OUT.pdf"),
+        QStringLiteral("render-report"),
+        QStringLiteral("LAYOUT ROWS.csv OUT.pdf | --check LAYOUT [ROWS.csv]"),
         QStringLiteral("Renders a report layout (a .rpt file of the Report folder) filled with "
                        "the rows of a CSV file whose first line names the fields, to a PDF, so "
-                       "a changed layout can be checked without the program and its database.")};
+                       "a changed layout can be checked without the program and its database. "
+                       "What could not be printed as it is (a number too wide for its column) "
+                       "is said on standard error. With --check the layout, and the rows when "
+                       "given, are only checked: exit 3 with the reasons when they do not "
+                       "fit.")};
     QCommandLineParser parser;
     parser.addPositionalArgument(QStringLiteral("LAYOUT"), QStringLiteral("The layout file."));
     parser.addPositionalArgument(QStringLiteral("ROWS"), QStringLiteral("The CSV file of rows."));
     parser.addPositionalArgument(QStringLiteral("OUT"), QStringLiteral("The PDF to write."));
+    parser.addOption({QStringLiteral("check"),
+                      QStringLiteral("Check the layout (and the rows) without printing.")});
     int exitCode = kDone;
     if (!parse(parser, args, help, &exitCode, 3))
         return exitCode;
     const QStringList files = parser.positionalArguments();
-    if (files.size() != 3)
-        return usageError(QStringLiteral("render-report needs LAYOUT, ROWS.csv and OUT.pdf"),
+    const bool check = parser.isSet(QStringLiteral("check"));
+    if (check ? (files.isEmpty() || files.size() > 2) : files.size() != 3)
+        return usageError(QStringLiteral("render-report needs LAYOUT, ROWS.csv and OUT.pdf, or "
+                                         "--check LAYOUT [ROWS.csv]"),
                           help.command);
     ReportLayout layout;
     if (const Outcome o = LoadReportLayout(files[0], &layout); !o) {
         err(o.message);
-        return kFailed;
+        return check ? kRefused : kFailed;
     }
     ReportData data;
-    if (const Outcome o = ReportData::fromCsv(files[1], &data); !o) {
-        err(o.message);
-        return kFailed;
+    if (files.size() > 1) {
+        if (const Outcome o = ReportData::fromCsv(files[1], &data); !o) {
+            err(o.message);
+            return kFailed;
+        }
     }
-    QPdfWriter pdf(files[2]);
-    pdf.setResolution(600);
     ReportContext context;
     context.company = QStringLiteral("COMPANY");
     context.depot = QStringLiteral("DEPOT");
     context.period = QStringLiteral("PERIOD");
-    const int pages = RenderReport(&pdf, layout, data, context);
-    if (pages == 0) {
+    if (check) {
+        if (files.size() > 1) {
+            ReportDocument doc(layout, data, context);
+            if (const Outcome o = doc.paginate(layout.pageLayout()); !o) {
+                err(o.message);
+                return kRefused;
+            }
+        }
+        out(QStringLiteral("%1: the layout is sound").arg(files[0]));
+        return kDone;
+    }
+    // Written under a temporary name and put in place when complete.
+    QSaveFile file(files[2]);
+    if (!file.open(QIODevice::WriteOnly)) {
+        err(QStringLiteral("cannot write %1: %2").arg(files[2], file.errorString()));
+        return kFailed;
+    }
+    RenderResult r;
+    {
+        QPdfWriter pdf(&file);
+        pdf.setResolution(600);
+        r = RenderReport(&pdf, layout, data, context);
+    }
+    for (const QString& w : r.warnings)
+        err(w);
+    if (!r.outcome) {
+        err(r.outcome.message);
+        return r.outcome.refused ? kRefused : kFailed;
+    }
+    if (r.pages == 0 || !file.commit()) {
         err(QStringLiteral("cannot write ") + files[2]);
         return kFailed;
     }
-    out(QStringLiteral("%1 page(s) written to %2").arg(pages).arg(files[2]));
+    out(QStringLiteral("%1 page(s) written to %2").arg(r.pages).arg(files[2]));
     return kDone;
 }
 

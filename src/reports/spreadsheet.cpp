@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 namespace tovak {
@@ -38,6 +39,17 @@ Kind kindOf(const QString& text, bool rightAligned, double* number, QDateTime* w
             return text.size() > 10 ? Kind::DateTime : Kind::Date;
     }
     return Kind::Text;
+}
+
+// A cell holds at most 32,767 characters: a longer text is shortened with a visible mark
+// rather than left out.
+QString cellText(const QString& text)
+{
+    constexpr qsizetype kMax = 32767;
+    static const QString mark = QStringLiteral(" [...shortened]");
+    if (text.size() <= kMax)
+        return text;
+    return text.left(kMax - mark.size()) + mark;
 }
 
 lxw_datetime excelTime(const QDateTime& t)
@@ -73,18 +85,31 @@ Outcome WriteSpreadsheet(const QAbstractItemModel& model, const QString& path,
         return a.isValid() && (Qt::Alignment(a.toInt()) & Qt::AlignRight);
     };
 
-    // Widths first: rows are written once, in order, with the workbook in constant memory.
+    // Widths and number formats first: rows are written once, in order, with the workbook
+    // in constant memory. A column of numbers gets one format: with decimals when any of
+    // its numbers has them.
     std::vector<int> widths(static_cast<size_t>(columns), 8);
+    std::vector<bool> decimals(static_cast<size_t>(columns), false);
     for (int c = 0; c < columns; ++c)
         widths[size_t(c)] = std::max(widths[size_t(c)],
                                      int(model.headerData(c, Qt::Horizontal).toString().size()) + 2);
     for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < columns; ++c)
-            widths[size_t(c)] = std::min(60, std::max(widths[size_t(c)], int(text(r, c).size()) + 2));
-
+        for (int c = 0; c < columns; ++c) {
+            const QString t = text(r, c);
+            widths[size_t(c)] = std::min(60, std::max(widths[size_t(c)], int(t.size()) + 2));
+            double value = 0;
+            QDateTime when;
+            if (!decimals[size_t(c)] && !t.isEmpty() &&
+                kindOf(t, rightAligned(r, c), &value, &when) == Kind::Number &&
+                value != std::floor(value))
+                decimals[size_t(c)] = true;
+        }
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
-    const QByteArray file = path.toLocal8Bit();
+    // Written under a temporary name and put in place when complete.
+    const QString partial = path + QStringLiteral(".part");
+    QFile::remove(partial);
+    const QByteArray file = partial.toLocal8Bit();
     lxw_workbook* book = workbook_new_opt(file.constData(), &options);
     if (!book)
         return Outcome::failed(QStringLiteral("The spreadsheet %1 cannot be created.").arg(path));
@@ -112,6 +137,11 @@ Outcome WriteSpreadsheet(const QAbstractItemModel& model, const QString& path,
     for (int c = 0; c < columns; ++c)
         worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), widths[size_t(c)], plain);
 
+    // The header stays in sight, filters the list and heads every printed page.
+    worksheet_freeze_panes(sheet, 1, 0);
+    worksheet_repeat_rows(sheet, 0, 0);
+    if (columns > 0)
+        worksheet_autofilter(sheet, 0, 0, lxw_row_t(rows), lxw_col_t(columns - 1));
     for (int c = 0; c < columns; ++c)
         worksheet_write_string(sheet, 0, lxw_col_t(c),
                                model.headerData(c, Qt::Horizontal).toString().toUtf8().constData(),
@@ -127,7 +157,7 @@ Outcome WriteSpreadsheet(const QAbstractItemModel& model, const QString& path,
             switch (kindOf(t, rightAligned(r, c), &value, &when)) {
             case Kind::Number:
                 worksheet_write_number(sheet, row, lxw_col_t(c), value,
-                                       value == std::floor(value) ? whole : fraction);
+                                       decimals[size_t(c)] ? fraction : whole);
                 break;
             case Kind::Date:
             case Kind::DateTime: {
@@ -137,20 +167,28 @@ Outcome WriteSpreadsheet(const QAbstractItemModel& model, const QString& path,
                 break;
             }
             case Kind::Text:
-                worksheet_write_string(sheet, row, lxw_col_t(c), t.toUtf8().constData(), plain);
+                worksheet_write_string(sheet, row, lxw_col_t(c), cellText(t).toUtf8().constData(),
+                                       plain);
                 break;
             }
         }
         if (progress && (r % 1000 == 999 || r == rows - 1) && !progress(r + 1, rows)) {
             workbook_close(book);
-            QFile::remove(path);
+            QFile::remove(partial);
             return Outcome::refusedWith(QStringLiteral("The export was stopped."));
         }
     }
     const lxw_error error = workbook_close(book);
-    if (error != LXW_NO_ERROR)
+    if (error != LXW_NO_ERROR) {
+        QFile::remove(partial);
         return Outcome::failed(QStringLiteral("The spreadsheet %1 could not be written: %2")
                                    .arg(path, QString::fromLatin1(lxw_strerror(error))));
+    }
+    if (std::rename(file.constData(), path.toLocal8Bit().constData()) != 0 &&
+        !(QFile::remove(path) && QFile::rename(partial, path))) {
+        QFile::remove(partial);
+        return Outcome::failed(QStringLiteral("The spreadsheet %1 could not be put in place.").arg(path));
+    }
     return Outcome::done();
 }
 

@@ -31,7 +31,10 @@ out = {
   "bold": all(c.font.b for c in head),
   "fill": head[0].fill.fgColor.rgb,
   "font": [head[0].font.name, head[0].font.sz],
-  "rows": [[{"v": str(c.value), "t": type(c.value).__name__} for c in r] for r in ws.iter_rows(min_row=2)],
+  "rows": [[{"v": str(c.value), "t": type(c.value).__name__, "f": c.number_format} for c in r] for r in ws.iter_rows(min_row=2)],
+  "freeze": ws.freeze_panes,
+  "filter": ws.auto_filter.ref,
+  "titles": str(ws.print_title_rows),
 }
 print(json.dumps(out))
 )";
@@ -65,7 +68,7 @@ void tst_Spreadsheet::listAsShownGoesToTheSheet()
                       {QStringLiteral("Date Created")}});
     model.setRows({{"P1", "TEH BOTOL", "1,234", "13/12/2026"},
                    {"P2", "KOPI SUSU", "12", "01/02/2026 08:30:00"},
-                   {"P3", "TEH HIJAU", "2.50", ""}});
+                   {"P3", "TEH HIJAU " + QString(40000, u'x'), "2.50", ""}});
     LookupFilter shown;
     shown.setSourceModel(&model);
     shown.setNeedle(QStringLiteral("teh"));  // the list as the user filtered it
@@ -96,6 +99,19 @@ void tst_Spreadsheet::listAsShownGoesToTheSheet()
     const QJsonArray second = rows[1].toArray();
     QCOMPARE(second[0].toObject().value(QStringLiteral("v")).toString(), QStringLiteral("P3"));
     QCOMPARE(second[2].toObject().value(QStringLiteral("v")).toString(), QStringLiteral("2.5"));
+    // One number format for the column: "1,234.00" beside "2.50", not "1,234" beside it.
+    QCOMPARE(first[2].toObject().value(QStringLiteral("f")).toString(), QStringLiteral("#,##0.00"));
+    QCOMPARE(second[2].toObject().value(QStringLiteral("f")).toString(), QStringLiteral("#,##0.00"));
+    // A text longer than a cell holds is shortened with a mark, not dropped.
+    const QString longName = second[1].toObject().value(QStringLiteral("v")).toString();
+    QCOMPARE(longName.size(), 32767);
+    QVERIFY(longName.startsWith(QStringLiteral("TEH HIJAU xxx")));
+    QVERIFY(longName.endsWith(QStringLiteral("[...shortened]")));
+    // The header stays in sight, filters and heads every printed page.
+    QCOMPARE(book.value(QStringLiteral("freeze")).toString(), QStringLiteral("A2"));
+    QCOMPARE(book.value(QStringLiteral("filter")).toString(), QStringLiteral("A1:D3"));
+    QCOMPARE(book.value(QStringLiteral("titles")).toString(), QStringLiteral("$1:$1"));
+    QVERIFY(!QFile::exists(path + QStringLiteral(".part")));
     QFile::remove(path);
 }
 

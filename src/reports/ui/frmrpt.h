@@ -4,39 +4,55 @@
 #include <QPrinter>
 #include <QVariantList>
 
+#include <memory>
+
 #include "reports/reportrender.h"
 
-class QPrintPreviewWidget;
+class QLabel;
+class QScrollArea;
 
 namespace tovak {
 
 // A report on screen: its pages with navigation and zoom, print, page set-up and save as
-// PDF. The statement's rows fill the layout of the report file.
+// PDF. The first page shows as soon as the rows are counted; a page is painted when it is
+// looked at. The paper chosen in "Setup Printer" holds for this report; the layout only
+// gives the paper it starts with.
 class ReportViewer : public QMainWindow {
     Q_OBJECT
 public:
     explicit ReportViewer(const QString& caption, QWidget* parent = nullptr);
     ~ReportViewer() override;
 
-    // Shows the report; false, with the reason shown, when the layout or the rows could not
-    // be had ("Can't find template!!" for a missing file).
-    bool PreviewRpt(const QString& sql, const QVariantList& values, const QString& reportPath);
+    // Shows the rows of the statement in the layout of the report file, with the caller's
+    // company, depot and period; false, with the reason shown, when the layout or the rows
+    // could not be had ("Can't find template!!" for a missing file).
+    bool PreviewRpt(const QString& sql, const QVariantList& values, const QString& reportPath,
+                    const ReportContext& context);
+    // The same for rows the program built itself.
+    bool PreviewRows(ReportData rows, const QString& reportPath, const ReportContext& context);
     QString reportPath() const { return m_path; }
-    int pageCount() const { return m_pages; }
-    // The report as a PDF file.
+    int pageCount() const;
+    int currentPage() const { return m_current; }
+    void showPage(int page);
+    // The report as a PDF file, on the paper chosen.
     bool SaveAsPdf(const QString& path);
 
-protected:
-    const ReportData& data() const { return m_data; }
-
 private:
+    bool present(const QString& reportPath, const ReportContext& context);
+    bool paginate();
+    void paintCurrent();
+
     QPrinter m_printer;
-    QPrintPreviewWidget* m_preview = nullptr;
+    QScrollArea* m_area = nullptr;
+    QLabel* m_pageImage = nullptr;
+    QLabel* m_pageNumber = nullptr;
     ReportLayout m_layout;
     ReportData m_data;
     ReportContext m_context;
+    std::unique_ptr<ReportDocument> m_doc;
     QString m_path;
-    int m_pages = 0;
+    int m_current = 1;
+    double m_zoom = 1.0;
 };
 
 // "Preview": the one window every report screen shows its report in; a new preview
