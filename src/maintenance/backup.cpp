@@ -3,13 +3,19 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QUrl>
 
+#include <csignal>
 #include <cstdio>
 #include <curl/curl.h>
 #include <libpq-fe.h>
+#ifdef Q_OS_LINUX
+#include <sys/prctl.h>
+#endif
 
 #include "data/database.h"
 #include "data/system.h"
@@ -28,17 +34,25 @@ Outcome failure(const QString& detail)
     return Outcome::failed(kFailed + QStringLiteral("\n") + detail);
 }
 
-// Runs a program with an argument list (a folder with blanks is one argument) and
-// checks how it ended.
+// Runs a program with an argument list (a folder with blanks is one argument), the input
+// given on its standard input, and checks how it ended. The program ends with us: killed
+// or interrupted, we take it along instead of leaving it writing the database out.
 Outcome runProgram(const QString& program, const QStringList& args,
-                   const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
+                   const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(),
+                   const QByteArray& input = {})
 {
     QProcess p;
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::MergedChannels);
+#ifdef Q_OS_LINUX
+    p.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+#endif
     p.start(program, args);
     if (!p.waitForStarted(30000))
         return failure(QStringLiteral("%1 could not be started: %2").arg(program, p.errorString()));
+    if (!input.isEmpty())
+        p.write(input);
+    p.closeWriteChannel();
     p.waitForFinished(-1);
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         return failure(QStringLiteral("%1 ended with code %2: %3")
@@ -46,6 +60,15 @@ Outcome runProgram(const QString& program, const QStringList& args,
                            .arg(p.exitCode())
                            .arg(QString::fromLocal8Bit(p.readAll()).trimmed().right(600)));
     return Outcome::done();
+}
+
+// What a backup that was killed left behind: its private working folders.
+void removeLeftovers(const QString& folder)
+{
+    const QFileInfoList left = QDir(folder).entryInfoList({QStringLiteral(".backup-*")},
+                                                          QDir::Dirs | QDir::Hidden);
+    for (const QFileInfo& f : left)
+        QDir(f.absoluteFilePath()).removeRecursively();
 }
 
 QString sevenZip()
@@ -89,6 +112,9 @@ Outcome upload(const QString& archive, const BackupOptions& o)
     curl_easy_setopt(curl, CURLOPT_FTP_CREATE_MISSING_DIRS, long(CURLFTP_CREATE_DIR_RETRY));
     curl_easy_setopt(curl, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));  // TLS when offered
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
+    // A server that stops answering ends the transfer instead of holding it for ever.
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, long(kFtpStallSeconds));
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     const CURLcode code = curl_easy_perform(curl);
@@ -108,6 +134,12 @@ QString BackupBaseName(const QString& companyId, const QDate& date, bool closing
     return QStringLiteral("WH_") + companyId + QStringLiteral("_Backup_") +
            date.toString(QStringLiteral("yyyyMMdd")) +
            (closing ? QStringLiteral("_Closing") : QString());
+}
+
+QString BackupArchivePath(const BackupOptions& o)
+{
+    return QDir(QDir(o.folder).filePath(QStringLiteral("Backup")))
+        .filePath(BackupBaseName(o.companyId, o.date, o.closing) + QStringLiteral(".7z"));
 }
 
 BackupOptions DefaultBackupOptions(bool closing)
@@ -146,11 +178,25 @@ Outcome RunBackup(const BackupOptions& o, const std::function<bool(const QString
     if (pgDump.isEmpty() || zip.isEmpty())
         return failure(QStringLiteral("pg_dump and 7-Zip must be installed."));
     const QString base = BackupBaseName(o.companyId, o.date, o.closing);
-    const QString dump = QDir(o.folder).filePath(base + QStringLiteral(".Backup"));
     const QString folder = QDir(o.folder).filePath(QStringLiteral("Backup"));
-    const QString archive = QDir(folder).filePath(base + QStringLiteral(".7z"));
+    const QString archive = BackupArchivePath(o);
     if (!QDir().mkpath(folder))
         return failure(QStringLiteral("cannot create %1").arg(folder));
+    // One backup at a time into a folder; a lock whose owner died is taken over.
+    QLockFile lock(QDir(folder).filePath(QStringLiteral(".backup.lock")));
+    if (!lock.tryLock(0))
+        return Outcome::refusedWith(
+            QStringLiteral("Another backup is running into %1; try again when it has finished.")
+                .arg(QDir::toNativeSeparators(folder)));
+    removeLeftovers(o.folder);
+    // The dump and the new archive are made in a folder only this user can read, and the
+    // archive replaces the old one only once it is complete and tested.
+    QTemporaryDir work(QDir(o.folder).filePath(QStringLiteral(".backup-XXXXXX")));
+    if (!work.isValid())
+        return failure(QStringLiteral("cannot create a working folder in %1").arg(o.folder));
+    QFile::setPermissions(work.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString dump = QDir(work.path()).filePath(base + QStringLiteral(".Backup"));
+    const QString partial = QDir(work.path()).filePath(base + QStringLiteral(".7z"));
 
     // The connection's own values; the password only in pg_dump's environment, and no
     // password file of the user's is read or written.
@@ -171,24 +217,34 @@ Outcome RunBackup(const BackupOptions& o, const std::function<bool(const QString
                                QString::fromUtf8(PQdb(pg))};
     if (!going(QStringLiteral("Dumping the database...")))
         return Outcome::refusedWith(cancelled);
-    Outcome r = runProgram(pgDump, dumpArgs, env);
-    if (r && !going(QStringLiteral("Compressing ") + base + QStringLiteral(".Backup...")))
-        r = Outcome::refusedWith(cancelled);
-    if (r) {
-        // A second backup on one day replaces the archive instead of adding to it.
-        QFile::remove(archive);
-        r = runProgram(zip, {QStringLiteral("a"), QStringLiteral("-bd"),
-                             QStringLiteral("-p") + o.archivePassword, archive, dump});
-    }
-    QFile::remove(dump);
-    if (!r)
+    if (Outcome r = runProgram(pgDump, dumpArgs, env); !r)
         return r;
-    if (QFileInfo(archive).size() < 1000)
-        return failure(QStringLiteral("%1 is smaller than 1000 bytes.").arg(archive));
+    if (!going(QStringLiteral("Compressing ") + base + QStringLiteral(".Backup...")))
+        return Outcome::refusedWith(cancelled);
+    // The password reaches 7-Zip on its standard input, never its command line; the
+    // names inside the archive are encrypted too.
+    const QByteArray password = o.archivePassword.toUtf8() + '\n';
+    if (Outcome r = runProgram(zip,
+                               {QStringLiteral("a"), QStringLiteral("-bd"), QStringLiteral("-t7z"),
+                                QStringLiteral("-mhe=on"), QStringLiteral("-p"), partial, dump},
+                               QProcessEnvironment::systemEnvironment(), password + password);
+        !r)
+        return r;
+    QFile::remove(dump);
+    if (QFileInfo(partial).size() < 1000)
+        return failure(QStringLiteral("%1 is smaller than 1000 bytes.").arg(partial));
+    if (Outcome r = runProgram(zip, {QStringLiteral("t"), QStringLiteral("-bd"), partial},
+                               QProcessEnvironment::systemEnvironment(), password);
+        !r)
+        return r;
+    if (std::rename(QFile::encodeName(partial).constData(),
+                    QFile::encodeName(archive).constData()) != 0 &&
+        !(QFile::remove(archive) && QFile::rename(partial, archive)))
+        return failure(QStringLiteral("cannot put %1 in place").arg(archive));
     if (!o.ftpServer.trimmed().isEmpty()) {
         if (!going(QStringLiteral("Uploading ") + base + QStringLiteral(".7z...")))
             return Outcome::refusedWith(cancelled);
-        if (r = upload(archive, o); !r)
+        if (Outcome r = upload(archive, o); !r)
             return r;
     }
     return Outcome::done(QStringLiteral("Backup Done!!"));

@@ -23,15 +23,23 @@ struct BackupOptions {
     QString ftpPassword;
 };
 
+// A transfer that moves nothing for this long ends with a message.
+inline constexpr int kFtpStallSeconds = 60;
+
 // "WH_" + company ID + "_Backup_" + yyyyMMdd, with "_Closing" for a closing backup.
 QString BackupBaseName(const QString& companyId, const QDate& date, bool closing);
 
+// folder/Backup/<base>.7z
+QString BackupArchivePath(const BackupOptions& options);
+
 // Dumps the database of the open connection with pg_dump (its host, port, user and
-// password; the password through pg_dump's environment only), packs the dump into
-// folder/Backup/<base>.7z under the archive password, removes the dump and uploads the
-// archive to "/Backup/" on the FTP server. Each step is checked; the message of a failure
-// starts with "Backup maybe failed!! Please info your's IT Dept". step is told each step
-// and may answer false to cancel.
+// password; the password through pg_dump's environment only) into a working folder only
+// this user can read, packs the dump under the archive password (given on 7-Zip's standard
+// input, file names encrypted), tests the new archive and only then puts it in place of
+// folder/Backup/<base>.7z, and uploads it to "/Backup/" on the FTP server. One backup runs
+// into a folder at a time; what a killed run left is removed by the next. Each step is
+// checked; the message of a failure starts with "Backup maybe failed!! Please info your's
+// IT Dept". step is told each step and may answer false to cancel.
 Outcome RunBackup(const BackupOptions& options,
                   const std::function<bool(const QString& step)>& step = {});
 

@@ -4,7 +4,11 @@
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QLockFile>
+#include <QStandardPaths>
 #include <QtTest>
+
+#include <csignal>
 
 #include "data/database.h"
 #include "maintenance/backup.h"
@@ -55,6 +59,8 @@ private slots:
     void failuresAreReported();
     void backupCommand();
     void backupScreen();
+    void archivesAreNeverLostOrLeaked();
+    void killedRunLeavesNoDump();
 
 private:
     TestDatabase* m_db = nullptr;
@@ -189,11 +195,127 @@ void tst_Backup::backupScreen()
     auto* caption = screen.findChild<QLabel*>(QStringLiteral("capBackup"));
     QCOMPARE(caption->text(), QStringLiteral("WH_D07_Backup_13-12-2026.Backup"));
     QVERIFY(screen.Backup());
-    QCOMPARE(caption->text(), QStringLiteral("WH_D07_Backup_20261213.Backup"));
+    // After the run it names the archive that exists, in its folder.
+    QCOMPARE(caption->text(), QDir::toNativeSeparators(
+                                  home.path() + QStringLiteral("/Backup/WH_D07_Backup_20261213.7z")));
     QCOMPARE(msgs.texts(), QStringList{QStringLiteral("Backup Done!!")});
     QCOMPARE(testArchive(home.path() + QStringLiteral("/Backup/WH_D07_Backup_20261213.7z"),
                          QStringLiteral("depot-own")),
              0);
+}
+
+namespace {
+
+// A program of the test first on the path, for the rest of the scope.
+class OnPath {
+public:
+    OnPath(const QString& folder, const QString& name, const QByteArray& script)
+        : m_path(qgetenv("PATH"))
+    {
+        QDir().mkpath(folder);
+        QFile f(folder + QLatin1Char('/') + name);
+        f.open(QIODevice::WriteOnly);
+        f.write("#!/bin/sh\n" + script);
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("PATH", QFile::encodeName(folder) + ':' + m_path);
+    }
+    ~OnPath() { qputenv("PATH", m_path); }
+
+private:
+    QByteArray m_path;
+};
+
+}  // namespace
+
+void tst_Backup::archivesAreNeverLostOrLeaked()
+{
+    QTemporaryDir dir;
+    BackupOptions o = options(dir.filePath(QStringLiteral("app")));
+    o.ftpServer.clear();
+    o.archivePassword = QStringLiteral("secret-of-the-depot");
+    const QString archive = BackupArchivePath(o);
+    const QString real7z = QStandardPaths::findExecutable(QStringLiteral("7zz"));
+    const QString log = dir.filePath(QStringLiteral("7zz.args"));
+    {
+        // 7-Zip as every local user sees it in the process list: its arguments.
+        OnPath wrap(dir.filePath(QStringLiteral("wrap")), QStringLiteral("7zz"),
+                    "echo \"$@\" >> '" + log.toUtf8() + "'\nexec '" + real7z.toUtf8() + "' \"$@\"\n");
+        const Outcome r = RunBackup(o);
+        QVERIFY2(r, qPrintable(r.message));
+    }
+    QFile args(log);
+    QVERIFY(args.open(QIODevice::ReadOnly));
+    const QByteArray seen = args.readAll();
+    QVERIFY(seen.contains("-mhe=on"));
+    QVERIFY2(!seen.contains("secret-of-the-depot"), seen.constData());
+    QCOMPARE(testArchive(archive, o.archivePassword), 0);
+    const QByteArray first = [&] {
+        QFile f(archive);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+
+    // A second run that fails (a full disk, a broken 7-Zip) keeps the first archive.
+    {
+        OnPath broken(dir.filePath(QStringLiteral("broken")), QStringLiteral("7zz"),
+                      "echo 'E_FAIL: There is not enough space on the disk' >&2\nexit 2\n");
+        const Outcome r = RunBackup(o);
+        QVERIFY(!r);
+        QVERIFY2(r.message.contains(QStringLiteral("not enough space")), qPrintable(r.message));
+    }
+    QFile kept(archive);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), first);
+
+    // Two runs into one folder at once: the second says so instead of spoiling the first.
+    QLockFile running(QDir(dir.filePath(QStringLiteral("app/Backup"))).filePath(QStringLiteral(".backup.lock")));
+    QVERIFY(running.tryLock(0));
+    const Outcome second = RunBackup(o);
+    QVERIFY(second.refused);
+    QVERIFY2(second.message.startsWith(QStringLiteral("Another backup is running")),
+             qPrintable(second.message));
+    running.unlock();
+    QCOMPARE(testArchive(archive, o.archivePassword), 0);
+}
+
+void tst_Backup::killedRunLeavesNoDump()
+{
+    TempAppHome home;
+    QTemporaryDir dir;
+    // A pg_dump that writes part of a dump and then takes its time.
+    const QString pidFile = dir.filePath(QStringLiteral("pg_dump.pid"));
+    OnPath slow(dir.filePath(QStringLiteral("bin")), QStringLiteral("pg_dump"),
+                "echo $$ > '" + pidFile.toUtf8() +
+                    "'\nwhile [ \"$1\" != --file ]; do shift; done\necho PART-OF-A-DUMP > \"$2\"\nexec sleep 60\n");
+    QProcess backup;
+    backup.setProgram(QStringLiteral(TOVAKCTL_PATH));
+    backup.setArguments(QStringList{QStringLiteral("backup"), QStringLiteral("--no-upload"),
+                                    QStringLiteral("--folder"), dir.filePath(QStringLiteral("app"))} +
+                        ConnectionArgs(m_db->params()));
+    backup.start();
+    QVERIFY(backup.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(pidFile), 20000);
+    QFile pf(pidFile);
+    QVERIFY(pf.open(QIODevice::ReadOnly));
+    const QByteArray dumpPid = pf.readAll().trimmed();
+    // The dump lies in a folder no other user can enter.
+    const QFileInfoList work = QDir(dir.filePath(QStringLiteral("app")))
+                                   .entryInfoList({QStringLiteral(".backup-*")}, QDir::Dirs | QDir::Hidden);
+    QCOMPARE(work.size(), 1);
+    QCOMPARE(work.first().permissions() & (QFile::ReadOther | QFile::ReadGroup | QFile::ExeOther),
+             QFile::Permissions());
+    ::kill(pid_t(backup.processId()), SIGKILL);
+    QVERIFY(backup.waitForFinished());
+    // pg_dump ends with it.
+    QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(QStringLiteral("/proc/") + QString::fromLatin1(dumpPid)), 10000);
+    // The next run removes what the killed one left.
+    const Outcome next = RunBackup(options(dir.filePath(QStringLiteral("app"))),
+                                   [](const QString&) { return false; });
+    QVERIFY(next.refused);
+    QVERIFY(QDir(dir.filePath(QStringLiteral("app")))
+                .entryInfoList({QStringLiteral(".backup-*")}, QDir::Dirs | QDir::Hidden)
+                .isEmpty());
 }
 
 QTEST_MAIN(tst_Backup)

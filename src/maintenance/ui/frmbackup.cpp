@@ -1,6 +1,7 @@
 #include "frmbackup.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressDialog>
@@ -58,6 +59,9 @@ Outcome frmBackup::Backup(bool closing)
         return !progress.wasCanceled();
     });
     progress.close();
+    // After the run the caption names the archive that exists, with its folder.
+    if (r)
+        capBackup->setText(QDir::toNativeSeparators(BackupArchivePath(o)));
     messages().show(kTitleInfo, r.message, r ? MsgIcon::Information : MsgIcon::Warning);
     PusBackup->setEnabled(true);
     return r;
