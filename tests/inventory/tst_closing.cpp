@@ -9,6 +9,7 @@
 #include "inventory/closing.h"
 #include "inventory/ui/frmsystem.h"
 #include "shared/session.h"
+#include "support/guitest.h"
 #include "support/recordingmessages.h"
 #include "support/tempapphome.h"
 #include "support/testdatabase.h"
@@ -66,6 +67,8 @@ private slots:
     void systemDateCommand();
     void settingsScreen();
     void calendarEndWarning();
+    void typedDatesAreJudgedWhole_data();
+    void typedDatesAreJudgedWhole();
 
 private:
     TestDatabase* m_db = nullptr;
@@ -322,6 +325,50 @@ void tst_Closing::calendarEndWarning()
              qPrintable(warning));
     QVERIFY(HomePageHtml(QStringLiteral("T"), end, QStringLiteral("U"), false, warning)
                 .contains(QStringLiteral("extend it with 'tovakctl calendar generate'.")));
+}
+
+void tst_Closing::typedDatesAreJudgedWhole_data()
+{
+    QTest::addColumn<QDate>("system");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("period");  // empty: refused, the picker back on the system date
+    QTest::newRow("next week across a year end, the day typed first")
+        << QDate(2025, 12, 22) << "29/12/2025" << "Month : 1 , Week : 1 , Year : 2026";
+    QTest::newRow("into January, the month typed second")
+        << QDate(2025, 12, 29) << "02/01/2026" << "Month : 1 , Week : 1 , Year : 2026";
+    QTest::newRow("two weeks: refused only when whole")
+        << QDate(2025, 12, 22) << "05/01/2026" << "";
+}
+
+void tst_Closing::typedDatesAreJudgedWhole()
+{
+    QFETCH(QDate, system);
+    QFETCH(QString, typed);
+    QFETCH(QString, period);
+    RecordingMessages msgs;
+    QVERIFY(setSystemDate(system));
+    frmSystem screen;
+    QVERIFY(showActive(screen));
+    auto* date = screen.findChild<QDateEdit*>(QStringLiteral("updDate"));
+    date->setFocus();
+    date->setSelectedSection(QDateTimeEdit::DaySection);
+    QTest::keyClicks(date, typed.left(2));
+    date->setSelectedSection(QDateTimeEdit::MonthSection);
+    QTest::keyClicks(date, typed.mid(3, 2));
+    date->setSelectedSection(QDateTimeEdit::YearSection);
+    QTest::keyClicks(date, typed.right(4));
+    // Nothing judged while typing: no jump back, no message.
+    QVERIFY(msgs.all.isEmpty());
+    QCOMPARE(date->text(), typed);
+    QTest::keyClick(date, Qt::Key_Return);
+    if (period.isEmpty()) {
+        QCOMPARE(msgs.texts(), QStringList{QStringLiteral("Can't change Date over 2 week!!")});
+        QCOMPARE(date->date(), system);
+        return;
+    }
+    QVERIFY2(msgs.all.isEmpty(), qPrintable(msgs.texts().join(QLatin1Char('|'))));
+    QCOMPARE(date->date(), QDate::fromString(typed, QStringLiteral("dd/MM/yyyy")));
+    QCOMPARE(screen.findChild<QLabel*>(QStringLiteral("capPeriodChange"))->text(), period);
 }
 
 QTEST_MAIN(tst_Closing)

@@ -61,7 +61,7 @@ private slots:
     void groupFlagAndList();
     void remarksCheckAlwaysEnabled();
     void listFilterAndAdministratorRules();
-    void gridPrintShortensOnlyLongColumns();
+    void gridPrintCutsNothing();
 
 private:
     TestDatabase* m_db = nullptr;
@@ -344,7 +344,7 @@ void tst_Masters::listFilterAndAdministratorRules()
     QTRY_VERIFY(!list->isVisible());
 }
 
-void tst_Masters::gridPrintShortensOnlyLongColumns()
+void tst_Masters::gridPrintCutsNothing()
 {
     LookupModel model;
     model.setColumns({{QStringLiteral("Code")},
@@ -370,11 +370,11 @@ void tst_Masters::gridPrintShortensOnlyLongColumns()
     text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     QVERIFY(text.waitForFinished(30000));
     const QString printed = QString::fromUtf8(text.readAllStandardOutput());
-    // Codes and dates keep their full text; only the long description gives way.
+    // Codes and dates keep their full text; the long description wraps, nothing is cut.
     for (const char* whole : {"GLASS12", "GLASS BOTTLE", "13/12/2026 09:15:02", "Date Created"})
         QVERIFY2(printed.contains(QLatin1String(whole)), qPrintable(printed));
-    QVERIFY(!printed.contains(longText.trimmed()));
-    QVERIFY(printed.contains(QStringLiteral("\u2026")));
+    QCOMPARE(int(printed.count(QStringLiteral("DESCRIPTION"))), 12);
+    QVERIFY(!printed.contains(QStringLiteral("\u2026")));
 
     // A narrow list stays portrait.
     model.setRows({{QStringLiteral("CTN"), QStringLiteral("CARTON"), QStringLiteral("SHORT"),

@@ -6,6 +6,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "data/database.h"
 #include "data/formatting.h"
 #include "data/ui/inputhelpers.h"
@@ -89,11 +91,19 @@ void BrowseDialog::showRows()
     QHeaderView* header = m_ui->rptControl->horizontalHeader();
     const QList<LookupModel::Column>& columns = m_model->columns();
     const int unit = fontMetrics().averageCharWidth();
+    const QFontMetrics metrics = m_ui->rptControl->fontMetrics();
+    const int rows = std::min(m_model->rowCount(), 200);
     for (int i = 0; i < columns.size(); ++i) {
-        // The name or description takes the room that is left; codes keep their width.
+        // The name or description takes the room that is left; codes keep the width their
+        // text needs, so a document number is never cut for a reference beside it.
         header->setSectionResizeMode(i, i == 1 ? QHeaderView::Stretch : QHeaderView::Interactive);
         // Widths are given in the list's own units: about one character each ten.
-        header->resizeSection(i, columns[i].width > 0 ? columns[i].width * unit / 5 : 16 * unit);
+        int width = columns[i].width > 0 ? columns[i].width * unit / 5 : 16 * unit;
+        width = std::max(width, metrics.horizontalAdvance(columns[i].caption) + 3 * unit);
+        for (int r = 0; r < rows; ++r)
+            width = std::max(width, metrics.horizontalAdvance(
+                                        m_model->index(r, i).data().toString()) + 3 * unit);
+        header->resizeSection(i, width);
     }
     header->setStretchLastSection(columns.size() == 1);
     focusFirstRow();

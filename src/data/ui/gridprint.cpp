@@ -11,24 +11,27 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <functional>
 #include <numeric>
 
 namespace tovak {
 
 namespace {
 
-const QFont& gridFont()
+QFont gridFont(double points = 8)
 {
-    static const QFont font(QStringLiteral("DejaVu Sans"), 8);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPointSizeF(points);
     return font;
 }
 
 // Each column as wide as its bold heading or its widest text among the first rows, with
 // room to spare.
-QList<int> naturalWidths(QPrinter* printer, const QAbstractItemModel* model)
+QList<int> naturalWidths(QPrinter* printer, const QAbstractItemModel* model,
+                         const QFont& font = gridFont())
 {
-    const QFontMetrics fm(gridFont(), printer);
-    QFont boldFont = gridFont();
+    const QFontMetrics fm(font, printer);
+    QFont boldFont = font;
     boldFont.setBold(true);
     const QFontMetrics boldMetrics(boldFont, printer);
     const int pad = fm.averageCharWidth();
@@ -39,7 +42,7 @@ QList<int> naturalWidths(QPrinter* printer, const QAbstractItemModel* model)
         for (int r = 0; r < rows; ++r)
             widths[c] = std::max(widths[c],
                                  fm.horizontalAdvance(model->index(r, c).data().toString()));
-        widths[c] += 3 * pad;
+        widths[c] += 4 * pad;
     }
     return widths;
 }
@@ -79,21 +82,40 @@ void PrintGrid(QPrinter* printer, const QAbstractItemModel* model, const QString
     QPainter p;
     if (!p.begin(printer))
         return;
-    const QFont font = gridFont();
-    p.setFont(font);
-    const QFontMetrics fm(font, printer);
     const QRect page = printer->pageLayout().paintRectPixels(printer->resolution());
     const QRect area(0, 0, page.width(), page.height());
     const int columns = model->columnCount();
     const int rows = model->rowCount();
+    // Nothing is cut where the page has room: the font steps down until the columns fit,
+    // and where even the smallest does not, the widest columns wrap their text.
+    QFont font = gridFont();
+    QList<int> widths;
+    for (double points = 8; points >= 6; points -= 0.5) {
+        font = gridFont(points);
+        widths = naturalWidths(printer, model, font);
+        if (std::accumulate(widths.begin(), widths.end(), 0) <= area.width())
+            break;
+    }
+    fitWidths(widths, area.width());
+    p.setFont(font);
+    const QFontMetrics fm(font, printer);
     const int line = fm.height() + fm.height() / 3;
     const int pad = fm.averageCharWidth();
-    QList<int> widths = naturalWidths(printer, model);
-    fitWidths(widths, area.width());
+    constexpr int kWrap = Qt::TextWordWrap | Qt::TextWrapAnywhere;
 
     const QString printed = QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
     int pageNo = 1;
     int y = 0;
+    // The height a row needs, every cell's text whole.
+    auto rowHeight = [&](const std::function<QString(int)>& text, const QFontMetrics& m) {
+        int h = line;
+        for (int c = 0; c < columns; ++c)
+            h = std::max(h, m.boundingRect(QRect(0, 0, widths[c] - 2 * pad, 1 << 20),
+                                           kWrap | Qt::AlignLeft, text(c))
+                                    .height() +
+                                line - fm.height());
+        return h;
+    };
     auto header = [&] {
         QFont bold = font;
         bold.setBold(true);
@@ -107,20 +129,24 @@ void PrintGrid(QPrinter* printer, const QAbstractItemModel* model, const QString
         QFont head = font;
         head.setBold(true);
         p.setFont(head);
+        const QFontMetrics hm(head, printer);
+        auto heading = [model](int c) { return model->headerData(c, Qt::Horizontal).toString(); };
+        const int h = rowHeight(heading, hm);
         int x = 0;
         for (int c = 0; c < columns; ++c) {
-            p.drawText(QRect(x + pad, y, widths[c] - 2 * pad, line), Qt::AlignLeft | Qt::AlignVCenter,
-                       fm.elidedText(model->headerData(c, Qt::Horizontal).toString(),
-                                     Qt::ElideRight, widths[c] - 2 * pad));
+            p.drawText(QRect(x + pad, y, widths[c] - 2 * pad, h), kWrap | Qt::AlignLeft | Qt::AlignVCenter,
+                       heading(c));
             x += widths[c];
         }
-        y += line;
+        y += h;
         p.drawLine(0, y, std::min(x, area.width()), y);
         p.setFont(font);
     };
     header();
     for (int r = 0; r < rows; ++r) {
-        if (y + line > area.height()) {
+        auto cell = [model, r](int c) { return model->index(r, c).data().toString(); };
+        const int h = rowHeight(cell, fm);
+        if (y + h > area.height()) {
             printer->newPage();
             ++pageNo;
             header();
@@ -132,11 +158,10 @@ void PrintGrid(QPrinter* printer, const QAbstractItemModel* model, const QString
             const Qt::Alignment a = align.isValid()
                                         ? Qt::Alignment(align.toInt()) | Qt::AlignVCenter
                                         : Qt::AlignLeft | Qt::AlignVCenter;
-            p.drawText(QRect(x + pad, y, widths[c] - 2 * pad, line), a,
-                       fm.elidedText(index.data().toString(), Qt::ElideRight, widths[c] - 2 * pad));
+            p.drawText(QRect(x + pad, y, widths[c] - 2 * pad, h), kWrap | a, cell(c));
             x += widths[c];
         }
-        y += line;
+        y += h;
     }
     p.end();
 }

@@ -316,10 +316,18 @@ void frmEntryStock::connectBehaviour()
 
     // Taking over DOP and SRL documents comes later.
     EnterRuns(txtOri, [this] {
-        if (txtOri->text().isEmpty())
-            return;
         const QString doc = cboDoc->currentText();
-        if (doc == QLatin1String("SLD") || doc == QLatin1String("SRD")) {
+        const bool takeOver = doc == QLatin1String("SLD") || doc == QLatin1String("SRD");
+        // Enter never dies in an empty box: an ordinary document goes on to its lines, a
+        // take-over says what it needs.
+        if (txtOri->text().isEmpty() && takeOver) {
+            messages().show(kTitleInfo,
+                            QStringLiteral("Enter the number of the document to take over, or "
+                                           "F1 for the list."),
+                            MsgIcon::Information);
+            return;
+        }
+        if (takeOver) {
             messages().show(kTitleInfo,
                             kNotYet.arg(QStringLiteral("Taking over DOP and SRL documents")),
                             MsgIcon::Information);

@@ -59,6 +59,9 @@ frmSystem::frmSystem(QWidget* parent) : QDialog(parent)
     updDate->setObjectName(QStringLiteral("updDate"));
     updDate->setCalendarPopup(true);
     updDate->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    // A typed date is judged whole, when the clerk leaves the picker or confirms: typing
+    // its day first must not move the date back or two weeks ahead on the way.
+    updDate->setKeyboardTracking(false);
     capCurrent = named(QStringLiteral("capCurrent"), this);
     capPeriod = named(QStringLiteral("capPeriod"), this);
     capPeriodChange = named(QStringLiteral("capPeriodChange"), this);
@@ -117,6 +120,7 @@ void frmSystem::showSettings()
     m_settingBack = true;
     updDate->setDate(system.Date_System);
     m_settingBack = false;
+    m_judged = system.Date_System;
     capCurrent->setText(
         QLocale(QLocale::English).toString(system.Date_System, QStringLiteral("dd MMMM yyyy")));
     capPeriod->setText(periodText(system.Month_System, system.Week_System, system.Year_Period));
@@ -135,6 +139,7 @@ void frmSystem::setBack()
     m_settingBack = true;
     updDate->setDate(system.Date_System);
     m_settingBack = false;
+    m_judged = system.Date_System;
     capPeriodChange->setText(capPeriod->text());
     capClosing->clear();
 }
@@ -145,6 +150,7 @@ void frmSystem::dateChanged()
         return;
     const QDate from = gSystem().Date_System;
     const QDate to = updDate->date();
+    m_judged = to;
     if (to < from) {
         setBack();
         return;
@@ -166,6 +172,13 @@ void frmSystem::dateChanged()
 
 bool frmSystem::SaveSettings()
 {
+    // A date typed and confirmed at once is judged before it is saved.
+    updDate->interpretText();
+    if (const QDate typed = updDate->date(); typed != m_judged) {
+        dateChanged();
+        if (updDate->date() != typed)
+            return false;  // refused and set back, with its message
+    }
     bool taxOk = false;
     const int tax = txtTax->text().trimmed().toInt(&taxOk);
     if (!taxOk || tax < 0 || tax > 100) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QDialog>
 
 class QCheckBox;
@@ -40,6 +41,7 @@ private:
     QLabel* capCreated;
     QLabel* capModified;
     bool m_settingBack = false;
+    QDate m_judged;  // the picker's date the rules last judged
 };
 
 }  // namespace tovak

@@ -9,6 +9,7 @@
 #include "data/ui/gridprint.h"
 #include "data/ui/inputhelpers.h"
 #include "data/ui/lookupmodel.h"
+#include "shared/messages.h"
 #include "shared/session.h"
 #include "ui_masterlistscreen.h"
 
@@ -37,7 +38,7 @@ MasterListScreen::MasterListScreen(ListScreenDef def, QWidget* parent)
     connect(m_ui->txtFilter, &QLineEdit::textChanged, m_filter, &LookupFilter::setNeedle);
     connect(m_ui->cmdRefresh, &QPushButton::clicked, this, &MasterListScreen::RefreshData);
     connect(m_ui->cmdUpdate, &QPushButton::clicked, this, [this] {
-        if (!m_def.adminOnly || session().gIsAdmin)
+        if (mayChange())
             openEditor({});
     });
     connect(grid, &QTableView::doubleClicked, this, &MasterListScreen::openRow);
@@ -104,11 +105,20 @@ void MasterListScreen::RefreshData()
         header->resizeSection(i, qBound(70, header->sectionSize(i) + 16, 320));
 }
 
+bool MasterListScreen::mayChange() const
+{
+    if (!m_def.adminOnly || session().gIsAdmin)
+        return true;
+    // A clerk is told why nothing opens.
+    messages().show(kTitleWarning, QStringLiteral("Only Super User can access this module!!"),
+                    MsgIcon::Information);
+    return false;
+}
+
 void MasterListScreen::openRow(const QModelIndex& index)
 {
-    if (m_def.adminOnly && !session().gIsAdmin)
-        return;
-    openEditor(m_filter->index(index.row(), 0).data().toString());
+    if (mayChange())
+        openEditor(m_filter->index(index.row(), m_def.keyColumn).data().toString());
 }
 
 void MasterListScreen::openEditor(const QString& code)

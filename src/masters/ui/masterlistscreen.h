@@ -26,6 +26,7 @@ struct ListScreenDef {
     QString query;       // its column aliases are the headings
     std::function<QDialog*(QWidget*)> editor;
     bool adminOnly = true;  // Update and double click only for administrators
+    int keyColumn = 0;      // the column whose text is the row's code
     QString setupPreviewCaption = QStringLiteral("Setup Preview");
     // A list with columns and formats of its own: the columns (widths in pixels) and the
     // texts of one row, given its running number. Without them the query's columns show.
@@ -50,6 +51,9 @@ public:
     void openRow(const QModelIndex& index);
 
 private:
+    // Whether the user may open a record; a clerk is told why not.
+    bool mayChange() const;
+
     std::unique_ptr<Ui::MasterListScreen> m_ui;
     ListScreenDef m_def;
     LookupModel* m_model = nullptr;
