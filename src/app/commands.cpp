@@ -1,5 +1,7 @@
 #include "commands.h"
 
+#include <QHash>
+
 namespace tovak {
 
 const QList<CommandSpec>& Commands()
@@ -7,13 +9,13 @@ const QList<CommandSpec>& Commands()
     using A = CommandAction;
     static const QList<CommandSpec> commands{
         {40001, "Calendar Operational", "ID_MENU_CALENDAR", A::None, {}, {}, false},
-        {40002, "Company", "ID_MENU_COMPANY", A::Window, "frmMstCompanyView", "Company", true},
-        {40003, "Setting", "ID_MENU_SETTING", A::Modal, {}, {}, false},
-        {40004, "Database Setup", "ID_MENU_DATABASE", A::Modal, {}, {}, true},
-        {40005, "Backup", "ID_MENU_BACKUP", A::Modal, {}, {}, false},
+        {40002, "&Company", "ID_MENU_COMPANY", A::Window, "frmMstCompanyView", "Company", true},
+        {40003, "&Setting", "ID_MENU_SETTING", A::Modal, {}, {}, false},
+        {40004, "&Database Setup", "ID_MENU_DATABASE", A::Modal, {}, {}, true},
+        {40005, "&Backup", "ID_MENU_BACKUP", A::Modal, {}, {}, false},
         {40006, "Restore", "ID_MENU_RESTORE", A::None, {}, {}, false},
-        {40007, "User Account", "ID_MENU_UID", A::Window, "frmMstUIDView", "User Account", true},
-        {40008, "Import Master", "ID_MENU_IMPORT", A::Modal, {}, {}, false},
+        {40007, "&User Account", "ID_MENU_UID", A::Window, "frmMstUIDView", "User Account", true},
+        {40008, "&Import Master", "ID_MENU_IMPORT", A::Modal, {}, {}, false},
         {50010, "Home", "ID_SYS_HOME", A::Window, "frmHome", "Home", false},
         {50020, "Log Off", "ID_SYS_LOG", A::LogOff, {}, {}, false},
         {50030, "E&xit", "ID_SYS_EXIT", A::Exit, {}, {}, false},
@@ -53,6 +55,22 @@ const QList<CommandSpec>& Commands()
         {35000, "Window List", "XTP_ID_WINDOWLIST", A::None, {}, {}, false},
     };
     return commands;
+}
+
+QString CommandShortcut(int id)
+{
+    // Every command of the ribbon has a key, so a clerk reaches every screen from the
+    // keyboard; the commands of the File menu have their mnemonics instead.
+    static const QHash<int, QString> keys{
+        {50010, "Ctrl+Shift+H"}, {50020, "Ctrl+Shift+L"}, {50030, "Ctrl+Q"},
+        {50040, "Ctrl+Shift+A"}, {1031, "Ctrl+Shift+F"},  {60030, "Ctrl+Shift+R"},
+        {60100, "Ctrl+Shift+W"}, {60314, "Ctrl+Shift+C"}, {60200, "Ctrl+Shift+P"},
+        {60101, "Ctrl+Shift+K"}, {60102, "Ctrl+Shift+G"}, {60103, "Ctrl+Shift+B"},
+        {60104, "Ctrl+Shift+I"}, {60150, "Ctrl+Shift+M"}, {60156, "Ctrl+Shift+O"},
+        {60175, "Ctrl+Shift+U"}, {60171, "Ctrl+Shift+E"}, {60180, "Ctrl+Shift+V"},
+        {60173, "Ctrl+Shift+S"}, {60183, "Ctrl+Shift+N"},
+    };
+    return keys.value(id);
 }
 
 const CommandSpec* FindCommand(int id)

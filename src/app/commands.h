@@ -27,6 +27,9 @@ struct CommandSpec {
 };
 
 const QList<CommandSpec>& Commands();
+// The key of a ribbon command ("Ctrl+Shift+M"); empty for the File menu's commands, which
+// have mnemonics.
+QString CommandShortcut(int id);
 const CommandSpec* FindCommand(int id);
 
 struct RibbonGroup {

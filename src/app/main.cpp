@@ -20,7 +20,7 @@ int main(int argc, char* argv[])
 
     SingleInstance instance;
     if (!instance.acquire()) {
-        QMessageBox::information(nullptr, QStringLiteral("TOVAK"),
+        QMessageBox::information(nullptr, tovak::kTitleInfo,
                                  QStringLiteral("Application Was Loaded!"));
         return 0;
     }

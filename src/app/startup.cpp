@@ -56,7 +56,7 @@ StartOutcome StartApplication(const StartHooks& hooks)
         if (hooks.updateCheck && !hooks.updateCheck())
             return StartOutcome::EndProcess;
     } else if (messages().ask(
-                   QStringLiteral("TOVAK"),
+                   kTitleInfo,
                    QStringLiteral("Failed connect to FTP Server! Do you want to setup connection?"),
                    MsgIcon::Information, false)) {
         return StartOutcome::SetupScreen;

@@ -58,7 +58,7 @@ QString HomePageHtml(const QString& title, const QDate& systemDate, const QStrin
     html += QStringLiteral("</p>\n<p class=\"welcome\">Welcome :</p>\n<p class=\"user\">");
     html += escaped(userName);
     html += QStringLiteral("</p>\n<p class=\"role\">");
-    html += superUser ? QStringLiteral("Super User") : QStringLiteral("Admin");
+    html += superUser ? QStringLiteral("Super User") : QStringLiteral("User");
     html += QStringLiteral(
         "</p>\n</td></tr>\n"
         "<tr><td><img src=\"images/bottom.gif\" width=\"100%\" height=\"10\" alt=\"\"></td></tr>\n"

@@ -12,6 +12,6 @@ QString HomePageHtml(const QString& title, const QDate& systemDate, const QStrin
 // Index.html in the application folder.
 QString HomePagePath();
 // Writes the home page anew from the system settings and the logged-in user.
-bool CreateHome(const QString& title = QStringLiteral("Q.X.D. Warehouse"));
+bool CreateHome(const QString& title = QStringLiteral("Quarlo Warehouse"));
 
 }  // namespace tovak

@@ -7,6 +7,8 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QKeySequence>
+#include <QSet>
 #include <QtTest>
 
 #include "app/commands.h"
@@ -145,8 +147,19 @@ void tst_MainWindow::ribbonCarriesEveryCommand()
     QStringList menu;
     for (QAction* a : ribbon->systemMenu()->actions())
         menu << a->text();
-    QCOMPARE(menu, (QStringList{"Company", "Setting", "User Account", "Import Master",
-                                "Database Setup", "Backup", "E&xit"}));
+    QCOMPARE(menu, (QStringList{"&Company", "&Setting", "&User Account", "&Import Master",
+                                "&Database Setup", "&Backup", "E&xit"}));
+    // Every ribbon command has a key of its own, shown in its tooltip.
+    QSet<QKeySequence> keys;
+    for (const RibbonGroup& g : RibbonGroups())
+        for (int id : g.commands) {
+            const QKeySequence key = ribbon->commandAction(id)->shortcut();
+            QVERIFY2(!key.isEmpty() && !keys.contains(key), qPrintable(QString::number(id)));
+            keys.insert(key);
+            if (ribbon->commandAction(id)->isEnabled())
+                QVERIFY(ribbon->commandAction(id)->toolTip().contains(
+                    key.toString(QKeySequence::NativeText)));
+        }
     // Screens that are not there yet are shown, but cannot be used.
     QVERIFY(!ribbon->commandAction(60156)->isEnabled());
     for (int id : {40002, 60100, 60104, 60150, 60200, 60314})
@@ -258,7 +271,7 @@ void tst_MainWindow::logOffRebuildsHomeForTheNewUser()
     const QString page = homePage();
     QVERIFY(page.contains(QStringLiteral("Clerk One")));
     QVERIFY(!page.contains(QStringLiteral("Super User")));
-    QCOMPARE(m_window->paneText(1), QStringLiteral("CLERK"));
+    QCOMPARE(m_window->paneText(1), QStringLiteral("Set As: Depo"));
     QCOMPARE(childNames(*m_window).count(QStringLiteral("frmHome")), 1);
 }
 
@@ -270,11 +283,11 @@ void tst_MainWindow::idleReloginRebuildsHome()
     loginAs(QStringLiteral("CLERK"), QStringLiteral("clerkpw"));
     watch->StartTimerActivity();
     QTRY_COMPARE_WITH_TIMEOUT(session().gUserCode, QStringLiteral("CLERK"), 5000);
-    QTRY_COMPARE(m_window->paneText(1), QStringLiteral("CLERK"));
+    QTRY_COMPARE(m_window->paneText(1), QStringLiteral("Set As: Depo"));
     QVERIFY(!session().gReloginPending);
     const QString page = homePage();
     QVERIFY(page.contains(QStringLiteral("Clerk One")));
-    QVERIFY(page.contains(QStringLiteral(">Admin<")));
+    QVERIFY(page.contains(QStringLiteral(">User<")));
     QCOMPARE(childNames(*m_window).count(QStringLiteral("frmHome")), 1);
     QVERIFY(watch->isRunning());
     watch->StopTimerActivity();
@@ -288,7 +301,7 @@ void tst_MainWindow::homePageIsEscaped()
     QVERIFY(html.contains(QStringLiteral("Date System 09 December 2026")));
     QVERIFY(html.contains(QStringLiteral("Big &lt;Boss&gt; &amp; Co &#321;")));
     QVERIFY(!html.contains(QStringLiteral("<Boss>")));
-    QVERIFY(html.contains(QStringLiteral("Admin")));
+    QVERIFY(html.contains(QStringLiteral("<p class=\"role\">User</p>")));
     QVERIFY(homePage().contains(QStringLiteral("Big &lt;Boss&gt; &amp; Co")));
 }
 

@@ -117,7 +117,7 @@ void tst_Startup::noFtpServerAsksAndYesOpensSetup()
     msgs.answer(true);
     QCOMPARE(StartApplication(), StartOutcome::SetupScreen);
     QCOMPARE(msgs.all.size(), 1);
-    QCOMPARE(msgs.all[0].title, QStringLiteral("TOVAK"));
+    QCOMPARE(msgs.all[0].title, QStringLiteral("Quarlo System"));
     QCOMPARE(msgs.all[0].text, kFtpQuestion());
     QVERIFY(msgs.all[0].question);
     QVERIFY(!msgs.all[0].defaultYes);

@@ -238,7 +238,8 @@ void MDI_Main::afterRelogin()
     UnloadForm(QStringLiteral("frmHome"));
     CreateHome();
     openHome();
-    FindPane(1, session().gUserCode);
+    // The pane keeps saying what the system is set as, whoever logs in.
+    FindPane(1, QStringLiteral("Set As: ") + CompanyType);
 }
 
 void MDI_Main::onIdle()

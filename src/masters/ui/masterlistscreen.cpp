@@ -57,6 +57,11 @@ MasterListScreen::MasterListScreen(ListScreenDef def, QWidget* parent)
 
     m_previewMenu = new QMenu(this);
     m_previewMenu->setObjectName(QStringLiteral("mnuPreview"));
+    // Opened from the keyboard, the menu starts on its first item.
+    connect(m_previewMenu, &QMenu::aboutToShow, this, [this] {
+        if (!m_previewMenu->actions().isEmpty())
+            m_previewMenu->setActiveAction(m_previewMenu->actions().first());
+    });
     m_previewMenu->addAction(QStringLiteral("Preview"), this, [this] {
         PreviewGrid(this, m_filter, m_def.title, false);
     });

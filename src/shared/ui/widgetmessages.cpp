@@ -1,6 +1,7 @@
 #include "widgetmessages.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QMessageBox>
 
 namespace tovak {
@@ -23,9 +24,19 @@ QMessageBox::Icon toIcon(MsgIcon icon)
     return QMessageBox::NoIcon;
 }
 
+// Boxes without a title of their own carry the program's one name.
 QString titleOrProgram(const QString& title)
 {
-    return title.isEmpty() ? QApplication::applicationName() : title;
+    return title.isEmpty() ? kTitleInfo : title;
+}
+
+// A message box as wide as its title needs, so the title is never cut.
+void fitTitle(QMessageBox& box)
+{
+    const int title = box.fontMetrics().horizontalAdvance(box.windowTitle()) + 120;
+    if (auto* layout = qobject_cast<QGridLayout*>(box.layout()))
+        layout->addItem(new QSpacerItem(title, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                        layout->rowCount(), 0, 1, layout->columnCount());
 }
 }  // namespace
 
@@ -33,6 +44,7 @@ void WidgetMessages::show(const QString& title, const QString& text, MsgIcon ico
 {
     QMessageBox box(toIcon(icon), titleOrProgram(title), text, QMessageBox::Ok,
                     QApplication::activeWindow());
+    fitTitle(box);
     box.exec();
 }
 
@@ -42,6 +54,7 @@ bool WidgetMessages::ask(const QString& title, const QString& text, MsgIcon icon
                     QApplication::activeWindow());
     box.setDefaultButton(defaultYes ? QMessageBox::Yes : QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
+    fitTitle(box);
     return box.exec() == QMessageBox::Yes;
 }
 
