@@ -159,7 +159,11 @@ void tst_Masters::saveNewThenExisting()
     QCOMPARE(child<QLineEdit>(&screen, "txtName")->text(), QStringLiteral("INNER BOX"));
     QCOMPARE(child<QLabel>(&screen, "lblInsUser")->text(), QStringLiteral("CLERK"));
     QVERIFY(!child<QLabel>(&screen, "lblInsDate")->text().isEmpty());
-    QVERIFY(commandEnabled(screen, 3133));
+    // Confirm and Clear work on an open row; Delete and Preview, which these screens do not
+    // have, are shown disabled rather than doing nothing.
+    QVERIFY(commandEnabled(screen, 3132));
+    QVERIFY(!commandEnabled(screen, 3133));
+    QVERIFY(!commandEnabled(screen, 3135));
     child<QLineEdit>(&screen, "txtDesc")->setText(QStringLiteral("TEN PCS"));
     msgs.answer(true);
     QTest::keyClick(&screen, Qt::Key_F2);

@@ -172,6 +172,14 @@ void tst_Product::saveKeepsCombosAndRefusesBadDays()
     frmMstProduk screen;
     QVERIFY(showActive(screen));
     QCOMPARE(child<QComboBox>(&screen, "cboPrinc")->count(), 2);
+    // F1 in the code box lists the products.
+    QString lookup;
+    WhenModal([&lookup](QWidget* browser) {
+        lookup = browser->windowTitle();
+        browser->close();
+    });
+    QTest::keyClick(screen.codeBox(), Qt::Key_F1);
+    QCOMPARE(lookup, QStringLiteral("Product Item List"));
     QTest::keyClicks(screen.codeBox(), QStringLiteral("JUICE"));
     QTest::keyClick(screen.codeBox(), Qt::Key_Return);
     QTest::keyClicks(box(&screen, "txtName"), QStringLiteral("jus jeruk"));
@@ -217,8 +225,12 @@ void tst_Product::saveKeepsCombosAndRefusesBadDays()
 
     msgs.clear();
     box(&screen, "txtDays")->setText(QStringLiteral("30"));
+    // The age leads on to the packages; the weight, the last box there, saves.
+    QTest::keyClick(box(&screen, "txtDays"), Qt::Key_Return);
+    QCOMPARE(child<QTabWidget>(&screen, "tabPages")->currentWidget()->objectName(),
+             QStringLiteral("pagePackage"));
     msgs.answer(true);
-    QTest::keyClick(box(&screen, "txtDays"), Qt::Key_Return);  // the age saves
+    QTest::keyClick(&screen, Qt::Key_F2);
     QCOMPARE(msgs.texts(), QStringList{QStringLiteral("Are you sure to save?")});
     auto rs = QueryRows(QStringLiteral("SELECT prd_name, prd_princ_code, prd_pgr_code, prd_ctn1 "
                                        "* prd_ctn2, prd_status, lock_days FROM mst_product "

@@ -2,6 +2,7 @@
 
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -111,6 +112,9 @@ protected:
         if (event->type() == QEvent::FocusIn) {
             QPalette p = box->palette();
             p.setColor(QPalette::Base, kFocusColour);
+            // A list that cannot be typed into paints itself as a button.
+            if (qobject_cast<QComboBox*>(box))
+                p.setColor(QPalette::Button, kFocusColour);
             box->setPalette(p);
             if (auto* edit = qobject_cast<QLineEdit*>(box))
                 QTimer::singleShot(0, edit, &QLineEdit::selectAll);

@@ -100,9 +100,6 @@ frmMstPrincipal::frmMstPrincipal(QWidget* parent)
         });
 
     initPattern(&m_entity, KeyFilter::Code, true, fields);
-    // Delete and Preview have no action on this screen.
-    switchOff(3133);
-    switchOff(3135);
 }
 
 frmMstPrincipal::~frmMstPrincipal() = default;

@@ -4,7 +4,9 @@
 #include <QLocale>
 
 #include "data/formatting.h"
+#include "data/lookups.h"
 #include "data/ui/frmbrowse.h"
+#include "data/ui/inputhelpers.h"
 #include "masters/principal.h"
 #include "masters/simplemasters.h"
 #include "masters/ui/masterlistscreen.h"
@@ -14,6 +16,8 @@
 namespace tovak {
 
 namespace {
+
+constexpr int kNameWidth = 260;  // pixels of the names beside the lists
 
 const QString kDaysRefused =
     QStringLiteral("Age of the Product must be a whole number of days from 0 to 32767.");
@@ -57,16 +61,30 @@ frmMstProduk::frmMstProduk(QWidget* parent)
     AttachKeyFilter(m_ui->txtDays, KeyFilter::Code);
     for (QWidget* w : std::initializer_list<QWidget*>{m_ui->txtName, m_ui->cboPrinc,
                                                       m_ui->cboGroup, m_ui->cboBrand,
-                                                      m_ui->txtBuffer, m_ui->txtCodeOri,
-                                                      m_ui->chk1}) {
+                                                      m_ui->txtBuffer, m_ui->chk1}) {
         FocusColour(w);
         EnterMovesTo(w);
     }
     AttachKeyFilter(m_ui->txtBuffer, KeyFilter::Numeric);
-    EnterRuns(m_ui->txtBarcode, [this] {
+    // The information page ends with the principal's own code and the age that drives the
+    // expiry check; Enter reaches both before the packages.
+    FocusColour(m_ui->txtCodeOri);
+    FocusColour(m_ui->txtDays);
+    EnterMovesTo(m_ui->txtBarcode, m_ui->txtCodeOri);
+    EnterMovesTo(m_ui->txtCodeOri, m_ui->txtDays);
+    EnterRuns(m_ui->txtDays, [this] {
+        if (!daysOf(m_ui->txtDays->text())) {
+            messages().show(kTitleWarning, kDaysRefused, MsgIcon::Information);
+            return;
+        }
         m_ui->tabPages->setCurrentWidget(m_ui->pagePackage);
     });
-    EnterRuns(m_ui->txtDays, [this] { SaveData(); });
+    // F1 in the code box lists the products.
+    AttachLookup(m_ui->txtID, QStringLiteral("Product Item List"),
+                 [this] { return ProductItemLookup(m_ui->txtID->text()); });
+    // The names beside the lists keep to a width of their own, so the dialog keeps its.
+    for (QLabel* name : {m_ui->capPrinc, m_ui->capGroup, m_ui->capBrand})
+        name->setFixedWidth(kNameWidth);
     connect(m_ui->tabPages, &QTabWidget::currentChanged, this, [this] {
         if (m_ui->tabPages->currentWidget() == m_ui->pagePackage && m_ui->txtPack1->isEnabled())
             m_ui->txtPack1->setFocus();
@@ -98,19 +116,8 @@ frmMstProduk::frmMstProduk(QWidget* parent)
     connect(m_ui->txtCtn1, &QLineEdit::textChanged, this, &frmMstProduk::ShowPcs);
     connect(m_ui->txtCtn2, &QLineEdit::textChanged, this, &frmMstProduk::ShowPcs);
 
-    connect(m_ui->cboPrinc, &QComboBox::currentTextChanged, this, [this](const QString& code) {
-        cMasterPrincipal p;
-        m_ui->capPrinc->setText(p.Rec_Get(QStringLiteral("princ_code=?"), {code}) ? p.Name
-                                                                                  : QString());
-    });
-    connect(m_ui->cboGroup, &QComboBox::currentTextChanged, this, [this](const QString& code) {
-        cMasterProductGroup g;
-        m_ui->capGroup->setText(g.Rec_Get_Code(code) ? g.Name : QString());
-    });
-    connect(m_ui->cboBrand, &QComboBox::currentTextChanged, this, [this](const QString& code) {
-        cMasterProductBrand b;
-        m_ui->capBrand->setText(b.Rec_Get_Code(code) ? b.Name : QString());
-    });
+    for (QComboBox* list : {m_ui->cboPrinc, m_ui->cboGroup, m_ui->cboBrand})
+        connect(list, &QComboBox::currentTextChanged, this, &frmMstProduk::showRelationNames);
 
     initPattern(&m_entity, KeyFilter::Text, false,
                 {m_ui->txtName, m_ui->txtBuffer, m_ui->txtBarcode, m_ui->txtPack1,
@@ -259,9 +266,28 @@ void frmMstProduk::copyFields()
     p.Aktive = !m_ui->chk1->isChecked();
 }
 
+void frmMstProduk::showRelationNames()
+{
+    // A name longer than its place ends in "…", whole in its tooltip.
+    auto show = [](QLabel* label, const QString& name) {
+        label->setText(label->fontMetrics().elidedText(name, Qt::ElideRight, kNameWidth - 4));
+        label->setToolTip(name);
+    };
+    cMasterPrincipal p;
+    show(m_ui->capPrinc,
+         p.Rec_Get(QStringLiteral("princ_code=?"), {m_ui->cboPrinc->currentText()}) ? p.Name
+                                                                                     : QString());
+    cMasterProductGroup g;
+    show(m_ui->capGroup, g.Rec_Get_Code(m_ui->cboGroup->currentText()) ? g.Name : QString());
+    cMasterProductBrand b;
+    show(m_ui->capBrand, b.Rec_Get_Code(m_ui->cboBrand->currentText()) ? b.Name : QString());
+}
+
 void frmMstProduk::clearFields()
 {
     MasterEditScreen::clearFields();
+    // The lists keep their codes for the next product, and so their names beside them.
+    showRelationNames();
     // The relation captions are labels named like boxes; the combos and chk1 keep their
     // values for the next product.
     m_ui->txtCtn1Desc->clear();

@@ -34,11 +34,14 @@ protected:
     bool checkBeforeSave() override;
     void clearFields() override;
     void deleteRow() override { DeleteData(); }
+    bool deletes() const override { return true; }
 
 private:
     void FillCombo();
     void setUpPackage(QLineEdit* box, QLabel* name);
     void rewriteRelations();
+    // The names of the principal, group and brand the lists show.
+    void showRelationNames();
 
     std::unique_ptr<Ui::frmMstProduk> m_ui;
     cMasterProduct m_entity;

@@ -27,6 +27,7 @@ protected:
     void copyFields() override;
     bool checkBeforeSave() override;
     void deleteRow() override;
+    bool deletes() const override { return true; }
     void rowOpened(bool found) override;
     void stateChanged(bool enable) override;
 

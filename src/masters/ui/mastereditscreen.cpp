@@ -53,6 +53,11 @@ void MasterEditScreen::initPattern(MasterEntity* entity, KeyFilter codeFilter,
     // The code chosen in the list comes back through the hand-over values.
     HandBackOnActivate(this, QStringLiteral("txtID"));
 
+    // The master screens print nothing of their own (their lists do), and only some delete:
+    // a command that does nothing is shown disabled, never left to do nothing.
+    switchOff(3135);
+    if (!deletes())
+        switchOff(3133);
     ClearForm(this);
     PropertyObj(false);
 }

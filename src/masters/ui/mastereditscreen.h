@@ -47,6 +47,7 @@ protected:
     virtual void copyFields() = 0;   // the fields into the entity's properties
     virtual bool checkBeforeSave() { return true; }
     virtual void deleteRow() {}      // F3, where a screen deletes
+    virtual bool deletes() const { return false; }  // F3 is offered only where it works
     virtual void clearFields();      // after a save and on F4
     // A row was found (true) or is new (false); the default focuses the first field.
     virtual void rowOpened(bool found);
