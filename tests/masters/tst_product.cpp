@@ -175,7 +175,7 @@ void tst_Product::saveKeepsCombosAndRefusesBadDays()
     // F1 in the code box lists the products.
     QString lookup;
     WhenModal([&lookup](QWidget* browser) {
-        lookup = browser->windowTitle();
+        lookup = browser->findChild<QLabel*>(QStringLiteral("capTitle"))->text();
         browser->close();
     });
     QTest::keyClick(screen.codeBox(), Qt::Key_F1);
