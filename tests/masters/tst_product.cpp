@@ -172,14 +172,6 @@ void tst_Product::saveKeepsCombosAndRefusesBadDays()
     frmMstProduk screen;
     QVERIFY(showActive(screen));
     QCOMPARE(child<QComboBox>(&screen, "cboPrinc")->count(), 2);
-    // F1 in the code box lists the products.
-    QString lookup;
-    WhenModal([&lookup](QWidget* browser) {
-        lookup = browser->findChild<QLabel*>(QStringLiteral("capTitle"))->text();
-        browser->close();
-    });
-    QTest::keyClick(screen.codeBox(), Qt::Key_F1);
-    QCOMPARE(lookup, QStringLiteral("Product Item List"));
     QTest::keyClicks(screen.codeBox(), QStringLiteral("JUICE"));
     QTest::keyClick(screen.codeBox(), Qt::Key_Return);
     QTest::keyClicks(box(&screen, "txtName"), QStringLiteral("jus jeruk"));
@@ -249,6 +241,14 @@ void tst_Product::saveKeepsCombosAndRefusesBadDays()
     QVERIFY(child<QLabel>(&screen, "cap1")->text().isEmpty());
     QVERIFY(child<QLabel>(&screen, "capPcs")->text().isEmpty());
     QCOMPARE(child<QTabWidget>(&screen, "tabPages")->currentIndex(), 0);
+    // F1 in the code box lists the products.
+    QString lookup;
+    WhenModal([&lookup](QWidget* browser) {
+        lookup = browser->findChild<QLabel*>(QStringLiteral("capTitle"))->text();
+        browser->close();
+    });
+    QTest::keyClick(screen.codeBox(), Qt::Key_F1);
+    QCOMPARE(lookup, QStringLiteral("Product Item List"));
 }
 
 void tst_Product::deleteRefusedWithHistory_data()
