@@ -150,6 +150,11 @@ void tst_EntryStock::receiptThenIssue()
     QCOMPARE(used.right(7).toInt(), forecast.right(7).toInt() + 1);
     QCOMPARE(child<QTableView>(&screen, "rptControl")->model()->rowCount(), 1);
     QVERIFY(!child<QComboBox>(&screen, "cboDoc")->isEnabled());  // the header is closed now
+    // The balance line shows the stock after the line.
+    QCOMPARE(child<QLabel>(&screen, "capStock")->text(), QStringLiteral("Balance GD01 : 2 / 0 / 0"));
+    // A product being typed shows no packages of the one before.
+    child<QLineEdit>(&screen, "txtProduct")->setText(QStringLiteral("P"));
+    QCOMPARE(child<QComboBox>(&screen, "cboPackage")->count(), 0);
     QCOMPARE(Scalar(QStringLiteral("SELECT bal_qty FROM \"AA01a\" WHERE bal_wh_code='GD01'")).toDouble(),
              240.0);
     line(&screen, msgs, QStringLiteral("P1"), 2, QStringLiteral("5"));  // and 5 pieces
@@ -231,6 +236,21 @@ void tst_EntryStock::headerRules()
     RecordingMessages msgs;
     frmEntryStock screen;
     QVERIFY(showActive(screen));
+    // Enter in the optional, empty boxes of a receipt goes on to the lines.
+    enter(&screen, "txtCode", QStringLiteral("PR1"));
+    enter(&screen, "txtReffNo", QString());
+    QCOMPARE(QApplication::focusWidget(), child<QLineEdit>(&screen, "txtOri"));
+    enter(&screen, "txtOri", QString());
+    QCOMPARE(QApplication::focusWidget(), child<QLineEdit>(&screen, "txtProduct"));
+    QVERIFY(child<QLineEdit>(&screen, "txtProduct")->isEnabled());
+    QVERIFY(msgs.all.isEmpty());
+    // A take-over says what it needs.
+    chooseDocument(&screen, QStringLiteral("SLD"));
+    enter(&screen, "txtOri", QString());
+    QCOMPARE(msgs.texts(), QStringList{QStringLiteral(
+                               "Enter the number of the document to take over, or F1 for the list.")});
+    msgs.clear();
+    screen.PrepareObj(false, true);
     // A line before the counterpart was verified: the save asks for it.
     enter(&screen, "txtOri", QStringLiteral("X1"));
     msgs.answer(true);
@@ -323,8 +343,9 @@ void tst_EntryStock::transitReversesATransfer()
          .code = QStringLiteral("GD02"),
          .reff = QStringLiteral("MOVE-9"),
          .ori = QStringLiteral("EXT-9")};
-    const StockLineSaved first =
-        SaveStockLine(h, {.product = QStringLiteral("P1"), .packageLevel = 3, .qty = 4}, {});
+    const StockLineSaved first = SaveStockLine(
+        h, {.product = QStringLiteral("P1"), .packageLevel = 3, .qty = 4, .expiry = QDate(2027, 3, 31)},
+        {});
     QVERIFY(first.outcome);
     const QString number = first.trnNo;
     const StockLine second{
@@ -395,6 +416,12 @@ void tst_EntryStock::transitReversesATransfer()
                     {tran})
                  .toString(),
              QStringLiteral("GD01:4,GD02:-4,GD01:20,GD02:-20"));
+    // The reversal keeps the expiry of the line it reverses.
+    QCOMPARE(Scalar(QStringLiteral("SELECT trn_expired FROM \"AA02c\" WHERE trn_no=? AND "
+                                   "trn_seq=1 AND trn_wh_code='GD01'"),
+                    {tran})
+                 .toDate(),
+             QDate(2027, 3, 31));
 
     // Confirm prints and puts the transfer's header back for the next document.
     screen.findChild<EditToolbar*>()->commandAction(EditToolbar::Confirm)->trigger();

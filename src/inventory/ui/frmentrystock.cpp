@@ -298,6 +298,9 @@ void frmEntryStock::connectBehaviour()
         capDescPrd->clear();
         m_productVerified = false;
         m_expiry = QDate();
+        // The packages belong to the product checked last, not to the one being typed.
+        const QSignalBlocker quiet(cboPackage);
+        cboPackage->clear();
     });
     EnterRuns(txtProduct, [this] { checkProduct(); });
     connect(cboPackage, &QComboBox::currentIndexChanged, this, &frmEntryStock::showStock);
@@ -420,7 +423,7 @@ void frmEntryStock::openTransit()
 }
 
 bool frmEntryStock::EnterTransitLine(int seq, const QString& product, const QString& package,
-                                     double qty, const QString& remark)
+                                     double qty, const QString& remark, const QDate& expiry)
 {
     session().gLineSaved = false;
     session().gTransitMode = true;
@@ -442,6 +445,7 @@ bool frmEntryStock::EnterTransitLine(int seq, const QString& product, const QStr
     if (const int r = cboRemarks->findData(remark); r >= 0)
         cboRemarks->setCurrentIndex(r);
     m_reverses = {transitNumber(), seq};
+    m_expiry = expiry;  // the reversal keeps the expiry of the line it reverses
     SaveTransaction();
     m_reverses = {};
     return session().gLineSaved;
@@ -696,21 +700,11 @@ void frmEntryStock::checkProduct()
                                  cboType->currentText() == QLatin1String("IN")
                              ? txtCode->text()
                              : warehouse();
-    cBalanceIV balance;
-    balance.Product_Code = code;
-    balance.Warehouse_Code = m_balanceWarehouse;
-    gSystem().Rec_Get();
-    const Outcome period = balance.SetPeriodFor(gSystem().Date_System);
-    if (!period || !balance.BalanceStockCard()) {
-        // A stock line the clerk could trust must come from a read that worked.
-        showOutcome(period ? Outcome::failed(LastDbError().description) : period, kTitleWarning);
-        capStock->clear();
+    if (!readBalance(code)) {
         m_productVerified = false;
         txtProduct->setFocus();
         return;
     }
-    m_balance = balance.Qty_Begin;
-    showStock();
     m_authorisedBy.clear();
     if (cboDoc->currentText() == QLatin1String("PDR") && product.lockDays > 0) {
         // A receipt of a product with an age limit: its expiry, and a supervisor's yes
@@ -733,6 +727,24 @@ void frmEntryStock::checkProduct()
     m_productVerified = true;
     if (QWidget* next = NextField(txtProduct))
         next->setFocus(Qt::TabFocusReason);
+}
+
+bool frmEntryStock::readBalance(const QString& product)
+{
+    cBalanceIV balance;
+    balance.Product_Code = product;
+    balance.Warehouse_Code = m_balanceWarehouse;
+    gSystem().Rec_Get();
+    const Outcome period = balance.SetPeriodFor(gSystem().Date_System);
+    if (!period || !balance.BalanceStockCard()) {
+        // A stock line the clerk could trust must come from a read that worked.
+        showOutcome(period ? Outcome::failed(LastDbError().description) : period, kTitleWarning);
+        capStock->clear();
+        return false;
+    }
+    m_balance = balance.Qty_Begin;
+    showStock();
+    return true;
 }
 
 void frmEntryStock::showStock()
@@ -833,6 +845,8 @@ void frmEntryStock::SaveTransaction()
     cmdTrnNo->setText(saved.trnNo);
     ++m_lineCount;
     ShowRptControl();
+    // The balance line shows the stock after this line.
+    readBalance(line.product);
     setHeaderEnabled(false);
     session().gLineSaved = true;
     m_expiry = QDate();

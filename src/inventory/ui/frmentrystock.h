@@ -45,7 +45,7 @@ public:
     // Enters one line of that document again, reversed, as the user would: product, Enter,
     // package, quantity, remark, Enter. True when the line was saved (and marked).
     bool EnterTransitLine(int seq, const QString& product, const QString& package, double qty,
-                          const QString& remark);
+                          const QString& remark, const QDate& expiry = {});
     void closeLineEntry();
 
 private:
@@ -56,6 +56,9 @@ private:
     void checkCode();
     void checkProduct();
     void showStock();
+    // The stock-card balance of the product in the warehouse the line takes from, shown in
+    // the stock line; false, with the reason shown, when it could not be read.
+    bool readBalance(const QString& product);
     void MsgStockNE(const QString& warehouse);
     void onCommand(int id);
     void updateCommands();

@@ -76,7 +76,7 @@ std::vector<frmTransactionList::Line> frmTransactionList::read() const
 {
     std::vector<Line> lines;
     auto rs = OpenRowSet(QStringLiteral("select trn_seq, trn_prd_code, prd_name, trn_qty, "
-                                        "trn_pack, trn_remarks_code from ") +
+                                        "trn_pack, trn_remarks_code, trn_expired from ") +
                              QLatin1String(kTblTransaction) +
                              QStringLiteral(" INNER JOIN mst_product ON trn_prd_code=prd_code "
                                             "where trn_wh_code=? and trn_no=? and "
@@ -86,7 +86,7 @@ std::vector<frmTransactionList::Line> frmTransactionList::read() const
     while (rs && rs->next())
         lines.push_back({rs->value(0).toInt(), rs->value(1).toString(), rs->value(2).toString(),
                          rs->value(3).toDouble(), rs->value(4).toString(),
-                         rs->value(5).toString()});
+                         rs->value(5).toString(), rs->value(6).toDate()});
     return lines;
 }
 
@@ -117,7 +117,7 @@ void frmTransactionList::reverse(int row)
     if (row < 0 || row >= int(m_lines.size()))
         return;
     const Line& l = m_lines[size_t(row)];
-    m_entry->EnterTransitLine(l.seq, l.product, l.package, l.qty, l.remark);
+    m_entry->EnterTransitLine(l.seq, l.product, l.package, l.qty, l.remark, l.expiry);
     RefreshData();
     rptControl->setFocus();
 }
@@ -135,7 +135,7 @@ void frmTransactionList::processAll()
                        false)) {
         session().gSaveNoConfirm = true;
         for (const Line& l : read())
-            m_entry->EnterTransitLine(l.seq, l.product, l.package, l.qty, l.remark);
+            m_entry->EnterTransitLine(l.seq, l.product, l.package, l.qty, l.remark, l.expiry);
         session().gSaveNoConfirm = false;
     }
     accept();

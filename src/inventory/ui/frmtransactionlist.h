@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QDialog>
 
 #include <vector>
@@ -30,6 +31,7 @@ private:
         double qty = 0;
         QString package;
         QString remark;
+        QDate expiry;
     };
     std::vector<Line> read() const;
     void reverse(int row);
