@@ -3,6 +3,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 #include <QtTest>
@@ -172,7 +173,19 @@ void tst_EntryStock::receiptThenIssue()
     QVERIFY(print->reportPath().endsWith(QStringLiteral("/trans.rpt")));  // 1/2 Letter chosen
     QCOMPARE(print->pageCount(), 1);
     QVERIFY(msgs.all.isEmpty());
-    delete print;
+    // Saved as a PDF it is proposed under its number, in the Export folder.
+    QString proposed = used;
+    proposed.replace(QLatin1Char('/'), QLatin1Char('-'));
+    QVERIFY2(print->proposedPdf().endsWith(QStringLiteral("/Export/") + proposed +
+                                           QStringLiteral(".pdf")),
+             qPrintable(print->proposedPdf()));
+    // Esc closes it.
+    QPointer<frmRptTrans> closing(print);
+    QVERIFY(showActive(*print));
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(print));
+    QTest::keyClick(print, Qt::Key_Escape);
+    QTRY_VERIFY(!closing);
+    QVERIFY(showActive(screen));
     QVERIFY(screen.findChild<QComboBox*>(QStringLiteral("cboDoc"))->isEnabled());
     QCOMPARE(child<QTableView>(&screen, "rptControl")->model()->rowCount(), 0);
 

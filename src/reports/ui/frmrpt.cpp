@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMenuBar>
@@ -69,13 +70,19 @@ ReportViewer::ReportViewer(const QString& caption, QWidget* parent)
             showOutcome(r.outcome);
     });
     file->addAction(QStringLiteral("Save as P&DF"), this, [this] {
-        const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save as PDF"),
-                                                          QString(), QStringLiteral("PDF (*.pdf)"));
-        if (!path.isEmpty() && !SaveAsPdf(path))
+        QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save as PDF"),
+                                                    proposedPdf(), QStringLiteral("PDF (*.pdf)"));
+        if (path.isEmpty())
+            return;
+        if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+            path += QStringLiteral(".pdf");
+        if (!SaveAsPdf(path))
             messages().show(kTitleInfo, QStringLiteral("The PDF could not be written."),
                             MsgIcon::Critical);
     });
-    file->addAction(QStringLiteral("E&xit"), this, &QWidget::close);
+    QAction* exit = file->addAction(QStringLiteral("E&xit"), this, &QWidget::close);
+    exit->setShortcut(QKeySequence(Qt::Key_Escape));
+    addAction(exit);  // Esc closes the window wherever its focus is
 
     QToolBar* pages = addToolBar(QStringLiteral("Pages"));
     pages->addAction(QStringLiteral("|<"), this, [this] { showPage(1); });
@@ -97,13 +104,32 @@ ReportViewer::ReportViewer(const QString& caption, QWidget* parent)
         m_zoom = std::max(0.25, m_zoom / 1.25);
         paintCurrent();
     })->setShortcut(QKeySequence::ZoomOut);
-    pages->addAction(QStringLiteral("Fit Width"), this, [this] {
-        if (!m_doc)
-            return;
-        const double pageWidth = m_doc->pageLayout().fullRect(QPageLayout::Point).width();
-        m_zoom = (m_area->viewport()->width() - 20) / (pageWidth * kScreenDpi / 72);
-        paintCurrent();
-    });
+    pages->addAction(QStringLiteral("Fit Width"), this, &ReportViewer::fitWidth);
+}
+
+void ReportViewer::fitWidth()
+{
+    if (!m_doc)
+        return;
+    const double pageWidth = m_doc->pageLayout().fullRect(QPageLayout::Point).width();
+    m_zoom = std::clamp((m_area->viewport()->width() - 20) / (pageWidth * kScreenDpi / 72), 0.25,
+                        4.0);
+    paintCurrent();
+}
+
+void ReportViewer::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (m_fitOnShow)
+        fitWidth();
+}
+
+QString ReportViewer::proposedPdf() const
+{
+    QString name = m_proposedName.isEmpty() ? windowTitle() : m_proposedName;
+    // A document number holds "/": the file takes "-" instead.
+    name.replace(QLatin1Char('/'), QLatin1Char('-')).replace(QLatin1Char('\\'), QLatin1Char('-'));
+    return QDir(AppSubFolder(QStringLiteral("Export"))).filePath(name + QStringLiteral(".pdf"));
 }
 
 ReportViewer::~ReportViewer() = default;
@@ -245,6 +271,10 @@ bool frmRptTrans::PreviewRpt(const QString& sql, const QVariantList& values)
                                                  : QStringLiteral("/trans.rpt");
     if (!ReportViewer::PreviewRpt(sql, values, folder + file, DefaultReportContext()))
         return false;
+    // Saved as a PDF under the document's number; the Letter form opens as wide as the window.
+    if (auto rows = QueryRows(sql, values); rows && rows->next())
+        setProposedName(rows->value(QStringLiteral("trn_no")).toString());
+    setFitWidthOnShow(session().UseLetterForm);
     // The field-definition file for report authors, from the rows just printed.
     if (auto rows = QueryRows(sql, values))
         CreateFieldDefFile(*rows, AppFolder() + QStringLiteral("/rpt_wh.ttx"));

@@ -36,6 +36,15 @@ public:
     void showPage(int page);
     // The report as a PDF file, on the paper chosen.
     bool SaveAsPdf(const QString& path);
+    // The file "Save as PDF" proposes: a name in the Export folder, ".pdf" added.
+    QString proposedPdf() const;
+    void setProposedName(const QString& name) { m_proposedName = name; }
+    // Shows the page as wide as the window, now and whenever the window is shown.
+    void fitWidth();
+    void setFitWidthOnShow(bool fit) { m_fitOnShow = fit; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     bool present(const QString& reportPath, const ReportContext& context);
@@ -53,6 +62,8 @@ private:
     QString m_path;
     int m_current = 1;
     double m_zoom = 1.0;
+    QString m_proposedName;
+    bool m_fitOnShow = false;
 };
 
 // "Preview": the one window every report screen shows its report in; a new preview
