@@ -87,6 +87,7 @@ struct CheckedLine {
     const StockLine* line = nullptr;
     StockProduct product;
     double small = 0;
+    QString authorisedBy;  // kept with the line when its expiry needed one
 };
 
 // The type and source a document takes: its own, both types for "STL", the reversed
@@ -166,6 +167,7 @@ StockLineSaved checkLine(const StockHeader& h, const StockLine& line, const QDat
             return refuse(ExpiryRefusedText(checked->product, today), seq);
         if (Outcome o = CheckSupervisor(line.authorisedBy); !o)
             return {o, {}, {}, seq};
+        checked->authorisedBy = line.authorisedBy;
     }
     return {Outcome::done(), {}, {}, 0};
 }
@@ -331,6 +333,7 @@ StockLineSaved attempt(const StockHeader& h, const QList<StockLine>& lines, cons
         row.Package = c.product.packs[line.packageLevel - 1];
         row.Remarks = line.remark;
         row.Expiry = line.expiry;
+        row.Auth_User = c.authorisedBy;
         row.Period = *period;
         const double sign = h.type == QLatin1String("OUT") ? -1 : 1;
         row.Qty = sign * line.qty;

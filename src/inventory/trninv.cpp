@@ -12,9 +12,9 @@ Statement cTrnInv::SQLUpdateTRNLog(const QString& table) const
                                "trn_doc_code, trn_notes_code, trn_delivery_date, trn_truck_no, "
                                "trn_reff, trn_ori, trn_seq, trn_prd_code, trn_qty, trn_pack, "
                                "trn_small, trn_remarks_code, trn_ex_no, trn_month, trn_week, "
-                               "trn_year, ins_user, ins_date, ins_comp, trn_transit, trn_expired) "
-                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                               "?, ?, ?, ?, now(), ?, false, ?)"),
+                               "trn_year, ins_user, ins_date, ins_comp, trn_transit, trn_expired, "
+                               "trn_auth_user) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                               "?, ?, ?, ?, ?, ?, ?, ?, ?, now(), ?, false, ?, ?)"),
             {WH_Code,
              Trn_No,
              Type_Trn,
@@ -39,7 +39,8 @@ Statement cTrnInv::SQLUpdateTRNLog(const QString& table) const
              Period.year,
              session().gUserCode,
              ComputerName(),
-             Expiry.isValid() ? QVariant(Expiry) : QVariant(QMetaType::fromType<QDate>())}};
+             Expiry.isValid() ? QVariant(Expiry) : QVariant(QMetaType::fromType<QDate>()),
+             Auth_User.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(Auth_User)}};
 }
 
 Statement cTrnInv::SQLUpdateEndingBalance() const

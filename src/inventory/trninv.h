@@ -32,6 +32,7 @@ public:
     double Small = 0;
     QString Remarks, Ex_Number;
     QDate Expiry;        // no date: NULL
+    QString Auth_User;   // the super user who allowed the expiry; empty: NULL
     PeriodKey Period;    // the period columns of the row
 
     // The INSERT of the movement row into the table (the quoted log name).

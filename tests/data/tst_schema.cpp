@@ -156,7 +156,7 @@ void tst_Schema::tablesHaveTheirColumnsInOrder_data()
         "trn_wh_code,trn_no,trn_type,trn_source,trn_date,trn_code,trn_doc_code,trn_notes_code,"
         "trn_delivery_date,trn_truck_no,trn_reff,trn_ori,trn_seq,trn_prd_code,trn_qty,trn_pack,"
         "trn_small,trn_remarks_code,trn_ex_no,trn_month,trn_week,trn_year," +
-            kAudit6 + ",trn_transit,trn_expired,trn_seq_record");
+            kAudit6 + ",trn_transit,trn_expired,trn_seq_record,trn_auth_user");
     row("AA01a", "bal_wh_code,bal_prd_code,bal_qty");
     row("AA03a", "bal_year,bal_month,bal_week,bal_wh_code,bal_prd_code,bal_qty");
     row("AA02d",

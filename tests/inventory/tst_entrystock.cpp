@@ -317,17 +317,36 @@ void tst_EntryStock::expiryOfAgedProducts()
 
     // Too short a life needs a supervisor; without one the product is not taken.
     bool asked = false;
+    QString reason;
     expiryDialog(today.addDays(5), &started);
-    WhenModal([&asked](QWidget* auth) {
+    WhenModal([&asked, &reason](QWidget* auth) {
         asked = auth->objectName() == QLatin1String("frmUIDAuth");
+        reason = child<QLabel>(auth, "capReason")->text();
         auth->close();
     });
     enter(&screen, "txtProduct", QStringLiteral("P2"));
     QVERIFY(asked);
+    // The dialog says what it is asked for.
+    QCOMPARE(reason, QStringLiteral("Expiry %1 is closer than the product's 30 days.")
+                         .arg(today.addDays(5).toString(QStringLiteral("dd/MM/yyyy"))));
     QCOMPARE(screen.focusWidget(), child<QLineEdit>(&screen, "txtProduct"));
     msgs.answer(true);
     enter(&screen, "txtQty", QStringLiteral("1"));
     QCOMPARE(screen.lineCount(), 1);  // nothing saved for the unverified product
+
+    // A supervisor allows it: the line keeps who did.
+    expiryDialog(today.addDays(5), &started);
+    WhenModal([](QWidget* auth) {
+        child<QLineEdit>(auth, "txtUser")->setText(QStringLiteral("ADMIN"));
+        child<QLineEdit>(auth, "txtPass")->setText(QStringLiteral("TEMPLATEPASS"));
+        child<QPushButton>(auth, "PusOK")->click();
+    });
+    line(&screen, msgs, QStringLiteral("P2"), 0, QStringLiteral("1"));
+    QCOMPARE(screen.lineCount(), 2);
+    QCOMPARE(Scalar(QStringLiteral("SELECT trn_auth_user FROM \"AA02c\" WHERE trn_prd_code='P2' "
+                                   "AND trn_seq=2"))
+                 .toString(),
+             QStringLiteral("ADMIN"));
 }
 
 QTEST_MAIN(tst_EntryStock)

@@ -659,6 +659,9 @@ void tst_Stock::lockAndLimits()
     const CtlRun granted = RunTovakctl(aged, "TEMPLATEPASS\n");
     QVERIFY2(granted.exitCode == 0, qPrintable(granted.err));
     QCOMPARE(balance(QStringLiteral("GD01"), QStringLiteral("PA")), 2.0);
+    QCOMPARE(Scalar(QStringLiteral("SELECT trn_auth_user FROM \"AA02c\" WHERE trn_prd_code='PA'"))
+                 .toString(),
+             QStringLiteral("ADMIN"));
     // An authorisation names a super user, whoever calls the core.
     line = {};
     line.product = QStringLiteral("PA");

@@ -716,6 +716,14 @@ void frmEntryStock::checkProduct()
         if (ExpiryNeedsAuthorisation(cboDoc->currentText(), product, gSystem().Date_System,
                                      m_expiry)) {
             frmUIDAuth auth(this);
+            auth.setReason(
+                m_expiry.isValid()
+                    ? QStringLiteral("Expiry %1 is closer than the product's %2 days.")
+                          .arg(m_expiry.toString(QStringLiteral("dd/MM/yyyy")))
+                          .arg(product.lockDays)
+                    : QStringLiteral("No expiry date was given for a product that must keep %1 "
+                                     "days.")
+                          .arg(product.lockDays));
             auth.exec();
             if (!session().gAuthGranted) {
                 txtProduct->setFocus();

@@ -1,5 +1,8 @@
 #include "frmuidauth.h"
 
+#include <QBoxLayout>
+#include <QLabel>
+
 #include "data/ui/inputhelpers.h"
 #include "masters/useraccount.h"
 #include "shared/session.h"
@@ -38,6 +41,20 @@ void frmUIDAuth::Ok()
         accept();
         return;
     }
+}
+
+void frmUIDAuth::setReason(const QString& reason)
+{
+    if (!m_reason) {
+        m_reason = new QLabel(this);
+        m_reason->setObjectName(QStringLiteral("capReason"));
+        m_reason->setWordWrap(true);
+        m_reason->setStyleSheet(QStringLiteral("font-weight: bold;"));
+        if (auto* box = qobject_cast<QBoxLayout*>(layout()))
+            box->insertWidget(0, m_reason);
+    }
+    m_reason->setText(reason);
+    adjustSize();
 }
 
 QString frmUIDAuth::authorisedBy() const

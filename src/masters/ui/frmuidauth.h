@@ -4,6 +4,8 @@
 
 #include <memory>
 
+class QLabel;
+
 namespace Ui {
 class frmUIDAuth;
 }
@@ -21,12 +23,15 @@ public:
     void Ok();
     // The administrator who consented; empty unless gAuthGranted.
     QString authorisedBy() const;
+    // What the consent is asked for, shown above the code and password.
+    void setReason(const QString& reason);
 
 protected:
     void reject() override;
 
 private:
     std::unique_ptr<Ui::frmUIDAuth> m_ui;
+    QLabel* m_reason = nullptr;
 };
 
 }  // namespace tovak
