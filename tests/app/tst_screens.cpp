@@ -30,9 +30,11 @@
 #include "masters/ui/frmmstprincipal.h"
 #include "masters/ui/frmmstproduk.h"
 #include "masters/ui/frmmstwarehouse.h"
+#include "masters/ui/frmuidauth.h"
 #include "masters/ui/masterlistscreen.h"
 #include "masters/ui/simplescreens.h"
 #include "masters/useraccount.h"
+#include "reports/ui/frmrpt.h"
 #include "shared/session.h"
 #include "shared/ui/edittoolbar.h"
 #include "support/guitest.h"
@@ -308,6 +310,23 @@ void tst_Screens::desktopSizes()
     QVERIFY(showActive(backup));
     VERIFY_NOTHING_CUT(&backup);
     save(&backup, QStringLiteral("backup-") + tag);
+    frmUIDAuth auth(&window);
+    auth.setReason(QStringLiteral("Expiry 01/02/2027 is closer than the product's 180 days."));
+    QVERIFY(showActive(auth));
+    VERIFY_NOTHING_CUT(&auth);
+    save(&auth, QStringLiteral("uidauth-") + tag);
+    // The document preview of the stock entry, on the Letter form as wide as the window.
+    {
+        session().UseLetterForm = true;
+        frmRptTrans viewer(&window);
+        viewer.setWindowFlag(Qt::Window);
+        QVERIFY(viewer.PreviewRpt(QStringLiteral("select * from v_wh_server_log"), {}));
+        viewer.resize(size.width(), size.height() - 40);
+        QVERIFY(showActive(viewer));
+        VERIFY_NOTHING_CUT(&viewer);
+        save(&viewer, QStringLiteral("document-preview-") + tag);
+        session().UseLetterForm = false;
+    }
     frmEntryDate expiry(QStringLiteral("TEH7 - TEH BOTOL 350 ML"), gSystem().Date_System, &window);
     QVERIFY(showActive(expiry));
     VERIFY_NOTHING_CUT(&expiry);
