@@ -83,6 +83,7 @@ int settingsCommand(const QStringList& args);
 int lockCommand(const QStringList& args);
 int userCommand(const QStringList& args);
 int stockCommand(const QStringList& args);
+int stockCardCommand(const QStringList& args);
 int renderReportCommand(const QStringList& args);
 int systemCommand(const QStringList& args);
 int backupCommand(const QStringList& args);

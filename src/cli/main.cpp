@@ -28,6 +28,7 @@ const char kUsage[] =
     "  render-report LAYOUT ROWS.csv OUT.pdf  a report layout filled from a CSV file\n"
     "  stock post|verify            post a stock document; check balances against the\n"
     "                               stock card\n"
+    "  stock-card                   the stock card of a warehouse, as tab-separated text\n"
     "  system date                  move the system date, closing the week when due\n"
     "  backup                       dump, pack and upload the database\n"
     "\n"
@@ -83,6 +84,8 @@ int main(int argc, char* argv[])
         return cli::renderReportCommand(args);
     if (command == QLatin1String("stock"))
         return cli::stockCommand(args);
+    if (command == QLatin1String("stock-card"))
+        return cli::stockCardCommand(args);
     if (command == QLatin1String("backup"))
         return cli::backupCommand(args);
     if (command == QLatin1String("system"))

@@ -29,6 +29,8 @@ struct PeriodOfDate {
 };
 
 PeriodOfDate PeriodOf(const QDate& date);
+// The calendar week of a period year, month and week; refused when the calendar has none.
+PeriodOfDate PeriodOfWeek(int year, int month, int week);
 
 // "Date not found at Calendar Operational"
 QString DateNotInCalendarText();

@@ -1,0 +1,124 @@
+#include <QRegularExpression>
+#include <QSaveFile>
+
+#include <cmath>
+#include <cstdio>
+
+#include "cli.h"
+#include "data/formatting.h"
+#include "reports/stockcard.h"
+
+namespace tovak::cli {
+
+namespace {
+
+QString figure(double v)
+{
+    return QString::number(v, 'f', v == std::floor(v) ? 0 : 6);
+}
+
+}  // namespace
+
+int stockCardCommand(const QStringList& args)
+{
+    const CommandHelp help{
+        QStringLiteral("stock-card"),
+        QStringLiteral("--wh W (--product P | --all) (--date YYYY-MM-DD | --period YEAR/MONTH/WEEK) "
+                       "[--output FILE] [connection options]"),
+        QStringLiteral("The stock card of a warehouse as the Stock Card screen shows it: each "
+                       "product's \"Beginning\" row and its movements of the day or the calendar "
+                       "week, with the running balance. Tab-separated, a header row of the card's "
+                       "column names; quantities in smallest units, their package texts in "
+                       "columns of their own. Exit 3 when a rule refuses (a date outside the "
+                       "calendar, a week after the system's).")};
+    QCommandLineParser parser;
+    addConnectionOptions(parser);
+    parser.addOption({QStringLiteral("wh"), QStringLiteral("The warehouse."), QStringLiteral("code")});
+    parser.addOption({QStringLiteral("product"), QStringLiteral("One product."), QStringLiteral("code")});
+    parser.addOption({QStringLiteral("all"), QStringLiteral("Every product with a balance row.")});
+    parser.addOption({QStringLiteral("date"), QStringLiteral("The day of the card."), QStringLiteral("YYYY-MM-DD")});
+    parser.addOption({QStringLiteral("period"), QStringLiteral("The calendar week of the card."),
+                      QStringLiteral("YEAR/MONTH/WEEK")});
+    parser.addOption({QStringLiteral("output"), QStringLiteral("Write to this file instead of standard output."),
+                      QStringLiteral("file")});
+    int exitCode = kDone;
+    if (!parse(parser, args, help, &exitCode))
+        return exitCode;
+    StockCardQuery q;
+    q.warehouse = parser.value(QStringLiteral("wh")).trimmed().toUpper();
+    q.product = parser.value(QStringLiteral("product")).trimmed().toUpper();
+    const bool all = parser.isSet(QStringLiteral("all"));
+    if (q.warehouse.isEmpty() || all == !q.product.isEmpty())
+        return usageError(QStringLiteral("stock-card needs --wh and either --product or --all"),
+                          help.command);
+    const bool byDate = parser.isSet(QStringLiteral("date"));
+    if (byDate == parser.isSet(QStringLiteral("period")))
+        return usageError(QStringLiteral("give --date or --period"), help.command);
+    if (byDate) {
+        const std::optional<QDate> date = isoDate(parser.value(QStringLiteral("date")));
+        if (!date)
+            return usageError(QStringLiteral("--date takes a date as YYYY-MM-DD"), help.command);
+        q.date = *date;
+    } else {
+        static const QRegularExpression form(QStringLiteral("^(\\d{4})/(\\d{1,2})/(\\d{1,2})$"));
+        const auto m = form.match(parser.value(QStringLiteral("period")));
+        if (!m.hasMatch())
+            return usageError(QStringLiteral("--period takes YEAR/MONTH/WEEK, such as 2026/12/2"),
+                              help.command);
+        q.byPeriod = true;
+        q.year = m.captured(1).toInt();
+        q.month = m.captured(2).toInt();
+        q.week = m.captured(3).toInt();
+    }
+    if (const std::optional<int> failed = connect(parser))
+        return *failed;
+    const StockCard card = ReadStockCard(q);
+    if (!card.outcome)
+        return report(card.outcome);
+    if (card.snapshotMissing)
+        err(QStringLiteral("week %1 of month %2, %3 has no opening snapshot: the openings hold "
+                           "only the week's own movements")
+                .arg(card.week.week)
+                .arg(card.week.month)
+                .arg(card.week.year));
+    QStringList lines{QStringLiteral(
+        "WH Code\tProduct Code\tTrn No\tForm/Source\tDate\tIN\tOUT\tEnding\tIN Packs\tOUT "
+        "Packs\tEnding Packs\tCtn 1\tCtn 2\tPackage\tCode\tRefference\tOriginal\tSeq\tDocument")};
+    for (const StockCardRow& r : card.rows) {
+        double ctn1 = r.ctn1, ctn2 = r.ctn2;
+        lines << QStringList{r.warehouse,
+                             r.product,
+                             r.trnNo,
+                             r.beginning ? QString() : StockSourceName(r.source),
+                             r.beginning ? QString() : r.date.toString(Qt::ISODate),
+                             figure(r.in),
+                             figure(r.out),
+                             figure(r.ending),
+                             FormatPackQty(r.in, ctn1, ctn2),
+                             FormatPackQty(r.out, ctn1, ctn2),
+                             FormatPackQty(r.ending, ctn1, ctn2),
+                             r.beginning ? QString() : figure(r.ctn1),
+                             r.beginning ? QString() : figure(r.ctn2),
+                             r.packages,
+                             r.code,
+                             r.reff,
+                             r.ori,
+                             r.beginning ? QString() : QString::number(r.seq),
+                             r.doc}
+                     .join(QLatin1Char('\t'));
+    }
+    const QString text = lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    if (!parser.isSet(QStringLiteral("output"))) {
+        std::fputs(text.toUtf8().constData(), stdout);
+        return kDone;
+    }
+    // Written under a temporary name and put in place when complete.
+    QSaveFile file(parser.value(QStringLiteral("output")));
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit()) {
+        err(QStringLiteral("cannot write %1: %2").arg(file.fileName(), file.errorString()));
+        return kFailed;
+    }
+    return kDone;
+}
+
+}  // namespace tovak::cli
