@@ -14,6 +14,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QRadioButton>
 #include <QtTest>
 
 #include "app/startup.h"
@@ -35,6 +36,7 @@
 #include "masters/ui/simplescreens.h"
 #include "masters/useraccount.h"
 #include "reports/ui/frmrpt.h"
+#include "reports/ui/frmviewstockcard.h"
 #include "shared/session.h"
 #include "shared/ui/edittoolbar.h"
 #include "support/guitest.h"
@@ -331,6 +333,17 @@ void tst_Screens::desktopSizes()
     QVERIFY(showActive(expiry));
     VERIFY_NOTHING_CUT(&expiry);
     save(&expiry, QStringLiteral("entrydate-") + tag);
+
+    // The stock card of the warehouse, inside the main window.
+    window.ExecuteCommand(60173);
+    auto* card = window.findChild<frmViewStockCard*>();
+    QVERIFY(card);
+    card->openFor(QStringLiteral("GD01"), QStringLiteral("TEH7"));
+    card->findChild<QRadioButton*>(QStringLiteral("RadAll"))->setChecked(true);
+    card->RefreshData();
+    QVERIFY(card->grid()->model()->rowCount() > 0);
+    VERIFY_NOTHING_CUT(card);
+    save(&window, QStringLiteral("stockcard-") + tag);
 
     // The print preview of the list opens large enough to read a page.
     QSize previewSize;

@@ -1,9 +1,20 @@
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
 #include <QtTest>
 
 #include "data/database.h"
 #include "data/formatting.h"
 #include "data/period.h"
 #include "reports/stockcard.h"
+#include "reports/ui/frmrpt.h"
+#include "reports/ui/frmviewstockcard.h"
+#include "support/guitest.h"
+#include "support/recordingmessages.h"
+#include "support/tempapphome.h"
 #include "support/testdatabase.h"
 #include "support/tovakctl.h"
 
@@ -38,6 +49,7 @@ private slots:
     void refusals_data();
     void refusals();
     void command();
+    void screen();
 
 private:
     TestDatabase* m_db = nullptr;
@@ -65,7 +77,9 @@ void tst_StockCard::initTestCase()
                           "prd_pack3, prd_ctn1, prd_ctn2) VALUES ('P1', 'TEH', 'CTN', 'BOX', 'PCS', "
                           "2, 12), ('P2', 'KOPI', 'CTN', 'BOX', 'PCS', 2, 12), ('P3', 'SUSU', 'CTN', "
                           "'BOX', 'PCS', 2, 12);"
-                          "INSERT INTO \"AA01a\" VALUES ('GD01', 'P1', 48), ('GD01', 'P2', 50);"))
+                          "INSERT INTO \"AA01a\" VALUES ('GD01', 'P1', 48), ('GD01', 'P2', 50);"
+                          "INSERT INTO mst_warehouse (wh_code, wh_name, wh_tipe) VALUES ('GD01', "
+                          "'MAIN', true);"))
                 .ok);
     const QVariantList key{m_week.year, m_week.month, m_week.week};
     for (const auto& [prd, qty] : {std::pair{"P1", 25}, std::pair{"P2", 50}})
@@ -198,5 +212,45 @@ void tst_StockCard::command()
     QCOMPARE(RunTovakctl({QStringLiteral("stock-card"), QStringLiteral("--help")}).exitCode, 0);
 }
 
-QTEST_GUILESS_MAIN(tst_StockCard)
+void tst_StockCard::screen()
+{
+    TempAppHome home;
+    RecordingMessages msgs;
+    frmViewStockCard card;
+    QVERIFY(showActive(card));
+    // The period boxes start on the system week, its year the period year.
+    QCOMPARE(child<QLineEdit>(&card, "txtYear")->text(), QString::number(m_week.year));
+    card.openFor(QStringLiteral("GD01"), QStringLiteral("P1"));
+    QCOMPARE(child<QLabel>(&card, "capDescrip")->text(), QStringLiteral("TEH"));
+    child<QRadioButton>(&card, "optPeriod")->setChecked(true);
+    child<QPushButton>(&card, "PushButton1")->click();
+    QAbstractItemModel* grid = card.grid()->model();
+    QCOMPARE(grid->rowCount(), 3);
+    QCOMPARE(grid->columnCount(), 16);
+    QCOMPARE(grid->index(0, 2).data().toString(), QStringLiteral("Beginning"));
+    QCOMPARE(grid->index(0, 7).data().toString(), QStringLiteral("1 / 0 / 1"));
+    QCOMPARE(grid->index(2, 3).data().toString(), QStringLiteral("Principal"));
+    QCOMPARE(grid->index(2, 6).data().toString(), QStringLiteral("0 / 0 / 7"));
+    QCOMPARE(grid->index(2, 7).data().toString(), QStringLiteral("2 / 0 / 0"));
+    QVERIFY(msgs.all.isEmpty());
+    // The filter keeps the rows that hold its text.
+    child<QLineEdit>(&card, "txtFilter")->setText(QStringLiteral("PRN"));
+    QCOMPARE(grid->rowCount(), 1);
+    child<QLineEdit>(&card, "txtFilter")->clear();
+    // The print: the card's rows in scard.rpt, with the week in its header.
+    card.Preview();
+    frmRptCrystal* viewer = frmRptCrystal::shared();
+    QVERIFY(viewer->reportPath().endsWith(QStringLiteral("/scard.rpt")));
+    QCOMPARE(viewer->pageCount(), 1);
+    delete viewer;
+    // A week after the system's: said, and the grid left empty rather than half a card.
+    child<QRadioButton>(&card, "optDate")->setChecked(true);
+    child<QDateEdit>(&card, "dtPeriod")->setDate(m_week.start.addDays(21));
+    msgs.clear();
+    child<QPushButton>(&card, "PushButton1")->click();
+    QCOMPARE(msgs.texts().last(), QStringLiteral("Date is over an range active Calendar Operational"));
+    QCOMPARE(grid->rowCount(), 0);
+}
+
+QTEST_MAIN(tst_StockCard)
 #include "tst_stockcard.moc"

@@ -33,6 +33,7 @@
 #include "masters/ui/frmmstuid.h"
 #include "masters/ui/frmmstwarehouse.h"
 #include "masters/ui/simplescreens.h"
+#include "reports/ui/frmviewstockcard.h"
 #include "shared/messages.h"
 #include "shared/session.h"
 
@@ -68,6 +69,7 @@ MDI_Main::MDI_Main(QWidget* parent) : QMainWindow(parent)
         {40004, [](QWidget* p) -> QWidget* { return new frmSetupDatabase(p); }},
         {40003, [](QWidget* p) -> QWidget* { return new frmSystem(p); }},
         {40005, [](QWidget* p) -> QWidget* { return new frmBackup(p); }},
+        {60173, [](QWidget* p) -> QWidget* { return new frmViewStockCard(p); }},
     };
     for (const CommandSpec& c : Commands()) {
         QAction* action = m_ribbon->commandAction(c.id);

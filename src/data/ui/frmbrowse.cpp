@@ -38,9 +38,7 @@ BrowseDialog::BrowseDialog(QWidget* parent)
     m_filter = new LookupFilter(this);
     m_filter->setSourceModel(m_model);
     m_ui->rptControl->setModel(m_filter);
-    m_ui->rptControl->verticalHeader()->hide();
-    m_ui->rptControl->verticalHeader()->setDefaultSectionSize(
-        m_ui->rptControl->fontMetrics().height() + 6);
+    CompactRows(m_ui->rptControl);
     m_ui->rptControl->installEventFilter(this);
     m_ui->txtFilter->installEventFilter(this);
 

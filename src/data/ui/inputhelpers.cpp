@@ -5,11 +5,13 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
 #include <QPlainTextEdit>
+#include <QTableView>
 #include <QTimer>
 #include <QValidator>
 
@@ -282,6 +284,12 @@ void MakeFixedDialog(QWidget* dialog)
     // The title and button hints count only together with the customize hint.
     dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint |
                            Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+}
+
+void CompactRows(QTableView* grid)
+{
+    grid->verticalHeader()->hide();
+    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include <functional>
 
 class QLineEdit;
+class QTableView;
 
 // Keyboard and look behaviours shared by every screen.
 namespace tovak {
@@ -45,6 +46,9 @@ void SetupBox(QLineEdit* box, KeyFilter filter, std::function<void()> onEnter);
 // A fixed dialog: a title and a close button, no minimise or maximise, not resizable by
 // the user.
 void MakeFixedDialog(QWidget* dialog);
+
+// A grid of read-only rows: no row numbers, rows one text line high.
+void CompactRows(QTableView* grid);
 
 // Empties every edit box of the form.
 void ClearEdits(QWidget* form);

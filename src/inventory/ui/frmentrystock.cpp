@@ -166,8 +166,7 @@ void frmEntryStock::buildLayout()
     rptControl->setObjectName(QStringLiteral("rptControl"));
     rptControl->setSelectionBehavior(QAbstractItemView::SelectRows);
     rptControl->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    rptControl->verticalHeader()->hide();
-    rptControl->verticalHeader()->setDefaultSectionSize(rptControl->fontMetrics().height() + 6);
+    CompactRows(rptControl);
     rptControl->horizontalHeader()->setStretchLastSection(true);
     rptControl->setMinimumHeight(160);
     rptControl->setFocusPolicy(Qt::ClickFocus);

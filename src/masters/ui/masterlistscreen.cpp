@@ -28,8 +28,7 @@ MasterListScreen::MasterListScreen(ListScreenDef def, QWidget* parent)
     m_filter->setSourceModel(m_model);
     QTableView* grid = m_ui->rptControl;
     grid->setModel(m_filter);
-    grid->verticalHeader()->hide();
-    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
+    CompactRows(grid);
     grid->horizontalHeader()->setStretchLastSection(true);
     grid->horizontalHeader()->setHighlightSections(false);
 
