@@ -618,6 +618,11 @@ DbError LastDbError()
     return gLastError;
 }
 
+bool LastErrorIsRetryable()
+{
+    return gLastError.number == QLatin1String("40P01") || gLastError.number == QLatin1String("40001");
+}
+
 void ClearDbError()
 {
     gLastError = {};

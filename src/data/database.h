@@ -56,6 +56,9 @@ struct DbError {
 };
 DbError LastDbError();
 void ClearDbError();
+// The last error was a deadlock or a serialization failure: the server chose this
+// transaction as the victim, and the whole unit of work may be tried again.
+bool LastErrorIsRetryable();
 
 struct ExecResult {
     bool ok = false;

@@ -15,12 +15,6 @@ namespace tovak {
 
 namespace {
 
-bool isRetryable()
-{
-    const QString state = LastDbError().number;
-    return state == QLatin1String("40P01") || state == QLatin1String("40001");
-}
-
 StockLineSaved refuse(const QString& text, int line = 0, const QString& warehouse = {})
 {
     return {Outcome::refusedWith(text), {}, warehouse, line};
@@ -34,7 +28,7 @@ StockLineSaved fail(const QString& text, int line = 0)
 // A failed statement; a deadlock or serialization failure asks for the document again.
 StockLineSaved failedStatement(bool* retry, int line = 0)
 {
-    *retry = isRetryable();
+    *retry = LastErrorIsRetryable();
     return fail(LastDbError().description, line);
 }
 
@@ -207,20 +201,13 @@ StockLineSaved attempt(const StockHeader& h, const QList<StockLine>& lines, cons
     DbTransaction tx;
     if (!tx.isActive())
         return fail(LastDbError().description);
-    // The business date and the lock, read with the settings row shared: a closing that
-    // moves the date waits for this document, and this document for the closing.
-    auto sys = QueryRows(QStringLiteral("SELECT sys_date, sys_lock FROM setting_system WHERE "
-                                        "sys_auth='P' FOR SHARE"));
-    if (!sys)
-        return failedStatement(retry);
-    if (!sys->next())
-        return fail(QStringLiteral("The system settings row is missing."));
-    if (sys->value(1).toBool())
-        return refuse(DatabaseLockedText());
-    const QDate today = sys->value(0).toDate();
-    const PeriodOfDate period = PeriodOf(today);
-    if (!period)
-        return {period.outcome, {}, {}, 0};
+    const BusinessDay day = HoldBusinessDay();
+    if (!day.outcome) {
+        *retry = LastErrorIsRetryable();
+        return {day.outcome, {}, {}, 0};
+    }
+    const QDate today = day.today;
+    const PeriodKey* period = &day.period;
 
     if (Outcome o = CheckDocumentWarehouse(h); !o)
         return {o, {}, {}, 0};
@@ -245,7 +232,7 @@ StockLineSaved attempt(const StockHeader& h, const QList<StockLine>& lines, cons
     if (trnNo.isEmpty()) {
         const ClaimedNumber claimed = ClaimNumber(doc->numberCode(), doc->code, period->year);
         if (!claimed.outcome) {
-            *retry = isRetryable();
+            *retry = LastErrorIsRetryable();
             return {claimed.outcome, {}, {}, 0};
         }
         trnNo = claimed.number;

@@ -4,6 +4,7 @@
 
 #include "data/database.h"
 #include "data/formatting.h"
+#include "data/system.h"
 
 namespace tovak {
 
@@ -160,6 +161,21 @@ Outcome CheckDocumentWarehouse(const StockHeader& h)
     return Outcome::done();
 }
 
+BusinessDay HoldBusinessDay()
+{
+    auto sys = QueryRows(QStringLiteral("SELECT sys_date, sys_lock FROM setting_system WHERE "
+                                        "sys_auth='P' FOR SHARE"));
+    if (!sys)
+        return {failed(), {}, {}};
+    if (!sys->next())
+        return {Outcome::failed(QStringLiteral("The system settings row is missing.")), {}, {}};
+    if (sys->value(1).toBool())
+        return {Outcome::refusedWith(DatabaseLockedText()), {}, {}};
+    const QDate today = sys->value(0).toDate();
+    const PeriodOfDate period = PeriodOf(today);
+    return {period.outcome, today, period.key};
+}
+
 Outcome CheckStockProduct(const StockHeader& h, const QString& code, StockProduct* product)
 {
     QString sql = QStringLiteral("SELECT prd_code, coalesce(prd_name, ''), coalesce(prd_barcode, "
@@ -188,7 +204,7 @@ Outcome CheckStockProduct(const StockHeader& h, const QString& code, StockProduc
     return Outcome::done();
 }
 
-Outcome SmallestUnits(const StockProduct& p, int level, double qty, double* small)
+Outcome SmallestUnits(const StockProduct& p, int level, double qty, double* small, bool count)
 {
     if (level < 1 || level > 3)
         return Outcome::refusedWith(QStringLiteral("The package level must be 1, 2 or 3."));
@@ -199,8 +215,9 @@ Outcome SmallestUnits(const StockProduct& p, int level, double qty, double* smal
             QStringLiteral("The product %1 has no content above 0 for the package %2; set its "
                            "contents in the product master first.")
                 .arg(p.code, p.packs[level - 1]));
-    if (!std::isfinite(qty) || qty <= 0 || qty != std::floor(qty))
-        return Outcome::refusedWith(QStringLiteral("The quantity must be a whole number above 0."));
+    if (!std::isfinite(qty) || qty < 0 || (qty == 0 && !count) || qty != std::floor(qty))
+        return Outcome::refusedWith(count ? QStringLiteral("The count must be a whole number, 0 or more.")
+                                          : QStringLiteral("The quantity must be a whole number above 0."));
     const double factor = level == 1 ? p.ctn1 * p.ctn2 : level == 2 ? p.ctn2 : 1;
     *small = qty * factor;
     if (!IsCountable(*small))

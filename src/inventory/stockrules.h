@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "data/outcome.h"
+#include "data/period.h"
 #include "inventory/documents.h"
 
 // The rules of a stock document's header and lines, in one place: the stock entry screen
@@ -11,6 +12,16 @@
 // them again inside its transaction, so the same input is refused with the same text
 // whoever saves it.
 namespace tovak {
+
+// The business date every stock write takes, read with the settings row held shared until
+// the caller's transaction ends: a closing that moves the date waits for the write, and the
+// write for the closing. Refused while the database is locked; failed when a read failed.
+struct BusinessDay {
+    Outcome outcome;
+    QDate today;
+    PeriodKey period;  // the week of today
+};
+BusinessDay HoldBusinessDay();
 
 // The header of the document a line belongs to.
 struct StockHeader {
@@ -60,8 +71,9 @@ Outcome CheckStockProduct(const StockHeader& header, const QString& code, StockP
 
 // The smallest units of a quantity in a package level (1 the largest), by the product's
 // contents; refused when the level has no content above 0 or the quantity is not a whole
-// number above 0 or is too large.
-Outcome SmallestUnits(const StockProduct& product, int packageLevel, double qty, double* small);
+// number above 0 or is too large. A count (the opname) takes 0 too: an empty shelf.
+Outcome SmallestUnits(const StockProduct& product, int packageLevel, double qty, double* small,
+                      bool count = false);
 
 // Whether a receipt of the product needs a supervisor's authorisation for its expiry: a
 // "PDR" of a product with an age limit whose expiry is missing or earlier than the system
