@@ -85,7 +85,6 @@ int stockCardCommand(const QStringList& args)
         "WH Code\tProduct Code\tTrn No\tForm/Source\tDate\tIN\tOUT\tEnding\tIN Packs\tOUT "
         "Packs\tEnding Packs\tCtn 1\tCtn 2\tPackage\tCode\tRefference\tOriginal\tSeq\tDocument")};
     for (const StockCardRow& r : card.rows) {
-        double ctn1 = r.ctn1, ctn2 = r.ctn2;
         lines << QStringList{r.warehouse,
                              r.product,
                              r.trnNo,
@@ -94,9 +93,9 @@ int stockCardCommand(const QStringList& args)
                              figure(r.in),
                              figure(r.out),
                              figure(r.ending),
-                             FormatPackQty(r.in, ctn1, ctn2),
-                             FormatPackQty(r.out, ctn1, ctn2),
-                             FormatPackQty(r.ending, ctn1, ctn2),
+                             FormatPack(r.in, r.ctn1, r.ctn2),
+                             FormatPack(r.out, r.ctn1, r.ctn2),
+                             FormatPack(r.ending, r.ctn1, r.ctn2),
                              r.beginning ? QString() : figure(r.ctn1),
                              r.beginning ? QString() : figure(r.ctn2),
                              r.packages,

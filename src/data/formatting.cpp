@@ -81,6 +81,19 @@ QString FormatWhole(double value)
     return QString(reinterpret_cast<const QChar*>(p), static_cast<qsizetype>(end - p));
 }
 
+QString BalanceText(const QString& warehouse, double qty, double ctn1, double ctn2, int package)
+{
+    const QString prefix = QStringLiteral("Balance ") + warehouse + QStringLiteral(" : ");
+    switch (package) {
+    case 0:
+        return prefix + FormatPackQty(qty, ctn1, ctn2);
+    case 1:
+        return prefix + FormatQtyMS(qty, ctn1, ctn2);
+    default:
+        return prefix + FormatWhole(qty);
+    }
+}
+
 bool IsCountable(double value)
 {
     return std::isfinite(value) && std::fabs(value) < kMaxCountable;

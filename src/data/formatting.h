@@ -15,10 +15,18 @@ bool IsCountable(double value);
 // A smallest-unit quantity as largest / middle / smallest counts, each "#,##0". A content
 // of 0 counts as 1 and is written back so. Empty when a value is not countable.
 QString FormatPackQty(double qty, double& ctn1, double& ctn2);
+// The same text for contents the caller keeps as they are.
+inline QString FormatPack(double qty, double ctn1, double ctn2)
+{
+    return FormatPackQty(qty, ctn1, ctn2);
+}
 // The same as middle / smallest counts, from the second content alone.
 QString FormatQtyMS(double qty, double ctn1, double ctn2);
 // A number rounded to a whole number and grouped by thousands: "#,##0".
 QString FormatWhole(double value);
+// The stock line of the entry screens: "Balance " + warehouse + " : " and the quantity in the
+// chosen package (0 the largest: cartons, boxes and pieces; 1 boxes and pieces; 2 pieces).
+QString BalanceText(const QString& warehouse, double qty, double ctn1, double ctn2, int package);
 // An amount with two decimals, grouped by thousands: "#,##0.00".
 QString FormatAmount(double value);
 

@@ -11,18 +11,6 @@ QString CreateTempTableText(const QString& name, const QList<WorkColumn>& column
            parts.join(QStringLiteral(", ")) + QStringLiteral(");");
 }
 
-QString OpnameEntryTableText(const QString& name)
-{
-    return CreateTempTableText(name, {{"trn_no", "character varying(20)"},
-                                      {"trn_seq", "integer DEFAULT 0"},
-                                      {"trn_prd_code", "character varying(20)"},
-                                      {"trn_prd_name", "character varying(100)"},
-                                      {"trn_qty", "double precision"},
-                                      {"trn_qty_small", "double precision"},
-                                      {"trn_qty_sys", "double precision"},
-                                      {"trn_pack", "character varying(20)"}});
-}
-
 QString ProductImportTableText(const QString& name)
 {
     const QString text = QStringLiteral("character varying(%1)");

@@ -18,8 +18,6 @@ struct WorkColumn {
 // "CREATE TEMP TABLE name (col type, ...);"
 QString CreateTempTableText(const QString& name, const QList<WorkColumn>& columns);
 
-// The stock opname entry lines.
-QString OpnameEntryTableText(const QString& name);
 // The product master import rows.
 QString ProductImportTableText(const QString& name);
 // The mutation report result.

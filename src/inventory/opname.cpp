@@ -265,11 +265,22 @@ Outcome ReadOpnameReport(const QDate& from, const QDate& to, std::vector<OpnameR
 
 QString OpnameVariantText(const OpnameReportRow& row)
 {
-    double ctn1 = row.ctn1, ctn2 = row.ctn2;
     const double d = row.system - row.counted;
     if (d < 0)
-        return QStringLiteral(" - ") + FormatPackQty(row.counted - row.system, ctn1, ctn2);
-    return FormatPackQty(d, ctn1, ctn2);
+        return QStringLiteral(" - ") + FormatPack(row.counted - row.system, row.ctn1, row.ctn2);
+    return FormatPack(d, row.ctn1, row.ctn2);
+}
+
+ReportData OpnameReportData(const std::vector<OpnameReportRow>& rows)
+{
+    ReportData data;
+    data.fields = {"trn_wh_code",  "trn_no",   "trn_reff",  "trn_date",  "prd_princ_code",
+                   "trn_prd_code", "prd_name", "prd_ctn1",  "prd_ctn2",  "sum_small",
+                   "sum_small_sys", "status"};
+    for (const OpnameReportRow& r : rows)
+        data.rows.push_back({r.warehouse, r.trnNo, r.reff, r.date, r.principal, r.product, r.name,
+                             r.ctn1, r.ctn2, r.counted, r.system, r.closed});
+    return data;
 }
 
 Outcome UpdateOpnameSystemStock(const QDate& from, const QDate& to, int* updated)

@@ -7,6 +7,7 @@
 
 #include "data/outcome.h"
 #include "data/period.h"
+#include "reports/reportrender.h"
 
 // The stock opname: a physical count per product, stored beside the quantity the balance
 // showed at that moment. Counts never move stock and never change a balance.
@@ -90,6 +91,9 @@ Outcome ReadOpnameReport(const QDate& from, const QDate& to, std::vector<OpnameR
 // The variance as the report prints it: system minus counted; a count above the system
 // quantity shows " - " and the excess.
 QString OpnameVariantText(const OpnameReportRow& row);
+
+// The report's rows as "iv_10.rpt" reads them.
+ReportData OpnameReportData(const std::vector<OpnameReportRow>& rows);
 
 // "Update Stock System": the system quantity of every open count dated in the span set to
 // the balance now (0 where there is no balance row), in one statement.

@@ -1,9 +1,27 @@
 #include "stockcard.h"
 
 #include "data/database.h"
+#include "data/formatting.h"
 #include "inventory/trninv.h"
 
 namespace tovak {
+
+ReportData StockCardReportData(const StockCard& card)
+{
+    ReportData data;
+    data.fields = {"trn_wh_code", "trn_no",    "trn_source", "trn_date", "trn_in",
+                   "trn_out",     "trn_ending", "trn_pack",   "trn_code", "trn_reff",
+                   "trn_ori",     "trn_seq",   "trn_doc_code", "trn_prd_code", "prd_name"};
+    for (const StockCardRow& r : card.rows)
+        data.rows.push_back(
+            {r.warehouse, r.trnNo, r.beginning ? QString() : StockSourceName(r.source),
+             r.beginning ? QVariant() : QVariant(r.date),
+             r.beginning ? QString() : FormatPack(r.in, r.ctn1, r.ctn2),
+             r.beginning ? QString() : FormatPack(r.out, r.ctn1, r.ctn2),
+             FormatPack(r.ending, r.ctn1, r.ctn2), r.packages, r.code, r.reff, r.ori,
+             r.beginning ? QVariant() : QVariant(r.seq), r.doc, r.product, r.name});
+    return data;
+}
 
 QString StockSourceName(int code)
 {

@@ -7,6 +7,7 @@
 
 #include "data/outcome.h"
 #include "data/period.h"
+#include "reports/reportrender.h"
 
 // The stock card: for one warehouse, the movements of one product or of every product with a
 // balance row there, over one day or one calendar week, each product opened by its
@@ -51,6 +52,9 @@ struct StockCard {
 // or product, a date or week outside the calendar, a week after the system's; failed with
 // the server's text when a read failed (no half card).
 StockCard ReadStockCard(const StockCardQuery& query);
+
+// The card's rows as "scard.rpt" reads them; the Beginning rows have no in and out.
+ReportData StockCardReportData(const StockCard& card);
 
 // The text of a movement source: "Principal", "Customer", "Other", "Internal", "Write Off",
 // "Sample", "Sales" (10); empty for any other code.

@@ -228,7 +228,6 @@ void tst_Staging::tempNamesAndReportTable()
                              QString()));
     QCOMPARE(row(QStringLiteral("SELECT count(*) FROM ") + probe, {}).value(0).toLongLong(), 0);
 
-    QVERIFY(RunSQL(OpnameEntryTableText(MakeTempName(QStringLiteral("iv_sop")))).ok);
     QVERIFY(RunSQL(ProductImportTableText(MakeTempName(QStringLiteral("temp_master")))).ok);
     QVERIFY(RunSQL(MutationTableText(MakeTempName(QStringLiteral("temp_mutation")))).ok);
 }

@@ -1,9 +1,21 @@
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
 #include <QtTest>
 
 #include "data/database.h"
 #include "data/period.h"
 #include "data/system.h"
 #include "inventory/opname.h"
+#include "inventory/ui/frmentrysop.h"
+#include "inventory/ui/frmviewsop.h"
+#include "reports/ui/frmrpt.h"
+#include "support/guitest.h"
+#include "support/recordingmessages.h"
+#include "support/tempapphome.h"
 #include "support/testdatabase.h"
 
 using namespace tovak;
@@ -54,6 +66,7 @@ private slots:
     void secondComputerOnTheSameOpname();
     void report();
     void updateStockSystem();
+    void screens();
 
 private:
     TestDatabase* m_db = nullptr;
@@ -277,5 +290,93 @@ void tst_Opname::updateStockSystem()
     QCOMPARE(linesOf(closed.trnNo), QStringList{"1:P1:1:30"});
 }
 
-QTEST_GUILESS_MAIN(tst_Opname)
+void tst_Opname::screens()
+{
+    QVERIFY(RunSQL(QStringLiteral("DELETE FROM \"AA02d\"")).ok);
+    QVERIFY(setBalance(QStringLiteral("P1"), 30));
+    TempAppHome home;
+    RecordingMessages msgs;
+    frmEntrySOP entry;
+    QVERIFY(showActive(entry));
+    QVERIFY(entry.trnNo().startsWith(QLatin1String("SOP/")));
+    auto* wh = child<QComboBox>(&entry, "cboWH");
+    auto* ori = child<QLineEdit>(&entry, "txtOri");
+    auto* product = child<QLineEdit>(&entry, "txtProduct");
+    auto* qty = child<QLineEdit>(&entry, "txtQty");
+    // No warehouse is chosen for the clerk, and the lines wait for one.
+    QCOMPARE(wh->currentIndex(), -1);
+    ori->setFocus();
+    QTest::keyClicks(ori, QStringLiteral("E9"));
+    QTest::keyClick(ori, Qt::Key_Return);
+    QCOMPARE(msgs.texts().last(), QStringLiteral("Choose the warehouse to count first."));
+    QVERIFY(!product->isEnabled());
+    wh->setCurrentIndex(wh->findData(QStringLiteral("GD01")));
+    child<QLineEdit>(&entry, "txtReffNo")->setText(QStringLiteral("R9"));
+    QTest::keyClick(ori, Qt::Key_Return);
+    QVERIFY(product->isEnabled());
+    // Product, Enter: its name and balance; a count of 0, Enter, Yes: saved.
+    QTest::keyClicks(product, QStringLiteral("p1"));
+    QTest::keyClick(product, Qt::Key_Return);
+    QCOMPARE(child<QLabel>(&entry, "capDescPrd")->text(), QStringLiteral("TEH"));
+    QCOMPARE(child<QLabel>(&entry, "capStock")->text(), QStringLiteral("Balance GD01 : 1 / 0 / 6"));
+    qty->setText(QStringLiteral("0"));
+    msgs.answer(true);
+    QTest::keyClick(qty, Qt::Key_Return);
+    QCOMPARE(entry.grid()->model()->rowCount(), 1);
+    QVERIFY(!wh->isEnabled());
+    product->setText(QStringLiteral("P2"));
+    QTest::keyClick(product, Qt::Key_Return);
+    qty->setText(QStringLiteral("3"));
+    msgs.answer(true);
+    QTest::keyClick(qty, Qt::Key_Return);
+    QAbstractItemModel* grid = entry.grid()->model();
+    QCOMPARE(grid->rowCount(), 2);
+    QCOMPARE(grid->columnCount(), 6);
+    QCOMPARE(grid->index(0, 3).data().toString(), QStringLiteral("0 / 0 / 0"));
+    QCOMPARE(grid->index(0, 4).data().toString(), QStringLiteral("1 / 0 / 6"));
+    const QString number = entry.trnNo();
+    // The first line deleted after the question; the last one stays.
+    msgs.answer(true);
+    entry.DeleteLine(0);
+    QCOMPARE(grid->rowCount(), 1);
+    msgs.clear();
+    entry.DeleteLine(0);
+    QCOMPARE(msgs.texts(), QStringList{"Can't delete when Item only 1!!"});
+    QCOMPARE(grid->rowCount(), 1);
+
+    // The report: the opname's rows; reopened from its row, the header as saved.
+    frmViewSOP report;
+    QVERIFY(showActive(report));
+    QAbstractItemModel* rows = report.grid()->model();
+    QCOMPARE(rows->rowCount(), 1);
+    QCOMPARE(rows->columnCount(), 11);
+    QCOMPARE(rows->index(0, 1).data().toString(), number);
+    QCOMPARE(rows->index(0, 9).data().toString(), QStringLiteral(" - 3 / 0 / 0"));
+    QCOMPARE(rows->index(0, 10).data().toString(), QStringLiteral("Open"));
+    msgs.answer(true);
+    frmEntrySOP* again = report.EditRow(0);
+    QVERIFY(again);
+    QCOMPARE(again->trnNo(), number);
+    QCOMPARE(child<QLineEdit>(again, "txtOri")->text(), QStringLiteral("E9"));
+    QVERIFY(!child<QComboBox>(again, "cboWH")->isEnabled());
+    QCOMPARE(again->grid()->model()->rowCount(), 1);
+    again->close();
+    report.Preview();
+    frmRptCrystal* viewer = frmRptCrystal::shared();
+    QVERIFY(viewer->reportPath().endsWith(QStringLiteral("/iv_10.rpt")));
+    QCOMPARE(viewer->pageCount(), 1);
+    delete viewer;
+    // Update Stock System: P2 has no balance row and keeps 0; a closed opname does not reopen.
+    msgs.answer(true);
+    report.UpdateStockSystem();
+    QCOMPARE(rows->index(0, 8).data().toString(), QStringLiteral("0 / 0 / 0"));
+    QVERIFY(RunSQL(QStringLiteral("UPDATE \"AA02d\" SET status=true")).ok);
+    report.RefreshData();
+    QCOMPARE(rows->index(0, 10).data().toString(), QStringLiteral("Closed"));
+    msgs.clear();
+    QVERIFY(!report.EditRow(0));
+    QCOMPARE(msgs.texts(), QStringList{OpnameClosedText(number)});
+}
+
+QTEST_MAIN(tst_Opname)
 #include "tst_opname.moc"

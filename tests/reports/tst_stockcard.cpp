@@ -28,10 +28,9 @@ QStringList shown(const StockCard& card)
 {
     QStringList out;
     for (const StockCardRow& r : card.rows) {
-        double c1 = r.ctn1, c2 = r.ctn2;
         out << QStringLiteral("%1:%2:%3:%4:%5")
-                   .arg(r.product, r.trnNo, FormatPackQty(r.in, c1, c2),
-                        FormatPackQty(r.out, c1, c2), FormatPackQty(r.ending, c1, c2));
+                   .arg(r.product, r.trnNo, FormatPack(r.in, r.ctn1, r.ctn2),
+                        FormatPack(r.out, r.ctn1, r.ctn2), FormatPack(r.ending, r.ctn1, r.ctn2));
     }
     return out;
 }

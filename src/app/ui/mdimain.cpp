@@ -1,3 +1,4 @@
+#include "data/ui/inputhelpers.h"
 #include "mdimain.h"
 
 #include <QAction>
@@ -22,7 +23,9 @@
 #include "data/homepage.h"
 #include "data/system.h"
 #include "data/whcon.h"
+#include "inventory/ui/frmentrysop.h"
 #include "inventory/ui/frmentrystock.h"
+#include "inventory/ui/frmviewsop.h"
 #include "inventory/ui/frmsystem.h"
 #include "maintenance/ui/frmbackup.h"
 #include "masters/company.h"
@@ -70,6 +73,8 @@ MDI_Main::MDI_Main(QWidget* parent) : QMainWindow(parent)
         {40003, [](QWidget* p) -> QWidget* { return new frmSystem(p); }},
         {40005, [](QWidget* p) -> QWidget* { return new frmBackup(p); }},
         {60173, [](QWidget* p) -> QWidget* { return new frmViewStockCard(p); }},
+        {60156, [](QWidget* p) -> QWidget* { return new frmEntrySOP(p); }},
+        {60183, [](QWidget* p) -> QWidget* { return new frmViewSOP(p); }},
     };
     for (const CommandSpec& c : Commands()) {
         QAction* action = m_ribbon->commandAction(c.id);
@@ -293,15 +298,8 @@ void MDI_Main::ExecuteCommand(int id)
         return;
     case CommandAction::Entry:
         // An entry screen is a window of its own, centred over the main window.
-        if (auto make = m_screens.value(id)) {
-            QWidget* entry = make(this);
-            entry->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                  Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-            entry->setAttribute(Qt::WA_DeleteOnClose);
-            entry->move(geometry().center() - entry->rect().center());
-            entry->show();
-            entry->activateWindow();
-        }
+        if (auto make = m_screens.value(id))
+            ShowEntryWindow(make(this), this);
         return;
     case CommandAction::Modal:
         if (auto make = m_screens.value(id)) {

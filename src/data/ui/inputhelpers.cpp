@@ -286,6 +286,16 @@ void MakeFixedDialog(QWidget* dialog)
                            Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 }
 
+void ShowEntryWindow(QWidget* entry, QWidget* over)
+{
+    entry->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    entry->setAttribute(Qt::WA_DeleteOnClose);
+    entry->move(over->geometry().center() - entry->rect().center());
+    entry->show();
+    entry->activateWindow();
+}
+
 void CompactRows(QTableView* grid)
 {
     grid->verticalHeader()->hide();

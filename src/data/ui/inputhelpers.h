@@ -47,6 +47,9 @@ void SetupBox(QLineEdit* box, KeyFilter filter, std::function<void()> onEnter);
 // the user.
 void MakeFixedDialog(QWidget* dialog);
 
+// An entry screen as a window of its own, centred over the window it was opened from.
+void ShowEntryWindow(QWidget* entry, QWidget* over);
+
 // A grid of read-only rows: no row numbers, rows one text line high.
 void CompactRows(QTableView* grid);
 

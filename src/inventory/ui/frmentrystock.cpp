@@ -758,20 +758,8 @@ void frmEntryStock::showStock()
 {
     if (m_balanceWarehouse.isEmpty() || cboPackage->count() == 0)
         return;
-    double ctn1 = m_ctn1;
-    double ctn2 = m_ctn2;
-    const QString prefix = QStringLiteral("Balance ") + m_balanceWarehouse + QStringLiteral(" : ");
-    switch (cboPackage->currentIndex()) {
-    case 0:
-        capStock->setText(prefix + FormatPackQty(m_balance, ctn1, ctn2));
-        break;
-    case 1:
-        capStock->setText(prefix + FormatQtyMS(m_balance, ctn1, ctn2));
-        break;
-    default:
-        capStock->setText(prefix + FormatWhole(m_balance));
-        break;
-    }
+    capStock->setText(
+        BalanceText(m_balanceWarehouse, m_balance, m_ctn1, m_ctn2, cboPackage->currentIndex()));
 }
 
 bool frmEntryStock::ValidateField()

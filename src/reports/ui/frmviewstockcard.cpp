@@ -32,11 +32,6 @@ namespace tovak {
 
 namespace {
 
-QString pack(double qty, double ctn1, double ctn2)
-{
-    return FormatPackQty(qty, ctn1, ctn2);
-}
-
 }  // namespace
 
 frmViewStockCard::frmViewStockCard(QWidget* parent) : QWidget(parent)
@@ -343,13 +338,13 @@ void frmViewStockCard::RefreshData()
         for (const StockCardRow& r : card->rows) {
             if (r.beginning) {
                 rows.push_back({r.warehouse, r.product, r.trnNo, {}, {}, QStringLiteral("0 / 0 / 0"),
-                                QStringLiteral("0 / 0 / 0"), pack(r.ending, r.ctn1, r.ctn2), {}, {},
+                                QStringLiteral("0 / 0 / 0"), FormatPack(r.ending, r.ctn1, r.ctn2), {}, {},
                                 r.packages, {}, {}, {}, {}, {}});
                 continue;
             }
             rows.push_back({r.warehouse, r.product, r.trnNo, StockSourceName(r.source),
-                            DisplayText(r.date), pack(r.in, r.ctn1, r.ctn2),
-                            pack(r.out, r.ctn1, r.ctn2), pack(r.ending, r.ctn1, r.ctn2),
+                            DisplayText(r.date), FormatPack(r.in, r.ctn1, r.ctn2),
+                            FormatPack(r.out, r.ctn1, r.ctn2), FormatPack(r.ending, r.ctn1, r.ctn2),
                             FormatWhole(r.ctn1), FormatWhole(r.ctn2), r.packages, r.code, r.reff,
                             r.ori, QString::number(r.seq), r.doc});
         }
@@ -364,21 +359,8 @@ void frmViewStockCard::Preview()
     const std::optional<StockCard> card = readCard();
     if (!card)
         return;
-    // The card's rows as the layout reads them; the Beginning row has no in and out.
-    ReportData data;
-    data.fields = {"trn_wh_code", "trn_no",    "trn_source", "trn_date", "trn_in",
-                   "trn_out",     "trn_ending", "trn_pack",   "trn_code", "trn_reff",
-                   "trn_ori",     "trn_seq",   "trn_doc_code", "trn_prd_code", "prd_name"};
-    for (const StockCardRow& r : card->rows)
-        data.rows.push_back(
-            {r.warehouse, r.trnNo, r.beginning ? QString() : StockSourceName(r.source),
-             r.beginning ? QVariant() : QVariant(r.date),
-             r.beginning ? QString() : pack(r.in, r.ctn1, r.ctn2),
-             r.beginning ? QString() : pack(r.out, r.ctn1, r.ctn2), pack(r.ending, r.ctn1, r.ctn2),
-             r.packages, r.code, r.reff, r.ori, r.beginning ? QVariant() : QVariant(r.seq), r.doc,
-             r.product, r.name});
     frmRptCrystal* viewer = frmRptCrystal::shared();
-    if (!viewer->PreviewRows(std::move(data), ReportFolder() + QStringLiteral("/scard.rpt"),
+    if (!viewer->PreviewRows(StockCardReportData(*card), ReportFolder() + QStringLiteral("/scard.rpt"),
                              DefaultReportContext(periodText(*card))))
         return;
     viewer->showMaximized();
