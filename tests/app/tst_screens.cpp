@@ -36,6 +36,8 @@
 #include "masters/ui/simplescreens.h"
 #include "masters/useraccount.h"
 #include "reports/ui/frmrpt.h"
+#include "inventory/ui/frmentrysop.h"
+#include "inventory/ui/frmviewsop.h"
 #include "reports/ui/frmviewstockcard.h"
 #include "shared/session.h"
 #include "shared/ui/edittoolbar.h"
@@ -344,6 +346,45 @@ void tst_Screens::desktopSizes()
     QVERIFY(card->grid()->model()->rowCount() > 0);
     VERIFY_NOTHING_CUT(card);
     save(&window, QStringLiteral("stockcard-") + tag);
+
+    // A stock opname of three counts, then the report of the day inside the main window.
+    {
+        RecordingMessages answers;
+        window.ExecuteCommand(60156);
+        auto* sop = window.findChild<frmEntrySOP*>();
+        QVERIFY(sop);
+        auto* wh = sop->findChild<QComboBox*>(QStringLiteral("cboWH"));
+        wh->setCurrentIndex(wh->findData(QStringLiteral("GD01")));
+        auto type = [&](const char* name, const QString& text) {
+            auto* b = sop->findChild<QLineEdit*>(QLatin1String(name));
+            b->setFocus();
+            b->selectAll();
+            QTest::keyClicks(b, text);
+            QTest::keyClick(b, Qt::Key_Return);
+        };
+        type("txtReffNo", QStringLiteral("COUNT-2026-12"));
+        type("txtOri", QStringLiteral("SHELF-A"));
+        for (const auto& [product, qty] : {std::pair{"TEH7", "38"}, std::pair{"TEH12", "0"},
+                                           std::pair{"TEH3", "41"}}) {
+            type("txtProduct", QLatin1String(product));
+            answers.answer(true);
+            type("txtQty", QLatin1String(qty));
+        }
+        QCOMPARE(sop->grid()->model()->rowCount(), 3);
+        type("txtProduct", QStringLiteral("TEH9"));
+        VERIFY_NOTHING_CUT(sop);
+        QVERIFY2(sop->width() <= size.width() && sop->height() <= size.height() - 40,
+                 qPrintable(QStringLiteral("%1x%2").arg(sop->width()).arg(sop->height())));
+        save(sop, QStringLiteral("opname-entry-") + tag);
+        delete sop;
+        window.ExecuteCommand(60183);
+        auto* report = window.findChild<frmViewSOP*>();
+        QVERIFY(report);
+        report->RefreshData();
+        QVERIFY(report->grid()->model()->rowCount() >= 3);
+        VERIFY_NOTHING_CUT(report);
+        save(&window, QStringLiteral("opname-report-") + tag);
+    }
 
     // The print preview of the list opens large enough to read a page.
     QSize previewSize;
