@@ -6,9 +6,11 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "data/database.h"
 #include "data/outcome.h"
+#include "reports/reportrender.h"
 
 // Shared pieces of the tovakctl commands.
 namespace tovak::cli {
@@ -72,6 +74,27 @@ int dispatch(const QStringList& args, const QString& summary, const QList<Subcom
 // date.
 std::optional<QDate> isoDate(const QString& text);
 
+// What a listing command prints: its rows as text cells under the column names, and the
+// same rows as the report layout prints them.
+struct TableOutput {
+    QStringList header;
+    std::vector<QStringList> rows;
+    QList<int> figures;  // the columns of numbers: numbers in a spreadsheet
+    QString layout;  // the .rpt file of the Report folder for --format pdf
+    ReportData report;
+    ReportContext context;
+};
+// A quantity as a listing prints it: whole numbers without decimals.
+QString FigureText(double value);
+// Adds --format tsv|xlsx|pdf and --output FILE.
+void addOutputOptions(QCommandLineParser& parser);
+// A usage error (exit 2) for an unknown format, or xlsx or pdf without a file; nothing when
+// the options are sound.
+std::optional<int> checkOutputOptions(const QCommandLineParser& parser, const QString& command);
+// Writes the table as the options ask: tab-separated to standard output or the file, a
+// spreadsheet, or the report as a PDF; every file under a temporary name first.
+int writeTable(const QCommandLineParser& parser, const TableOutput& table);
+
 // One line from standard input, at a terminal asked for without echo. Nothing when the
 // input ended, the line is longer than 1,000 characters or is not UTF-8 (each said).
 std::optional<QString> readSecret(const QString& prompt);
@@ -84,6 +107,7 @@ int lockCommand(const QStringList& args);
 int userCommand(const QStringList& args);
 int stockCommand(const QStringList& args);
 int stockCardCommand(const QStringList& args);
+int opnameCommand(const QStringList& args);
 int renderReportCommand(const QStringList& args);
 int systemCommand(const QStringList& args);
 int backupCommand(const QStringList& args);

@@ -1,6 +1,3 @@
-#include <QPdfWriter>
-#include <QSaveFile>
-
 #include "cli.h"
 #include "reports/reportrender.h"
 
@@ -60,27 +57,12 @@ int renderReportCommand(const QStringList& args)
         out(QStringLiteral("%1: the layout is sound").arg(files[0]));
         return kDone;
     }
-    // Written under a temporary name and put in place when complete.
-    QSaveFile file(files[2]);
-    if (!file.open(QIODevice::WriteOnly)) {
-        err(QStringLiteral("cannot write %1: %2").arg(files[2], file.errorString()));
-        return kFailed;
-    }
-    RenderResult r;
-    {
-        QPdfWriter pdf(&file);
-        pdf.setResolution(600);
-        r = RenderReport(&pdf, layout, data, context);
-    }
+    const RenderResult r = WriteReportPdf(files[2], layout, data, context);
     for (const QString& w : r.warnings)
         err(w);
     if (!r.outcome) {
         err(r.outcome.message);
         return r.outcome.refused ? kRefused : kFailed;
-    }
-    if (r.pages == 0 || !file.commit()) {
-        err(QStringLiteral("cannot write ") + files[2]);
-        return kFailed;
     }
     out(QStringLiteral("%1 page(s) written to %2").arg(r.pages).arg(files[2]));
     return kDone;

@@ -1,8 +1,4 @@
 #include <QRegularExpression>
-#include <QSaveFile>
-
-#include <cmath>
-#include <cstdio>
 
 #include "cli.h"
 #include "data/formatting.h"
@@ -10,26 +6,18 @@
 
 namespace tovak::cli {
 
-namespace {
-
-QString figure(double v)
-{
-    return QString::number(v, 'f', v == std::floor(v) ? 0 : 6);
-}
-
-}  // namespace
-
 int stockCardCommand(const QStringList& args)
 {
     const CommandHelp help{
         QStringLiteral("stock-card"),
         QStringLiteral("--wh W (--product P | --all) (--date YYYY-MM-DD | --period YEAR/MONTH/WEEK) "
-                       "[--output FILE] [connection options]"),
+                       "[--format tsv|xlsx|pdf] [--output FILE] [connection options]"),
         QStringLiteral("The stock card of a warehouse as the Stock Card screen shows it: each "
                        "product's \"Beginning\" row and its movements of the day or the calendar "
                        "week, with the running balance. Tab-separated, a header row of the card's "
                        "column names; quantities in smallest units, their package texts in "
-                       "columns of their own. Exit 3 when a rule refuses (a date outside the "
+                       "columns of their own. --format xlsx writes the same as a spreadsheet, "
+                       "pdf the card as the screen prints it. Exit 3 when a rule refuses (a date outside the "
                        "calendar, a week after the system's).")};
     QCommandLineParser parser;
     addConnectionOptions(parser);
@@ -39,8 +27,7 @@ int stockCardCommand(const QStringList& args)
     parser.addOption({QStringLiteral("date"), QStringLiteral("The day of the card."), QStringLiteral("YYYY-MM-DD")});
     parser.addOption({QStringLiteral("period"), QStringLiteral("The calendar week of the card."),
                       QStringLiteral("YEAR/MONTH/WEEK")});
-    parser.addOption({QStringLiteral("output"), QStringLiteral("Write to this file instead of standard output."),
-                      QStringLiteral("file")});
+    addOutputOptions(parser);
     int exitCode = kDone;
     if (!parse(parser, args, help, &exitCode))
         return exitCode;
@@ -70,6 +57,8 @@ int stockCardCommand(const QStringList& args)
         q.month = m.captured(2).toInt();
         q.week = m.captured(3).toInt();
     }
+    if (const std::optional<int> bad = checkOutputOptions(parser, help.command))
+        return *bad;
     if (const std::optional<int> failed = connect(parser))
         return *failed;
     const StockCard card = ReadStockCard(q);
@@ -81,43 +70,38 @@ int stockCardCommand(const QStringList& args)
                 .arg(card.week.week)
                 .arg(card.week.month)
                 .arg(card.week.year));
-    QStringList lines{QStringLiteral(
-        "WH Code\tProduct Code\tTrn No\tForm/Source\tDate\tIN\tOUT\tEnding\tIN Packs\tOUT "
-        "Packs\tEnding Packs\tCtn 1\tCtn 2\tPackage\tCode\tRefference\tOriginal\tSeq\tDocument")};
-    for (const StockCardRow& r : card.rows) {
-        lines << QStringList{r.warehouse,
-                             r.product,
-                             r.trnNo,
-                             r.beginning ? QString() : StockSourceName(r.source),
-                             r.beginning ? QString() : r.date.toString(Qt::ISODate),
-                             figure(r.in),
-                             figure(r.out),
-                             figure(r.ending),
-                             FormatPack(r.in, r.ctn1, r.ctn2),
-                             FormatPack(r.out, r.ctn1, r.ctn2),
-                             FormatPack(r.ending, r.ctn1, r.ctn2),
-                             r.beginning ? QString() : figure(r.ctn1),
-                             r.beginning ? QString() : figure(r.ctn2),
-                             r.packages,
-                             r.code,
-                             r.reff,
-                             r.ori,
-                             r.beginning ? QString() : QString::number(r.seq),
-                             r.doc}
-                     .join(QLatin1Char('\t'));
-    }
-    const QString text = lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
-    if (!parser.isSet(QStringLiteral("output"))) {
-        std::fputs(text.toUtf8().constData(), stdout);
-        return kDone;
-    }
-    // Written under a temporary name and put in place when complete.
-    QSaveFile file(parser.value(QStringLiteral("output")));
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit()) {
-        err(QStringLiteral("cannot write %1: %2").arg(file.fileName(), file.errorString()));
-        return kFailed;
-    }
-    return kDone;
+    TableOutput table;
+    table.header = QStringLiteral("WH Code\tProduct Code\tTrn No\tForm/Source\tDate\tIN\tOUT\t"
+                                  "Ending\tIN Packs\tOUT Packs\tEnding Packs\tCtn 1\tCtn 2\t"
+                                  "Package\tCode\tRefference\tOriginal\tSeq\tDocument")
+                       .split(QLatin1Char('\t'));
+    table.figures = {5, 6, 7, 11, 12, 17};
+    for (const StockCardRow& r : card.rows)
+        table.rows.push_back({r.warehouse,
+                              r.product,
+                              r.trnNo,
+                              r.beginning ? QString() : StockSourceName(r.source),
+                              r.beginning ? QString() : r.date.toString(Qt::ISODate),
+                              FigureText(r.in),
+                              FigureText(r.out),
+                              FigureText(r.ending),
+                              FormatPack(r.in, r.ctn1, r.ctn2),
+                              FormatPack(r.out, r.ctn1, r.ctn2),
+                              FormatPack(r.ending, r.ctn1, r.ctn2),
+                              r.beginning ? QString() : FigureText(r.ctn1),
+                              r.beginning ? QString() : FigureText(r.ctn2),
+                              r.packages,
+                              r.code,
+                              r.reff,
+                              r.ori,
+                              r.beginning ? QString() : QString::number(r.seq),
+                              r.doc});
+    table.layout = QStringLiteral("scard.rpt");
+    table.report = StockCardReportData(card);
+    table.context = DefaultReportContext(
+        q.byPeriod ? QStringLiteral("Month %1, week %2 of %3").arg(card.week.month).arg(card.week.week).arg(card.week.year)
+                   : q.date.toString(QStringLiteral("dd/MM/yyyy")));
+    return writeTable(parser, table);
 }
 
 }  // namespace tovak::cli

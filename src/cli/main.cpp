@@ -28,7 +28,8 @@ const char kUsage[] =
     "  render-report LAYOUT ROWS.csv OUT.pdf  a report layout filled from a CSV file\n"
     "  stock post|verify            post a stock document; check balances against the\n"
     "                               stock card\n"
-    "  stock-card                   the stock card of a warehouse, as tab-separated text\n"
+    "  stock-card                   the stock card of a warehouse: text, spreadsheet or PDF\n"
+    "  opname list                  the stock opname counts of a span of days\n"
     "  system date                  move the system date, closing the week when due\n"
     "  backup                       dump, pack and upload the database\n"
     "\n"
@@ -43,7 +44,9 @@ int main(int argc, char* argv[])
 {
     // Rendering a report lays out text, which needs the fonts of a GUI application; no
     // window is shown, so no display is needed.
-    const bool rendering = argc > 1 && qstrcmp(argv[1], "render-report") == 0;
+    const bool rendering = argc > 1 && (qstrcmp(argv[1], "render-report") == 0 ||
+                                        qstrcmp(argv[1], "stock-card") == 0 ||
+                                        qstrcmp(argv[1], "opname") == 0);
     if (rendering && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     std::unique_ptr<QCoreApplication> application(rendering ? new QGuiApplication(argc, argv)
@@ -86,6 +89,8 @@ int main(int argc, char* argv[])
         return cli::stockCommand(args);
     if (command == QLatin1String("stock-card"))
         return cli::stockCardCommand(args);
+    if (command == QLatin1String("opname"))
+        return cli::opnameCommand(args);
     if (command == QLatin1String("backup"))
         return cli::backupCommand(args);
     if (command == QLatin1String("system"))

@@ -4,8 +4,10 @@
 #include <QGlyphRun>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QRawFont>
 #include <QRegularExpression>
+#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -803,6 +805,23 @@ RenderResult RenderReport(QPagedPaintDevice* device, const ReportLayout& layout,
     result.pages = doc.pageCount();
     result.warnings = doc.warnings();
     return result;
+}
+
+RenderResult WriteReportPdf(const QString& path, const ReportLayout& layout, const ReportData& data,
+                            const ReportContext& context)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return {Outcome::failed(QStringLiteral("cannot write %1: %2").arg(path, file.errorString())), 0, {}};
+    RenderResult r;
+    {
+        QPdfWriter pdf(&file);
+        pdf.setResolution(600);
+        r = RenderReport(&pdf, layout, data, context);
+    }
+    if (r.outcome && (r.pages == 0 || !file.commit()))
+        r.outcome = Outcome::failed(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+    return r;
 }
 
 }  // namespace tovak

@@ -87,5 +87,9 @@ struct RenderResult {
 RenderResult RenderReport(QPagedPaintDevice* device, const ReportLayout& layout,
                           const ReportData& data, const ReportContext& context,
                           bool keepDevicePage = false);
+// Renders to a PDF file, written under a temporary name and put in place when complete;
+// nothing is left behind when it fails.
+RenderResult WriteReportPdf(const QString& path, const ReportLayout& layout, const ReportData& data,
+                            const ReportContext& context);
 
 }  // namespace tovak

@@ -1,4 +1,7 @@
 #include <QComboBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +19,7 @@
 #include "support/guitest.h"
 #include "support/recordingmessages.h"
 #include "support/tempapphome.h"
+#include "support/tovakctl.h"
 #include "support/testdatabase.h"
 
 using namespace tovak;
@@ -67,6 +71,7 @@ private slots:
     void report();
     void updateStockSystem();
     void screens();
+    void command();
 
 private:
     TestDatabase* m_db = nullptr;
@@ -376,6 +381,56 @@ void tst_Opname::screens()
     msgs.clear();
     QVERIFY(!report.EditRow(0));
     QCOMPARE(msgs.texts(), QStringList{OpnameClosedText(number)});
+}
+
+void tst_Opname::command()
+{
+    // Left by the screens: one closed opname of GD01, P2 counted 3 cartons against none.
+    const QStringList conn = ConnectionArgs(m_db->params());
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    const QStringList list{QStringLiteral("opname"), QStringLiteral("list"), QStringLiteral("--from"),
+                           today, QStringLiteral("--to"), today};
+    CtlRun r = RunTovakctl(list + conn);
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 2);
+    QVERIFY(lines[0].startsWith(QLatin1String("Warehouse\tTrn No\tReff NO\tDate\t")));
+    const QStringList cells = lines[1].split(QLatin1Char('\t'));
+    QCOMPARE(cells.mid(5, 9), (QStringList{"P2", "KOPI", "72", "0", "-72", "3 / 0 / 0", "0 / 0 / 0",
+                                            " - 3 / 0 / 0", "Closed"}));
+
+    // The same as a workbook and as the printed report, read back by other programs.
+    QTemporaryDir dir;
+    const QString book = dir.filePath(QStringLiteral("opname.xlsx"));
+    r = RunTovakctl(list + QStringList{"--format", "xlsx", "--output", book} + conn);
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QProcess py;
+    py.start(QStringLiteral("/usr/bin/python3"),
+             {QStringLiteral("-c"),
+              QStringLiteral("import json,sys,openpyxl\nws=openpyxl.load_workbook(sys.argv[1]).active\n"
+                             "print(json.dumps([[c.value for c in r] for r in ws.iter_rows(values_only=False)], default=str))"),
+              book});
+    QVERIFY(py.waitForFinished(30000));
+    const QJsonArray sheet = QJsonDocument::fromJson(py.readAllStandardOutput()).array();
+    QCOMPARE(sheet.size(), 2);
+    QCOMPARE(sheet[1].toArray()[7].toDouble(), 72.0);  // a number, not a text
+    QCOMPARE(sheet[1].toArray()[13].toString(), QStringLiteral("Closed"));
+    const QString pdf = dir.filePath(QStringLiteral("opname.pdf"));
+    r = RunTovakctl(list + QStringList{"--format", "pdf", "--output", pdf} + conn);
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    QVERIFY(text.waitForFinished(30000));
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    QVERIFY2(printed.contains(QLatin1String("Stock Opname Report")) && printed.contains(QLatin1String("Closed")) &&
+                 printed.contains(QLatin1String("3 / 0 / 0")),
+             qPrintable(printed));
+
+    // Usage: a span backwards, an unknown format, a file format without a file.
+    QCOMPARE(RunTovakctl({"opname", "list", "--from", today, "--to", "2000-01-01"}).exitCode, 2);
+    QCOMPARE(RunTovakctl(list + QStringList{"--format", "csv"}).exitCode, 2);
+    QCOMPARE(RunTovakctl(list + QStringList{"--format", "pdf"}).exitCode, 2);
+    QCOMPARE(RunTovakctl({"opname", "list", "--help"}).exitCode, 0);
 }
 
 QTEST_MAIN(tst_Opname)

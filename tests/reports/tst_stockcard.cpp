@@ -208,6 +208,18 @@ void tst_StockCard::command()
     QCOMPARE(r.exitCode, 3);
     QVERIFY(r.err.contains(QStringLiteral("Date not found at Calendar Operational")));
     QCOMPARE(RunTovakctl(base + QStringList{QStringLiteral("--all")} + conn).exitCode, 2);
+    // The printed card: the layout's figures as the screen's preview prints them.
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("card.pdf"));
+    r = RunTovakctl(base + QStringList{"--product", "P1", "--date", m_week.start.addDays(2).toString(Qt::ISODate),
+                                       "--format", "pdf", "--output", pdf} + conn);
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    QVERIFY(text.waitForFinished(30000));
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    QVERIFY2(printed.contains(QLatin1String("PRN/D01/26/0000001")) && printed.contains(QLatin1String("2 / 0 / 0")),
+             qPrintable(printed));
     QCOMPARE(RunTovakctl({QStringLiteral("stock-card"), QStringLiteral("--help")}).exitCode, 0);
 }
 
