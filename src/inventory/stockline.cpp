@@ -355,25 +355,48 @@ QString StockNotEnoughText(const QString& warehouse)
     return QStringLiteral("Qty stock ") + warehouse + QStringLiteral(" not enough!!");
 }
 
+Statement StockCardBalances(const PeriodKey& week, const QDate& until, const QString& warehouse,
+                            const QString& product)
+{
+    return {QStringLiteral("SELECT wh, prd, sum(q) AS q FROM (SELECT bal_wh_code AS wh, "
+                           "bal_prd_code AS prd, bal_qty AS q FROM ") +
+                QLatin1String(kTblYearBalance) +
+                QStringLiteral(" WHERE bal_year = ? AND bal_month = ? AND bal_week = ? AND (? = '' "
+                               "OR bal_wh_code = ?) AND (? = '' OR bal_prd_code = ?) UNION ALL "
+                               "SELECT trn_wh_code, trn_prd_code, trn_small FROM ") +
+                QLatin1String(kTblTransaction) +
+                QStringLiteral(" WHERE trn_date >= ? AND trn_date < ? AND (? = '' OR trn_wh_code = "
+                               "?) AND (? = '' OR trn_prd_code = ?)) card GROUP BY wh, prd"),
+            {week.year, week.month, week.week, warehouse, warehouse, product, product, week.start,
+             until, warehouse, warehouse, product, product}};
+}
+
 Outcome VerifyStock(const QString& warehouse, QList<StockDifference>* differences)
 {
     differences->clear();
-    auto rs = QueryRows(QStringLiteral(
-                            "WITH k AS (SELECT c.localperiodyear AS y, c.localperiodmonth AS m, "
-                            "c.localperiodweek AS w, c.startdate AS s, x.sys_date AS d FROM "
-                            "setting_system x JOIN setting_calendar c ON c.startdate <= x.sys_date "
-                            "AND c.enddate >= x.sys_date WHERE x.sys_auth = 'P'), "
-                            "card AS (SELECT bal_wh_code AS wh, bal_prd_code AS prd, bal_qty AS q "
-                            "FROM \"AA03a\", k WHERE bal_year = k.y AND bal_month = k.m AND "
-                            "bal_week = k.w UNION ALL SELECT trn_wh_code, trn_prd_code, trn_small "
-                            "FROM \"AA02c\", k WHERE trn_date BETWEEN k.s AND k.d), "
-                            "c AS (SELECT wh, prd, sum(q) AS q FROM card GROUP BY wh, prd) "
-                            "SELECT coalesce(b.bal_wh_code, c.wh), coalesce(b.bal_prd_code, c.prd), "
-                            "coalesce(b.bal_qty, 0), coalesce(c.q, 0) FROM \"AA01a\" b FULL JOIN c "
-                            "ON c.wh = b.bal_wh_code AND c.prd = b.bal_prd_code WHERE "
-                            "(? = '' OR coalesce(b.bal_wh_code, c.wh) = ?) AND "
-                            "abs(coalesce(b.bal_qty, 0) - coalesce(c.q, 0)) > 1e-6 ORDER BY 1, 2"),
-                        {warehouse, warehouse});
+    // The date, its week and the balances from one snapshot of the database, without locks
+    // that would hold up line saves; a closing in between cannot show a false difference.
+    DbTransaction tx;
+    if (!tx.isActive() || !RunSQL(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ READ ONLY")).ok)
+        return Outcome::failed(LastDbError().description);
+    auto sys = QueryRows(QStringLiteral("SELECT sys_date FROM setting_system WHERE sys_auth='P'"));
+    if (!sys)
+        return Outcome::failed(LastDbError().description);
+    if (!sys->next())
+        return Outcome::failed(QStringLiteral("The system settings row is missing."));
+    const QDate today = sys->value(0).toDate();
+    const PeriodOfDate week = PeriodOf(today);
+    if (!week)
+        return week.outcome;
+    const Statement card = StockCardBalances(*week, today.addDays(1), warehouse);
+    auto rs = QueryRows(QStringLiteral("SELECT coalesce(b.bal_wh_code, c.wh), coalesce(b.bal_prd_code, "
+                                       "c.prd), coalesce(b.bal_qty, 0), coalesce(c.q, 0) FROM ") +
+                            QLatin1String(kTblBalance) + QStringLiteral(" b FULL JOIN (") + card.sql +
+                            QStringLiteral(") c ON c.wh = b.bal_wh_code AND c.prd = b.bal_prd_code "
+                                           "WHERE (? = '' OR coalesce(b.bal_wh_code, c.wh) = ?) AND "
+                                           "abs(coalesce(b.bal_qty, 0) - coalesce(c.q, 0)) > 1e-6 "
+                                           "ORDER BY 1, 2"),
+                        card.values + QVariantList{warehouse, warehouse});
     if (!rs)
         return Outcome::failed(LastDbError().description);
     while (rs->next())

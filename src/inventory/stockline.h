@@ -4,7 +4,9 @@
 #include <QList>
 #include <QString>
 
+#include "data/database.h"
 #include "data/outcome.h"
+#include "data/period.h"
 #include "inventory/stockrules.h"
 
 // The save of a stock document: the checks, the stock check, the rows of a receipt, an issue
@@ -52,6 +54,13 @@ StockLineSaved SaveStockDocument(const StockHeader& header, const QList<StockLin
 // One line of the stock entry: a document of that one line under trnNo (empty: new).
 StockLineSaved SaveStockLine(const StockHeader& header, const StockLine& line,
                              const QString& trnNo);
+
+// The stock-card balance of each warehouse and product (columns wh, prd, q): the week's
+// opening snapshot under its period key plus the movements from the week's first day up to,
+// not including, `until`. One warehouse or all (empty), one product or all. The stock card
+// opens its rows with it and the stock check compares the balance table with it.
+Statement StockCardBalances(const PeriodKey& week, const QDate& until, const QString& warehouse,
+                            const QString& product = {});
 
 // A warehouse and product whose balance row differs from its stock-card balance.
 struct StockDifference {

@@ -2,6 +2,7 @@
 
 #include "data/database.h"
 #include "data/formatting.h"
+#include "inventory/stockline.h"
 #include "inventory/trninv.h"
 
 namespace tovak {
@@ -72,25 +73,20 @@ StockCard ReadStockCard(const StockCardQuery& q)
     // The openings of every product at once: the week's snapshot under its period key, plus,
     // for a day, the week's movements before it.
     const QDate before = q.byPeriod ? week->start : q.date;
+    const Statement opening = StockCardBalances(*week, before, q.warehouse, q.product);
     auto openings = QueryRows(
         QStringLiteral(
             "SELECT b.bal_prd_code, coalesce(p.prd_name, ''), coalesce(p.prd_ctn1, 0), "
             "coalesce(p.prd_ctn2, 0), coalesce(p.prd_pack1, '') || ' / ' || "
-            "coalesce(p.prd_pack2, '') || ' / ' || coalesce(p.prd_pack3, ''), "
-            "coalesce(s.bal_qty, 0) + coalesce((SELECT sum(m.trn_small) FROM ") +
-            QLatin1String(kTblTransaction) +
-            QStringLiteral(
-                " m WHERE m.trn_wh_code = b.bal_wh_code AND m.trn_prd_code = b.bal_prd_code AND "
-                "m.trn_date >= ? AND m.trn_date < ?), 0) FROM ") +
+            "coalesce(p.prd_pack2, '') || ' / ' || coalesce(p.prd_pack3, ''), coalesce(o.q, 0) "
+            "FROM ") +
             QLatin1String(kTblBalance) +
-            QStringLiteral(" b JOIN mst_product p ON p.prd_code = b.bal_prd_code LEFT JOIN ") +
-            QLatin1String(kTblYearBalance) +
-            QStringLiteral(" s ON s.bal_year = ? AND s.bal_month = ? AND s.bal_week = ? AND "
-                           "s.bal_wh_code = b.bal_wh_code AND s.bal_prd_code = b.bal_prd_code "
-                           "WHERE b.bal_wh_code = ? AND (? = '' OR b.bal_prd_code = ?) ORDER BY "
+            QStringLiteral(" b JOIN mst_product p ON p.prd_code = b.bal_prd_code LEFT JOIN (") +
+            opening.sql +
+            QStringLiteral(") o ON o.wh = b.bal_wh_code AND o.prd = b.bal_prd_code WHERE "
+                           "b.bal_wh_code = ? AND (? = '' OR b.bal_prd_code = ?) ORDER BY "
                            "b.bal_prd_code COLLATE \"C\""),
-        {week->start, before, week->year, week->month, week->week, q.warehouse, q.product,
-         q.product});
+        opening.values + QVariantList{q.warehouse, q.product, q.product});
     if (!openings)
         return failed();
     // The movements of the span in one pass, by product and in the order they were written.
