@@ -9,6 +9,7 @@
 #include "data/database.h"
 #include "data/formatting.h"
 #include "data/period.h"
+#include "inventory/stockline.h"
 #include "reports/stockcard.h"
 #include "reports/ui/frmrpt.h"
 #include "reports/ui/frmviewstockcard.h"
@@ -45,6 +46,7 @@ private slots:
     void cards_data();
     void cards();
     void endingsAreTheBalances();
+    void yearEndWeek();
     void refusals_data();
     void refusals();
     void command();
@@ -158,6 +160,66 @@ void tst_StockCard::endingsAreTheBalances()
     QVERIFY(rs);
     while (rs->next())
         QCOMPARE(ending.value(rs->value(0).toString(), -1), rs->value(1).toDouble());
+}
+
+void tst_StockCard::yearEndWeek()
+{
+    // The week 28/12/2026 - 03/01/2027 belongs to period year 2026; 01/01/2027 lies in ISO
+    // week 53 of 2026. Its snapshot (100) is read, never last year's or next year's (999).
+    auto db = std::make_unique<TestDatabase>();
+    QVERIFY(db->connect());
+    // Dropped first, then the suite's database is the program's connection again.
+    const auto back = qScopeGuard([&] {
+        db.reset();
+        m_db->connect();
+    });
+    const PeriodOfDate week = PeriodOf(QDate(2027, 1, 1));
+    QVERIFY2(week, qPrintable(week.outcome.message));
+    QCOMPARE(week->start, QDate(2026, 12, 28));
+    QCOMPARE(week->year, 2026);
+    QCOMPARE(QDate(2027, 1, 1).weekNumber(), 53);
+    QVERIFY(RunScript(QStringLiteral(
+                          "INSERT INTO mst_product (prd_code, prd_name, prd_pack1, prd_pack2, "
+                          "prd_pack3, prd_ctn1, prd_ctn2) VALUES ('P1', 'TEH', 'CTN', 'BOX', 'PCS', "
+                          "1, 1);"
+                          "INSERT INTO mst_warehouse (wh_code, wh_name, wh_tipe) VALUES ('GD01', "
+                          "'MAIN', true);"
+                          "INSERT INTO \"AA01a\" VALUES ('GD01', 'P1', 105);"
+                          "UPDATE setting_system SET sys_date='2027-01-02';"))
+                .ok);
+    for (const auto& [year, qty] : {std::pair{2026, 100}, std::pair{2025, 999}, std::pair{2027, 999}})
+        QVERIFY(RunSQL(QStringLiteral("INSERT INTO \"AA03a\" VALUES (?, ?, ?, 'GD01', 'P1', ?)"),
+                       {year, week->month, week->week, qty})
+                    .ok);
+    QVERIFY(RunSQL(QStringLiteral(
+                       "INSERT INTO \"AA02c\" (trn_wh_code, trn_no, trn_type, trn_source, trn_date, "
+                       "trn_doc_code, trn_seq, trn_prd_code, trn_qty, trn_pack, trn_small, trn_year, "
+                       "trn_month, trn_week) VALUES ('GD01', 'PDR/D01/26/0000009', 'IN', 0, "
+                       "'2027-01-01', 'PDR', 1, 'P1', 5, 'PCS', 5, ?, ?, ?)"),
+                   {week->year, week->month, week->week})
+                .ok);
+    auto endings = [](const StockCardQuery& q) {
+        const StockCard card = ReadStockCard(q);
+        QStringList out;
+        for (const StockCardRow& r : card.rows)
+            out << QStringLiteral("%1:%2").arg(r.trnNo).arg(r.ending);
+        return card.outcome ? out : QStringList{card.outcome.message};
+    };
+    StockCardQuery q{.warehouse = QStringLiteral("GD01"), .product = QStringLiteral("P1")};
+    // The first day of the week opens on the snapshot alone.
+    q.date = QDate(2026, 12, 28);
+    QCOMPARE(endings(q), QStringList{"Beginning:100"});
+    q.date = QDate(2027, 1, 1);
+    QCOMPARE(endings(q), (QStringList{"Beginning:100", "PDR/D01/26/0000009:105"}));
+    q.date = QDate(2027, 1, 2);
+    QCOMPARE(endings(q), QStringList{"Beginning:105"});
+    const StockCardQuery byPeriod{.warehouse = QStringLiteral("GD01"), .byPeriod = true,
+                                  .year = 2026, .month = week->month, .week = week->week};
+    QCOMPARE(endings(byPeriod), (QStringList{"Beginning:100", "PDR/D01/26/0000009:105"}));
+    // The stock check agrees with the card on the system date.
+    QList<StockDifference> differences;
+    QVERIFY(VerifyStock(QString(), &differences));
+    QVERIFY(differences.isEmpty());
 }
 
 void tst_StockCard::refusals_data()
