@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QValidator>
 
+#include "data/database.h"
 #include "data/formatting.h"
 #include "shared/session.h"
 
@@ -284,6 +285,17 @@ void MakeFixedDialog(QWidget* dialog)
     // The title and button hints count only together with the customize hint.
     dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint |
                            Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+}
+
+bool FillCodeList(QComboBox* list, const QString& sql)
+{
+    list->clear();
+    auto rows = OpenRowSet(sql);
+    while (rows && rows->next())
+        list->addItem(rows->value(0).toString() + QStringLiteral("   ") + rows->value(1).toString(),
+                      rows->value(0).toString());
+    list->setCurrentIndex(-1);
+    return list->count() > 0;
 }
 
 void ShowEntryWindow(QWidget* entry, QWidget* over)

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+class QComboBox;
 class QLineEdit;
 class QTableView;
 
@@ -46,6 +47,13 @@ void SetupBox(QLineEdit* box, KeyFilter filter, std::function<void()> onEnter);
 // A fixed dialog: a title and a close button, no minimise or maximise, not resizable by
 // the user.
 void MakeFixedDialog(QWidget* dialog);
+
+// Fills a list with the statement's rows: code and name shown, the code as the item's data;
+// none is chosen. False when the statement failed (its error shown) or gave no row.
+bool FillCodeList(QComboBox* list, const QString& sql);
+// The warehouse lists of counts and stock cards: the buildings, not the vehicles.
+inline const QString kBuildingsSql = QStringLiteral(
+    "Select wh_code, wh_name from mst_warehouse where wh_tipe=true Order by wh_code");
 
 // An entry screen as a window of its own, centred over the window it was opened from.
 void ShowEntryWindow(QWidget* entry, QWidget* over);

@@ -65,13 +65,7 @@ frmEntrySOP::frmEntrySOP(QWidget* parent) : QWidget(parent)
     gSystem().Rec_Get();
     capDateSys->setText(
         QLocale(QLocale::English).toString(gSystem().Date_System, QStringLiteral("dd MMMM yyyy")));
-    cboWH->clear();
-    if (auto rows = OpenRowSet(QStringLiteral(
-            "Select wh_code, wh_name from mst_warehouse where wh_tipe=true Order by wh_code")))
-        while (rows->next())
-            cboWH->addItem(rows->value(0).toString() + QStringLiteral("   ") +
-                               rows->value(1).toString(),
-                           rows->value(0).toString());
+    FillCodeList(cboWH, kBuildingsSql);
     PrepareObj();
     setFixedSize(sizeHint().expandedTo(QSize(760, 600)));
 }

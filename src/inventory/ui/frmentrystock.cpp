@@ -534,16 +534,6 @@ void frmEntryStock::ShowTrnNumber()
     cmdTrnNo->setText(doc->code + gNumber().GenerateNumber(doc->numberCode()));
 }
 
-bool frmEntryStock::FillWarehouse(const QString& sql)
-{
-    cboWH->clear();
-    auto rows = OpenRowSet(sql);
-    while (rows && rows->next())
-        cboWH->addItem(rows->value(0).toString() + QStringLiteral("   ") + rows->value(1).toString(),
-                       rows->value(0).toString());
-    return cboWH->count() > 0;
-}
-
 void frmEntryStock::documentChosen()
 {
     const StockDocumentKind* doc = document();
@@ -553,7 +543,9 @@ void frmEntryStock::documentChosen()
     cboType->setEnabled(false);
     cboSource->setEnabled(false);
     capDoc->setText(doc->caption);
-    const bool found = FillWarehouse(doc->warehouses);
+    const bool found = FillCodeList(cboWH, doc->warehouses);
+    if (found)
+        cboWH->setCurrentIndex(0);  // the document's default warehouse comes first
     if (doc->code == QLatin1String("TRAN")) {
         txtOri->setEnabled(false);
     } else if (!found) {
@@ -561,7 +553,6 @@ void frmEntryStock::documentChosen()
                         MsgIcon::Information);
         return;
     } else {
-        cboWH->setCurrentIndex(0);
         cboType->setCurrentText(doc->type);
         cboSource->setCurrentIndex(int(doc->source));
         sourceChosen();

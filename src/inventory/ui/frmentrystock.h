@@ -70,8 +70,6 @@ private:
     StockSource source() const;
     Statement codeLookup() const;
     Statement productLookup() const;
-    // Fills the warehouse list; false when the statement gave no row.
-    bool FillWarehouse(const QString& sql);
 
     EditToolbar* m_toolbar = nullptr;
     QGroupBox* m_location = nullptr;

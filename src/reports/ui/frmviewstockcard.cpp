@@ -46,7 +46,7 @@ frmViewStockCard::frmViewStockCard(QWidget* parent) : QWidget(parent)
         dtPeriod->setDate(today);
     }
     GetPeriode();
-    FillWarehouse();
+    FillCodeList(cboWH, kBuildingsSql);
     // The period boxes start on the system's week, its year the period year.
     if (const PeriodOfDate week = PeriodOf(today)) {
         txtMonth->setText(QString::number(week->month));
@@ -217,18 +217,6 @@ void frmViewStockCard::GetPeriode()
         return;
     }
     capPeriod->setText(QStringLiteral("Month : %1 , Week : %2").arg(week->month).arg(week->week));
-}
-
-void frmViewStockCard::FillWarehouse()
-{
-    cboWH->clear();
-    if (auto rows = OpenRowSet(QStringLiteral("Select wh_code, wh_name from mst_warehouse where "
-                                              "wh_tipe=true Order by wh_code")))
-        while (rows->next())
-            cboWH->addItem(rows->value(0).toString() + QStringLiteral("   ") +
-                               rows->value(1).toString(),
-                           rows->value(0).toString());
-    cboWH->setCurrentIndex(-1);
 }
 
 void frmViewStockCard::checkProduct()

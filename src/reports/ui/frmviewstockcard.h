@@ -37,7 +37,6 @@ private:
     void buildLayout();
     void ShowOption();
     void GetPeriode();
-    void FillWarehouse();
     void checkProduct();
     // The card the screen's fields ask for; nothing, with the reason shown, when they ask
     // for none.
