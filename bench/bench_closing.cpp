@@ -2,38 +2,14 @@
 // each), the whole date move beside the bare statements it runs, each the median of runs.
 // Connection from libpq's environment (PGHOST, PGPORT, PGUSER, PGDATABASE).
 #include <QCoreApplication>
-#include <QElapsedTimer>
 
-#include <algorithm>
 #include <cstdio>
-#include <vector>
 
 #include "benchdepot.h"
 #include "data/database.h"
 #include "inventory/closing.h"
 
 using namespace tovak;
-
-namespace {
-
-constexpr int kRuns = 7;
-
-template <typename Work>
-double medianMs(Work work)
-{
-    std::vector<double> ms;
-    for (int i = 0; i < kRuns; ++i) {
-        QElapsedTimer t;
-        t.start();
-        if (!work())
-            return -1;
-        ms.push_back(t.nsecsElapsed() / 1e6);
-    }
-    std::sort(ms.begin(), ms.end());
-    return ms[kRuns / 2];
-}
-
-}  // namespace
 
 int main(int argc, char* argv[])
 {
@@ -61,7 +37,7 @@ int main(int argc, char* argv[])
         return 1;
     }
     const QDate before = week->start.addDays(-1);
-    const double core = medianMs([&] {
+    const double core = MedianMs([&] {
         SystemSettingsChange change;
         change.date = week->start;
         change.closingAgreed = true;
@@ -70,7 +46,7 @@ int main(int argc, char* argv[])
     });
     const QString key =
         QStringLiteral("%1, %2, %3").arg(week->year).arg(week->month).arg(week->week);
-    const double bare = medianMs([&] {
+    const double bare = MedianMs([&] {
         return RunScript(QStringLiteral("BEGIN; DELETE FROM \"AA03a\" WHERE (bal_year, bal_month, "
                                         "bal_week) = (%1); INSERT INTO \"AA03a\" SELECT %1, "
                                         "bal_wh_code, bal_prd_code, bal_qty FROM \"AA01a\"; COMMIT")

@@ -375,6 +375,28 @@ QDateTime parseDateTime(QByteArrayView text, bool withZone)
     return QDateTime(date, time, Qt::OffsetFromUTC, offset).toLocalTime();
 }
 
+// The server's ISO date (DateStyle=ISO) read without a detour through text objects: reports
+// read tens of thousands of them.
+QDate isoDateOf(QByteArrayView text)
+{
+    auto digits = [&text](int from, int count) {
+        int v = 0;
+        for (int i = from; i < from + count; ++i) {
+            const char c = text[i];
+            if (c < '0' || c > '9')
+                return -1;
+            v = v * 10 + (c - '0');
+        }
+        return v;
+    };
+    if (text.size() == 10 && text[4] == '-' && text[7] == '-') {
+        const int y = digits(0, 4), m = digits(5, 2), d = digits(8, 2);
+        if (y >= 0 && m >= 0 && d >= 0)
+            return QDate(y, m, d);
+    }
+    return QDate::fromString(QString::fromLatin1(text), Qt::ISODate);
+}
+
 QVariant convert(const char* s, int length, Kind kind)
 {
     const QByteArrayView text(s, length);
@@ -382,13 +404,13 @@ QVariant convert(const char* s, int length, Kind kind)
     case Kind::Bool:
         return length > 0 && s[0] == 't';
     case Kind::Int:
-        return text.toByteArray().toInt();
+        return text.toInt();
     case Kind::Long:
-        return text.toByteArray().toLongLong();
+        return text.toLongLong();
     case Kind::Double:
-        return text.toByteArray().toDouble();
+        return text.toDouble();
     case Kind::Date:
-        return QDate::fromString(QString::fromLatin1(text), Qt::ISODate);
+        return isoDateOf(text);
     case Kind::Time:
         return parseTime(text);
     case Kind::DateTime:
@@ -742,6 +764,32 @@ QVariant RowSet::value(int column) const
     if (PQgetisnull(r, m_row, column))
         return QVariant(metaTypeOf(kind));
     return convert(PQgetvalue(r, m_row, column), PQgetlength(r, m_row, column), kind);
+}
+
+QString RowSet::text(int column) const
+{
+    if (column < 0 || column >= m_columns || m_row < 0 || m_row >= m_rows)
+        return {};
+    PGresult* r = m_data->result.get();
+    return QString::fromUtf8(PQgetvalue(r, m_row, column), PQgetlength(r, m_row, column));
+}
+
+double RowSet::number(int column) const
+{
+    if (column < 0 || column >= m_columns || m_row < 0 || m_row >= m_rows)
+        return 0;
+    PGresult* r = m_data->result.get();
+    return QByteArrayView(PQgetvalue(r, m_row, column), PQgetlength(r, m_row, column)).toDouble();
+}
+
+QDate RowSet::date(int column) const
+{
+    if (column < 0 || column >= m_columns || m_row < 0 || m_row >= m_rows)
+        return {};
+    PGresult* r = m_data->result.get();
+    if (PQgetisnull(r, m_row, column))
+        return {};
+    return isoDateOf(QByteArrayView(PQgetvalue(r, m_row, column), PQgetlength(r, m_row, column)));
 }
 
 std::optional<RowSet> QueryRows(const QString& sql, const QVariantList& values)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMetaType>
+#include <QDate>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -89,6 +90,11 @@ public:
     int columnLength(int column) const;
     QVariant value(const QString& name) const;
     QVariant value(int column) const;
+    // The same without a QVariant, for reads of many rows: the text (empty for null), the
+    // number of a numeric column (0 for null) and the date of a date column (invalid for null).
+    QString text(int column) const;
+    double number(int column) const;
+    QDate date(int column) const;
 
     struct Data;  // the server's result with its column kinds
     explicit RowSet(std::shared_ptr<const Data> data);

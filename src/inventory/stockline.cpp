@@ -358,17 +358,20 @@ QString StockNotEnoughText(const QString& warehouse)
 Statement StockCardBalances(const PeriodKey& week, const QDate& until, const QString& warehouse,
                             const QString& product)
 {
-    return {QStringLiteral("SELECT wh, prd, sum(q) AS q FROM (SELECT bal_wh_code AS wh, "
-                           "bal_prd_code AS prd, bal_qty AS q FROM ") +
+    return {QStringLiteral("SELECT b.bal_wh_code AS wh, b.bal_prd_code AS prd, b.bal_qty AS balance, "
+                           "coalesce(s.bal_qty, 0) + coalesce(m.q, 0) AS card FROM ") +
+                QLatin1String(kTblBalance) + QStringLiteral(" b LEFT JOIN ") +
                 QLatin1String(kTblYearBalance) +
-                QStringLiteral(" WHERE bal_year = ? AND bal_month = ? AND bal_week = ? AND (? = '' "
-                               "OR bal_wh_code = ?) AND (? = '' OR bal_prd_code = ?) UNION ALL "
-                               "SELECT trn_wh_code, trn_prd_code, trn_small FROM ") +
+                QStringLiteral(" s ON s.bal_year = ? AND s.bal_month = ? AND s.bal_week = ? AND "
+                               "s.bal_wh_code = b.bal_wh_code AND s.bal_prd_code = b.bal_prd_code "
+                               "LEFT JOIN (SELECT trn_wh_code, trn_prd_code, sum(trn_small) AS q FROM ") +
                 QLatin1String(kTblTransaction) +
-                QStringLiteral(" WHERE trn_date >= ? AND trn_date < ? AND (? = '' OR trn_wh_code = "
-                               "?) AND (? = '' OR trn_prd_code = ?)) card GROUP BY wh, prd"),
-            {week.year, week.month, week.week, warehouse, warehouse, product, product, week.start,
-             until, warehouse, warehouse, product, product}};
+                QStringLiteral(" WHERE trn_date >= ? AND trn_date < ? AND (? = '' OR trn_wh_code = ?) "
+                               "AND (? = '' OR trn_prd_code = ?) GROUP BY 1, 2) m ON m.trn_wh_code = "
+                               "b.bal_wh_code AND m.trn_prd_code = b.bal_prd_code WHERE (? = '' OR "
+                               "b.bal_wh_code = ?) AND (? = '' OR b.bal_prd_code = ?)"),
+            {week.year, week.month, week.week, week.start, until, warehouse, warehouse, product,
+             product, warehouse, warehouse, product, product}};
 }
 
 Outcome VerifyStock(const QString& warehouse, QList<StockDifference>* differences)
@@ -389,14 +392,22 @@ Outcome VerifyStock(const QString& warehouse, QList<StockDifference>* difference
     if (!week)
         return week.outcome;
     const Statement card = StockCardBalances(*week, today.addDays(1), warehouse);
-    auto rs = QueryRows(QStringLiteral("SELECT coalesce(b.bal_wh_code, c.wh), coalesce(b.bal_prd_code, "
-                                       "c.prd), coalesce(b.bal_qty, 0), coalesce(c.q, 0) FROM ") +
-                            QLatin1String(kTblBalance) + QStringLiteral(" b FULL JOIN (") + card.sql +
-                            QStringLiteral(") c ON c.wh = b.bal_wh_code AND c.prd = b.bal_prd_code "
-                                           "WHERE (? = '' OR coalesce(b.bal_wh_code, c.wh) = ?) AND "
-                                           "abs(coalesce(b.bal_qty, 0) - coalesce(c.q, 0)) > 1e-6 "
-                                           "ORDER BY 1, 2"),
-                        card.values + QVariantList{warehouse, warehouse});
+    // The balance rows against their cards, and stock on a card that has no balance row.
+    auto rs = QueryRows(
+        QStringLiteral("SELECT wh, prd, balance, card FROM (") + card.sql +
+            QStringLiteral(") c WHERE abs(balance - card) > 1e-6 UNION ALL SELECT wh, prd, 0, sum(q) "
+                           "FROM (SELECT bal_wh_code AS wh, bal_prd_code AS prd, bal_qty AS q FROM ") +
+            QLatin1String(kTblYearBalance) +
+            QStringLiteral(" WHERE bal_year = ? AND bal_month = ? AND bal_week = ? UNION ALL SELECT "
+                           "trn_wh_code, trn_prd_code, trn_small FROM ") +
+            QLatin1String(kTblTransaction) +
+            QStringLiteral(" WHERE trn_date BETWEEN ? AND ?) o WHERE (? = '' OR wh = ?) AND NOT EXISTS "
+                           "(SELECT 1 FROM ") +
+            QLatin1String(kTblBalance) +
+            QStringLiteral(" b WHERE b.bal_wh_code = o.wh AND b.bal_prd_code = o.prd) GROUP BY wh, "
+                           "prd HAVING abs(sum(q)) > 1e-6 ORDER BY 1, 2"),
+        card.values + QVariantList{week->year, week->month, week->week, week->start, today,
+                                   warehouse, warehouse});
     if (!rs)
         return Outcome::failed(LastDbError().description);
     while (rs->next())

@@ -55,10 +55,10 @@ StockLineSaved SaveStockDocument(const StockHeader& header, const QList<StockLin
 StockLineSaved SaveStockLine(const StockHeader& header, const StockLine& line,
                              const QString& trnNo);
 
-// The stock-card balance of each warehouse and product (columns wh, prd, q): the week's
+// Each balance row beside its stock-card balance (columns wh, prd, balance, card): the week's
 // opening snapshot under its period key plus the movements from the week's first day up to,
 // not including, `until`. One warehouse or all (empty), one product or all. The stock card
-// opens its rows with it and the stock check compares the balance table with it.
+// opens its rows with it and the stock check compares the two columns.
 Statement StockCardBalances(const PeriodKey& week, const QDate& until, const QString& warehouse,
                             const QString& product = {});
 

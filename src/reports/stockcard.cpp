@@ -45,48 +45,57 @@ StockCard ReadStockCard(const StockCardQuery& q)
     auto failed = [&stop] { return stop(Outcome::failed(LastDbError().description)); };
     if (q.warehouse.trimmed().isEmpty())
         return stop(Outcome::refusedWith(QStringLiteral("Choose a warehouse first.")));
-    const PeriodOfDate week = q.byPeriod ? PeriodOfWeek(q.year, q.month, q.week) : PeriodOf(q.date);
-    if (!week)
-        return stop(week.outcome);
-    auto sys = QueryRows(QStringLiteral("SELECT sys_date FROM setting_system WHERE sys_auth='P'"));
-    if (!sys)
+    // The card's week, the system's week and whether the card's week has its snapshot, in
+    // one round trip; the separate look-ups below only word what is missing.
+    auto found = QueryRows(
+        QStringLiteral("SELECT c.localperiodyear, c.localperiodmonth, c.localperiodweek, c.startdate, "
+                       "c.enddate, (SELECT k.startdate FROM setting_system x JOIN setting_calendar k "
+                       "ON x.sys_date BETWEEN k.startdate AND k.enddate WHERE x.sys_auth = 'P' LIMIT "
+                       "1), EXISTS (SELECT 1 FROM ") +
+            QLatin1String(kTblYearBalance) +
+            QStringLiteral(" s WHERE s.bal_year = c.localperiodyear AND s.bal_month = "
+                           "c.localperiodmonth AND s.bal_week = c.localperiodweek) FROM "
+                           "setting_calendar c WHERE ") +
+            (q.byPeriod ? QStringLiteral("c.localperiodyear = ? AND c.localperiodmonth = ? AND "
+                                         "c.localperiodweek = ? ORDER BY c.startdate LIMIT 1")
+                        : QStringLiteral("c.startdate <= ? AND c.enddate >= ? LIMIT 1")),
+        q.byPeriod ? QVariantList{q.year, q.month, q.week} : QVariantList{q.date, q.date});
+    if (!found)
         return failed();
-    if (!sys->next())
-        return stop(Outcome::failed(QStringLiteral("The system settings row is missing.")));
-    const PeriodOfDate current = PeriodOf(sys->value(0).toDate());
-    if (!current)
-        return stop(current.outcome);
+    if (!found->next() || found->value(5).isNull()) {
+        const PeriodOfDate week = q.byPeriod ? PeriodOfWeek(q.year, q.month, q.week) : PeriodOf(q.date);
+        if (!week)
+            return stop(week.outcome);
+        auto sys = QueryRows(QStringLiteral("SELECT sys_date FROM setting_system WHERE sys_auth='P'"));
+        if (!sys)
+            return failed();
+        if (!sys->next())
+            return stop(Outcome::failed(QStringLiteral("The system settings row is missing.")));
+        const PeriodOfDate current = PeriodOf(sys->value(0).toDate());
+        return stop(current ? Outcome::failed(QStringLiteral("The calendar could not be read."))
+                            : current.outcome);
+    }
+    const PeriodKey week{found->value(0).toInt(), found->value(1).toInt(), found->value(2).toInt(),
+                         found->date(3), found->date(4)};
     // Weeks are compared by their first days: week numbers start again every year.
-    if (week->start > current->start)
+    if (week.start > found->date(5))
         return stop(Outcome::refusedWith(
             QStringLiteral("Date is over an range active Calendar Operational")));
-    card.week = *week;
-    const QVariantList key{week->year, week->month, week->week};
-    auto snapshot = QueryRows(QStringLiteral("SELECT EXISTS (SELECT 1 FROM ") +
-                                  QLatin1String(kTblYearBalance) +
-                                  QStringLiteral(" WHERE bal_year=? AND bal_month=? AND bal_week=?)"),
-                              key);
-    if (!snapshot || !snapshot->next())
-        return failed();
-    card.snapshotMissing = !snapshot->value(0).toBool();
-
+    card.week = week;
+    card.snapshotMissing = !found->value(6).toBool();
+    const QVariantList key{week.year, week.month, week.week};
     // The openings of every product at once: the week's snapshot under its period key, plus,
     // for a day, the week's movements before it.
-    const QDate before = q.byPeriod ? week->start : q.date;
-    const Statement opening = StockCardBalances(*week, before, q.warehouse, q.product);
+    const QDate before = q.byPeriod ? week.start : q.date;
+    const Statement opening = StockCardBalances(week, before, q.warehouse, q.product);
     auto openings = QueryRows(
         QStringLiteral(
-            "SELECT b.bal_prd_code, coalesce(p.prd_name, ''), coalesce(p.prd_ctn1, 0), "
+            "SELECT o.prd, coalesce(p.prd_name, ''), coalesce(p.prd_ctn1, 0), "
             "coalesce(p.prd_ctn2, 0), coalesce(p.prd_pack1, '') || ' / ' || "
-            "coalesce(p.prd_pack2, '') || ' / ' || coalesce(p.prd_pack3, ''), coalesce(o.q, 0) "
-            "FROM ") +
-            QLatin1String(kTblBalance) +
-            QStringLiteral(" b JOIN mst_product p ON p.prd_code = b.bal_prd_code LEFT JOIN (") +
+            "coalesce(p.prd_pack2, '') || ' / ' || coalesce(p.prd_pack3, ''), o.card FROM (") +
             opening.sql +
-            QStringLiteral(") o ON o.wh = b.bal_wh_code AND o.prd = b.bal_prd_code WHERE "
-                           "b.bal_wh_code = ? AND (? = '' OR b.bal_prd_code = ?) ORDER BY "
-                           "b.bal_prd_code COLLATE \"C\""),
-        opening.values + QVariantList{q.warehouse, q.product, q.product});
+            QStringLiteral(") o JOIN mst_product p ON p.prd_code = o.prd ORDER BY o.prd COLLATE \"C\""),
+        opening.values);
     if (!openings)
         return failed();
     // The movements of the span in one pass, by product and in the order they were written.
@@ -105,43 +114,56 @@ StockCard ReadStockCard(const StockCardQuery& q)
     if (!moves)
         return failed();
     // Both lists come in the codes' byte order, which QString's comparison follows.
-    bool moreMoves = moves->next();
+    card.rows.reserve(size_t(openings->size()) + size_t(moves->size()));
+    const QString beginning = QStringLiteral("Beginning");
+    bool moreMoves = false;
+    QString moved;  // the product of the movement at hand
+    auto advance = [&] {
+        moreMoves = moves->next();
+        if (moreMoves)
+            moved = moves->text(0);
+    };
+    advance();
     while (openings->next()) {
-        StockCardRow begin;
+        StockCardRow& begin = card.rows.emplace_back();
         begin.beginning = true;
         begin.warehouse = q.warehouse;
-        begin.product = openings->value(0).toString();
-        begin.name = openings->value(1).toString();
-        begin.ctn1 = openings->value(2).toDouble();
-        begin.ctn2 = openings->value(3).toDouble();
-        begin.packages = openings->value(4).toString();
-        begin.trnNo = QStringLiteral("Beginning");
-        begin.ending = openings->value(5).toDouble();
-        card.rows.push_back(begin);
-        double running = begin.ending;
+        begin.product = openings->text(0);
+        begin.name = openings->text(1);
+        begin.ctn1 = openings->number(2);
+        begin.ctn2 = openings->number(3);
+        begin.packages = openings->text(4);
+        begin.trnNo = beginning;
+        begin.ending = openings->number(5);
+        const StockCardRow head = begin;
+        double running = head.ending;
         // Movements of products without a balance row here have no card.
-        while (moreMoves && moves->value(0).toString() < begin.product)
-            moreMoves = moves->next();
-        while (moreMoves && moves->value(0).toString() == begin.product) {
-            StockCardRow r = begin;
-            r.beginning = false;
-            r.trnNo = moves->value(1).toString();
-            const double small = moves->value(5).toDouble();
-            if (moves->value(2).toString() == QLatin1String("IN"))
+        while (moreMoves && moved < head.product)
+            advance();
+        while (moreMoves && moved == head.product) {
+            StockCardRow& r = card.rows.emplace_back();
+            r.warehouse = head.warehouse;
+            r.product = head.product;
+            r.name = head.name;
+            r.ctn1 = head.ctn1;
+            r.ctn2 = head.ctn2;
+            r.packages = head.packages;
+            r.trnNo = moves->text(1);
+            const double small = moves->number(5);
+            if (moves->text(2) == QLatin1String("IN"))
                 r.in = small;
             else
                 r.out = -small;
             running += small;
             r.ending = running;
-            r.source = moves->value(3).toInt();
-            r.date = moves->value(4).toDate();
-            r.code = moves->value(6).toString();
-            r.reff = moves->value(7).toString();
-            r.ori = moves->value(8).toString();
-            r.seq = moves->value(9).toInt();
-            r.doc = moves->value(10).toString();
-            card.rows.push_back(r);
-            moreMoves = moves->next();
+            r.source = int(moves->number(3));
+            r.date = moves->date(4);
+            r.code = moves->text(6);
+            r.reff = moves->text(7);
+            r.ori = moves->text(8);
+            r.seq = int(moves->number(9));
+            r.doc = moves->text(10);
+            advance();
         }
     }
     card.outcome = Outcome::done();

@@ -504,6 +504,16 @@ void tst_Stock::postAndVerifyCommands()
     QVERIFY(AdminExec(QStringLiteral("UPDATE \"AA01a\" SET bal_qty = bal_qty - 1 WHERE "
                                      "bal_wh_code='GD02' AND bal_prd_code='P1'"),
                       m_db->name()));
+    // Stock on the card whose balance row is gone is found too.
+    QVERIFY(AdminExec(QStringLiteral("CREATE TABLE kept AS SELECT * FROM \"AA01a\" WHERE "
+                                     "bal_wh_code='GD02' AND bal_prd_code='P1'; DELETE FROM "
+                                     "\"AA01a\" WHERE bal_wh_code='GD02' AND bal_prd_code='P1'"),
+                      m_db->name()));
+    r = RunTovakctl(verify);
+    QVERIFY(AdminExec(QStringLiteral("INSERT INTO \"AA01a\" SELECT * FROM kept; DROP TABLE kept"),
+                      m_db->name()));
+    QCOMPARE(r.exitCode, 3);
+    QVERIFY2(r.out.startsWith(QStringLiteral("GD02\tP1\t0\t")), qPrintable(r.out));
 }
 
 void tst_Stock::refusedEverywhere_data()
