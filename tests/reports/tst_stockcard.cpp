@@ -316,6 +316,27 @@ void tst_StockCard::screen()
     QVERIFY(viewer->reportPath().endsWith(QStringLiteral("/scard.rpt")));
     QCOMPARE(viewer->pageCount(), 1);
     delete viewer;
+    // Two cards on different weeks: the one of last week on the grid, then the first week's
+    // day typed and printed at once. The print looks its own week up.
+    child<QRadioButton>(&card, "optDate")->setChecked(true);
+    auto* day = child<QDateEdit>(&card, "dtPeriod");
+    day->setDate(m_week.start.addDays(-7));
+    child<QPushButton>(&card, "PushButton1")->click();
+    day->setDate(m_week.start);
+    card.Preview();
+    viewer = frmRptCrystal::shared();
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("card.pdf"));
+    QVERIFY(viewer->SaveAsPdf(pdf));
+    delete viewer;
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    QVERIFY(text.waitForFinished(30000));
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    QVERIFY2(printed.contains(m_week.start.toString(QStringLiteral("dd/MM/yyyy"))) &&
+                 printed.contains(QLatin1String("PDR/D01/26/0000001")) &&
+                 !printed.contains(QLatin1String("PRN/D01/26/0000001")),
+             qPrintable(printed));
     // A week after the system's: said, and the grid left empty rather than half a card.
     child<QRadioButton>(&card, "optDate")->setChecked(true);
     child<QDateEdit>(&card, "dtPeriod")->setDate(m_week.start.addDays(21));
