@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QTableView>
@@ -296,6 +297,14 @@ bool FillCodeList(QComboBox* list, const QString& sql)
                       rows->value(0).toString());
     list->setCurrentIndex(-1);
     return list->count() > 0;
+}
+
+void CloseScreen(QWidget* screen)
+{
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(screen->parentWidget()))
+        frame->close();
+    else
+        screen->close();
 }
 
 void ShowEntryWindow(QWidget* entry, QWidget* over)

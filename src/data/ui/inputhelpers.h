@@ -55,6 +55,9 @@ bool FillCodeList(QComboBox* list, const QString& sql);
 inline const QString kBuildingsSql = QStringLiteral(
     "Select wh_code, wh_name from mst_warehouse where wh_tipe=true Order by wh_code");
 
+// Closes a screen: its frame inside the main window, or the window itself.
+void CloseScreen(QWidget* screen);
+
 // An entry screen as a window of its own, centred over the window it was opened from.
 void ShowEntryWindow(QWidget* entry, QWidget* over);
 

@@ -1,7 +1,13 @@
 #include "lookupmodel.h"
 
+#include <QBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QTableView>
+
 #include "data/database.h"
 #include "data/formatting.h"
+#include "data/ui/inputhelpers.h"
 
 namespace tovak {
 
@@ -99,6 +105,33 @@ bool LookupFilter::filterAcceptsRow(int sourceRow, const QModelIndex&) const
         return true;
     auto* model = static_cast<const LookupModel*>(sourceModel());
     return model->haystack(sourceRow).contains(m_needle);
+}
+
+void ApplyColumnWidths(QTableView* view, const LookupModel& model)
+{
+    for (int i = 0; i < model.columns().size(); ++i)
+        view->horizontalHeader()->resizeSection(i, model.columns()[i].width * 5 / 4);
+}
+
+ReportGrid AddReportGrid(QWidget* screen, QBoxLayout* layout, const QString& caption)
+{
+    auto* title = new QLabel(caption, screen);
+    title->setObjectName(QStringLiteral("captionTitle"));
+    title->setStyleSheet(QStringLiteral(
+        "background-color: #3c5a82; color: white; font-weight: bold; padding: 3px 6px;"));
+    layout->addWidget(title);
+    ReportGrid g;
+    g.view = new QTableView(screen);
+    g.view->setObjectName(QStringLiteral("rptControl"));
+    g.view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g.view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    CompactRows(g.view);
+    g.rows = new LookupModel(screen);
+    g.filter = new LookupFilter(screen);
+    g.filter->setSourceModel(g.rows);
+    g.view->setModel(g.filter);
+    layout->addWidget(g.view, 1);
+    return g;
 }
 
 }  // namespace tovak

@@ -6,6 +6,9 @@
 
 #include <vector>
 
+class QBoxLayout;
+class QTableView;
+
 namespace tovak {
 
 class RowSet;
@@ -58,5 +61,17 @@ protected:
 private:
     QString m_needle;
 };
+
+// The grid's columns as wide as the model's widths (in the screens' old units) ask.
+void ApplyColumnWidths(QTableView* view, const LookupModel& model);
+
+// The right side of a report screen: its caption bar over the grid of rows, which shows the
+// rows holding the search text; added to the layout with the grid taking the room left.
+struct ReportGrid {
+    QTableView* view = nullptr;
+    LookupModel* rows = nullptr;
+    LookupFilter* filter = nullptr;
+};
+ReportGrid AddReportGrid(QWidget* screen, QBoxLayout* layout, const QString& caption);
 
 }  // namespace tovak

@@ -382,8 +382,7 @@ void frmEntrySOP::ShowRptControl()
         m_sequences.push_back(l.sequence);
     }
     m_rows->setRows(std::move(rows));
-    for (int i = 0; i < m_rows->columns().size(); ++i)
-        rptControl->horizontalHeader()->resizeSection(i, m_rows->columns()[i].width * 5 / 4);
+    ApplyColumnWidths(rptControl, *m_rows);
     if (m_rows->rowCount() > 0)
         rptControl->setCurrentIndex(m_rows->index(m_rows->rowCount() - 1, 0));
     m_toolbar->setCommandEnabled(EditToolbar::Confirm, m_rows->rowCount() > 0);

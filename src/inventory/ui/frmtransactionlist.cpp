@@ -106,8 +106,7 @@ void frmTransactionList::RefreshData()
         rows.push_back(
             {FormatWhole(l.seq), l.product, l.name, FormatWhole(l.qty), l.package, l.remark});
     m_rows->setRows(std::move(rows));
-    for (int i = 0; i < m_rows->columns().size(); ++i)
-        rptControl->horizontalHeader()->resizeSection(i, m_rows->columns()[i].width * 5 / 4);
+    ApplyColumnWidths(rptControl, *m_rows);
     if (m_rows->rowCount() > 0)
         rptControl->setCurrentIndex(m_rows->index(0, 0));
 }

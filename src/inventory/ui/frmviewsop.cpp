@@ -3,10 +3,8 @@
 #include <QApplication>
 #include <QDateEdit>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -61,21 +59,10 @@ frmViewSOP::frmViewSOP(QWidget* parent) : QWidget(parent)
         w->setFixedWidth(180);
 
     auto* right = new QVBoxLayout;
-    auto* title = new QLabel(QStringLiteral("Stock Opname Report"), this);
-    title->setObjectName(QStringLiteral("captionTitle"));
-    title->setStyleSheet(QStringLiteral(
-        "background-color: #3c5a82; color: white; font-weight: bold; padding: 3px 6px;"));
-    right->addWidget(title);
-    rptControl = new QTableView(this);
-    rptControl->setObjectName(QStringLiteral("rptControl"));
-    rptControl->setSelectionBehavior(QAbstractItemView::SelectRows);
-    rptControl->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    CompactRows(rptControl);
-    m_rows = new LookupModel(this);
-    m_filter = new LookupFilter(this);
-    m_filter->setSourceModel(m_rows);
-    rptControl->setModel(m_filter);
-    right->addWidget(rptControl, 1);
+    const ReportGrid grid = AddReportGrid(this, right, QStringLiteral("Stock Opname Report"));
+    rptControl = grid.view;
+    m_rows = grid.rows;
+    m_filter = grid.filter;
     root->addLayout(right, 1);
 
     AttachKeyFilter(txtFilter, KeyFilter::Text);
@@ -86,12 +73,7 @@ frmViewSOP::frmViewSOP(QWidget* parent) : QWidget(parent)
     connect(preview, &QPushButton::clicked, this, &frmViewSOP::Preview);
     connect(update, &QPushButton::clicked, this, &frmViewSOP::UpdateStockSystem);
     connect(excel, &QPushButton::clicked, this, [this] { ExportGridToSpreadsheet(this, *m_filter); });
-    connect(closing, &QPushButton::clicked, this, [this] {
-        if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
-            frame->close();
-        else
-            close();
-    });
+    connect(closing, &QPushButton::clicked, this, [this] { CloseScreen(this); });
     connect(rptControl, &QTableView::activated, this, [this](const QModelIndex& index) {
         EditRow(m_filter->mapToSource(index).row());
     });
@@ -133,8 +115,7 @@ void frmViewSOP::RefreshData()
                         FormatPack(r.system, r.ctn1, r.ctn2), OpnameVariantText(r),
                         r.closed ? QStringLiteral("Closed") : QStringLiteral("Open")});
     m_rows->setRows(std::move(rows));
-    for (int i = 0; i < m_rows->columns().size(); ++i)
-        rptControl->horizontalHeader()->resizeSection(i, m_rows->columns()[i].width * 5 / 4);
+    ApplyColumnWidths(rptControl, *m_rows);
 }
 
 void frmViewSOP::Preview()

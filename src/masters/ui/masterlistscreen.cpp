@@ -2,7 +2,6 @@
 
 #include <QDialog>
 #include <QHeaderView>
-#include <QMdiSubWindow>
 #include <QMenu>
 
 #include "data/database.h"
@@ -46,13 +45,7 @@ MasterListScreen::MasterListScreen(ListScreenDef def, QWidget* parent)
         if (grid->currentIndex().isValid())
             openRow(grid->currentIndex());
     });
-    connect(m_ui->cmdClose, &QPushButton::clicked, this, [this] {
-        // Inside the main window the frame is what closes.
-        if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
-            frame->close();
-        else
-            close();
-    });
+    connect(m_ui->cmdClose, &QPushButton::clicked, this, [this] { CloseScreen(this); });
 
     m_previewMenu = new QMenu(this);
     m_previewMenu->setObjectName(QStringLiteral("mnuPreview"));

@@ -6,10 +6,8 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
@@ -148,21 +146,10 @@ void frmViewStockCard::buildLayout()
         w->setFixedWidth(230);
 
     auto* right = new QVBoxLayout;
-    auto* title = new QLabel(QStringLiteral("Stock Card"), this);
-    title->setObjectName(QStringLiteral("captionTitle"));
-    title->setStyleSheet(QStringLiteral(
-        "background-color: #3c5a82; color: white; font-weight: bold; padding: 3px 6px;"));
-    right->addWidget(title);
-    rptControl = new QTableView(this);
-    rptControl->setObjectName(QStringLiteral("rptControl"));
-    rptControl->setSelectionBehavior(QAbstractItemView::SelectRows);
-    rptControl->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    CompactRows(rptControl);
-    m_rows = new LookupModel(this);
-    m_filter = new LookupFilter(this);
-    m_filter->setSourceModel(m_rows);
-    rptControl->setModel(m_filter);
-    right->addWidget(rptControl, 1);
+    const ReportGrid grid = AddReportGrid(this, right, QStringLiteral("Stock Card"));
+    rptControl = grid.view;
+    m_rows = grid.rows;
+    m_filter = grid.filter;
     root->addLayout(right, 1);
 
     AttachKeyFilter(txtProduct, KeyFilter::Code);
@@ -180,13 +167,7 @@ void frmViewStockCard::buildLayout()
     connect(refresh, &QPushButton::clicked, this, &frmViewStockCard::RefreshData);
     connect(preview, &QPushButton::clicked, this, &frmViewStockCard::Preview);
     connect(excel, &QPushButton::clicked, this, [this] { ExportGridToSpreadsheet(this, *m_filter); });
-    connect(closing, &QPushButton::clicked, this, [this] {
-        // Inside the main window the frame is what closes.
-        if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
-            frame->close();
-        else
-            close();
-    });
+    connect(closing, &QPushButton::clicked, this, [this] { CloseScreen(this); });
 }
 
 void frmViewStockCard::openFor(const QString& warehouse, const QString& product)
@@ -338,8 +319,7 @@ void frmViewStockCard::RefreshData()
         }
     }
     m_rows->setRows(std::move(rows));
-    for (int i = 0; i < m_rows->columns().size(); ++i)
-        rptControl->horizontalHeader()->resizeSection(i, m_rows->columns()[i].width * 5 / 4);
+    ApplyColumnWidths(rptControl, *m_rows);
 }
 
 void frmViewStockCard::Preview()
