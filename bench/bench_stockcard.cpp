@@ -11,13 +11,12 @@
 #include <QRadioButton>
 #include <QTableView>
 
-#include <libpq-fe.h>
-
 #include <cstdio>
 #include <cstring>
+#include <libpq-fe.h>
 
-#include "benchdepot.h"
 #include "app/startup.h"
+#include "benchdepot.h"
 #include "data/database.h"
 #include "inventory/stockline.h"
 #include "reports/stockcard.h"
@@ -53,7 +52,8 @@ bool handQuery(const char* sql, const std::vector<QByteArray>& values, long* row
 bool handCard(const PeriodKey& week, const QDate& day, const QString& product, long* rows)
 {
     const QByteArray y = QByteArray::number(week.year), m = QByteArray::number(week.month),
-                     w = QByteArray::number(week.week), start = week.start.toString(Qt::ISODate).toLatin1(),
+                     w = QByteArray::number(week.week),
+                     start = week.start.toString(Qt::ISODate).toLatin1(),
                      until = (day.isValid() ? day : week.start).toString(Qt::ISODate).toLatin1(),
                      prd = product.toLatin1();
     // The week of the card, which a card has to find as well.
@@ -73,16 +73,18 @@ bool handCard(const PeriodKey& week, const QDate& day, const QString& product, l
     if (!handQuery(openings, {y, m, w, start, until, prd}, rows))
         return false;
     if (day.isValid())
-        return handQuery("SELECT trn_prd_code, trn_no, trn_type, trn_source, trn_date, trn_small, "
-                         "trn_code, trn_reff, trn_ori, trn_seq, trn_doc_code FROM \"AA02c\" WHERE "
-                         "trn_wh_code = 'GD01' AND ($2 = '' OR trn_prd_code = $2) AND trn_date = $1 "
-                         "ORDER BY trn_prd_code COLLATE \"C\", trn_seq_record",
-                         {until, prd}, rows);
-    return handQuery("SELECT trn_prd_code, trn_no, trn_type, trn_source, trn_date, trn_small, "
-                     "trn_code, trn_reff, trn_ori, trn_seq, trn_doc_code FROM \"AA02c\" WHERE "
-                     "trn_wh_code = 'GD01' AND trn_year = $1 AND trn_month = $2 AND trn_week = $3 "
-                     "ORDER BY trn_prd_code COLLATE \"C\", trn_seq_record",
-                     {y, m, w}, rows);
+        return handQuery(
+            "SELECT trn_prd_code, trn_no, trn_type, trn_source, trn_date, trn_small, "
+            "trn_code, trn_reff, trn_ori, trn_seq, trn_doc_code FROM \"AA02c\" WHERE "
+            "trn_wh_code = 'GD01' AND ($2 = '' OR trn_prd_code = $2) AND trn_date = $1 "
+            "ORDER BY trn_prd_code COLLATE \"C\", trn_seq_record",
+            {until, prd}, rows);
+    return handQuery(
+        "SELECT trn_prd_code, trn_no, trn_type, trn_source, trn_date, trn_small, "
+        "trn_code, trn_reff, trn_ori, trn_seq, trn_doc_code FROM \"AA02c\" WHERE "
+        "trn_wh_code = 'GD01' AND trn_year = $1 AND trn_month = $2 AND trn_week = $3 "
+        "ORDER BY trn_prd_code COLLATE \"C\", trn_seq_record",
+        {y, m, w}, rows);
 }
 
 }  // namespace
@@ -97,9 +99,10 @@ int main(int argc, char* argv[])
     if (!week)
         return 1;
     // The data the card reads must be there, or the numbers below measure nothing.
-    auto moved = QueryRows(QStringLiteral("SELECT count(*) FROM \"AA02c\" WHERE trn_wh_code = 'GD01' "
-                                          "AND trn_year = ? AND trn_month = ? AND trn_week = ?"),
-                           {week->year, week->month, week->week});
+    auto moved =
+        QueryRows(QStringLiteral("SELECT count(*) FROM \"AA02c\" WHERE trn_wh_code = 'GD01' "
+                                 "AND trn_year = ? AND trn_month = ? AND trn_week = ?"),
+                  {week->year, week->month, week->week});
     if (!moved || !moved->next() || moved->value(0).toLongLong() == 0) {
         std::fprintf(stderr, "the measured week holds no movement\n");
         return 1;
@@ -108,8 +111,11 @@ int main(int argc, char* argv[])
                 week->week, qPrintable(week->start.toString(Qt::ISODate)),
                 moved->value(0).toLongLong());
 
-    const StockCardQuery whole{.warehouse = QStringLiteral("GD01"), .byPeriod = true,
-                               .year = week->year, .month = week->month, .week = week->week};
+    const StockCardQuery whole{.warehouse = QStringLiteral("GD01"),
+                               .byPeriod = true,
+                               .year = week->year,
+                               .month = week->month,
+                               .week = week->week};
     size_t cardRows = 0;
     long handRows = 0;
     const auto [core, hand] = MedianMsInTurns(
@@ -119,13 +125,14 @@ int main(int argc, char* argv[])
             return card.outcome.ok && !card.snapshotMissing;
         },
         [&] { return handCard(*week, {}, {}, &handRows); });
-    std::printf("whole warehouse, one week: %zu card rows in %.0f ms, hand-written statements "
-                "%.0f ms (ratio %.2f)\n",
-                cardRows, core, hand, core / hand);
+    std::printf(
+        "whole warehouse, one week: %zu card rows in %.0f ms, hand-written statements "
+        "%.0f ms (ratio %.2f)\n",
+        cardRows, core, hand, core / hand);
 
     const QDate day = week->start.addDays(3);
-    const StockCardQuery one{.warehouse = QStringLiteral("GD01"), .product = QStringLiteral("P000041"),
-                             .date = day};
+    const StockCardQuery one{
+        .warehouse = QStringLiteral("GD01"), .product = QStringLiteral("P000041"), .date = day};
     const auto [coreOne, handOne] = MedianMsInTurns(
         [&] {
             const StockCard card = ReadStockCard(one);
@@ -133,9 +140,10 @@ int main(int argc, char* argv[])
             return card.outcome.ok;
         },
         [&] { return handCard(*week, day, QStringLiteral("P000041"), &handRows); }, 51);
-    std::printf("one product, one day: %zu card rows in %.2f ms, hand-written statements %.2f ms "
-                "(ratio %.2f)\n",
-                cardRows, coreOne, handOne, coreOne / handOne);
+    std::printf(
+        "one product, one day: %zu card rows in %.2f ms, hand-written statements %.2f ms "
+        "(ratio %.2f)\n",
+        cardRows, coreOne, handOne, coreOne / handOne);
 
     // The whole warehouse on the screen: the card read and every row in the grid.
     // Messages go to standard error: nothing may wait for a click.

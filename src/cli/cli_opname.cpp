@@ -19,8 +19,10 @@ int listCommand(const QStringList& args)
                        "row; --format xlsx writes a spreadsheet, pdf the printed report.")};
     QCommandLineParser parser;
     addConnectionOptions(parser);
-    parser.addOption({QStringLiteral("from"), QStringLiteral("The first day."), QStringLiteral("YYYY-MM-DD")});
-    parser.addOption({QStringLiteral("to"), QStringLiteral("The last day."), QStringLiteral("YYYY-MM-DD")});
+    parser.addOption(
+        {QStringLiteral("from"), QStringLiteral("The first day."), QStringLiteral("YYYY-MM-DD")});
+    parser.addOption(
+        {QStringLiteral("to"), QStringLiteral("The last day."), QStringLiteral("YYYY-MM-DD")});
     addOutputOptions(parser);
     int exitCode = kDone;
     if (!parse(parser, args, help, &exitCode))
@@ -40,23 +42,22 @@ int listCommand(const QStringList& args)
     if (const Outcome o = ReadOpnameReport(*from, *to, &rows); !o)
         return report(o);
     TableOutput table;
-    table.header = QStringList{"Warehouse", "Trn No",   "Reff NO",     "Date",
-                               "Principal", "Product Code", "Product Name", "Qty Fisik",
-                               "Qty WHS",   "Variant",  "Qty Fisik Packs", "Qty WHS Packs",
-                               "Variant Packs", "Status"};
+    table.header =
+        QStringList{"Warehouse",       "Trn No",        "Reff NO",       "Date",    "Principal",
+                    "Product Code",    "Product Name",  "Qty Fisik",     "Qty WHS", "Variant",
+                    "Qty Fisik Packs", "Qty WHS Packs", "Variant Packs", "Status"};
     table.figures = {7, 8, 9};
     for (const OpnameReportRow& r : rows)
-        table.rows.push_back({r.warehouse, r.trnNo, r.reff, r.date.toString(Qt::ISODate),
-                              r.principal, r.product, r.name, FigureText(r.counted),
-                              FigureText(r.system), FigureText(r.system - r.counted),
-                              FormatPack(r.counted, r.ctn1, r.ctn2),
-                              FormatPack(r.system, r.ctn1, r.ctn2), OpnameVariantText(r),
-                              r.closed ? QStringLiteral("Closed") : QStringLiteral("Open")});
+        table.rows.push_back(
+            {r.warehouse, r.trnNo, r.reff, r.date.toString(Qt::ISODate), r.principal, r.product,
+             r.name, FigureText(r.counted), FigureText(r.system), FigureText(r.system - r.counted),
+             FormatPack(r.counted, r.ctn1, r.ctn2), FormatPack(r.system, r.ctn1, r.ctn2),
+             OpnameVariantText(r), r.closed ? QStringLiteral("Closed") : QStringLiteral("Open")});
     table.layout = QStringLiteral("iv_10.rpt");
     table.report = OpnameReportData(rows);
-    table.context = DefaultReportContext(from->toString(QStringLiteral("dd/MM/yyyy")) +
-                                         QStringLiteral(" - ") +
-                                         to->toString(QStringLiteral("dd/MM/yyyy")));
+    table.context =
+        DefaultReportContext(from->toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" - ") +
+                             to->toString(QStringLiteral("dd/MM/yyyy")));
     return writeTable(parser, table);
 }
 
@@ -64,9 +65,9 @@ int listCommand(const QStringList& args)
 
 int opnameCommand(const QStringList& args)
 {
-    return dispatch(args, QStringLiteral("The stock opname counts."),
-                    {{QStringLiteral("list"), QStringLiteral("the counts of a span of days"),
-                      listCommand}});
+    return dispatch(
+        args, QStringLiteral("The stock opname counts."),
+        {{QStringLiteral("list"), QStringLiteral("the counts of a span of days"), listCommand}});
 }
 
 }  // namespace tovak::cli

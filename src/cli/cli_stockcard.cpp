@@ -10,21 +10,26 @@ int stockCardCommand(const QStringList& args)
 {
     const CommandHelp help{
         QStringLiteral("stock-card"),
-        QStringLiteral("--wh W (--product P | --all) (--date YYYY-MM-DD | --period YEAR/MONTH/WEEK) "
-                       "[--format tsv|xlsx|pdf] [--output FILE] [connection options]"),
-        QStringLiteral("The stock card of a warehouse as the Stock Card screen shows it: each "
-                       "product's \"Beginning\" row and its movements of the day or the calendar "
-                       "week, with the running balance. Tab-separated, a header row of the card's "
-                       "column names; quantities in smallest units, their package texts in "
-                       "columns of their own. --format xlsx writes the same as a spreadsheet, "
-                       "pdf the card as the screen prints it. Exit 3 when a rule refuses (a date outside the "
-                       "calendar, a week after the system's).")};
+        QStringLiteral(
+            "--wh W (--product P | --all) (--date YYYY-MM-DD | --period YEAR/MONTH/WEEK) "
+            "[--format tsv|xlsx|pdf] [--output FILE] [connection options]"),
+        QStringLiteral(
+            "The stock card of a warehouse as the Stock Card screen shows it: each "
+            "product's \"Beginning\" row and its movements of the day or the calendar "
+            "week, with the running balance. Tab-separated, a header row of the card's "
+            "column names; quantities in smallest units, their package texts in "
+            "columns of their own. --format xlsx writes the same as a spreadsheet, "
+            "pdf the card as the screen prints it. Exit 3 when a rule refuses (a date outside the "
+            "calendar, a week after the system's).")};
     QCommandLineParser parser;
     addConnectionOptions(parser);
-    parser.addOption({QStringLiteral("wh"), QStringLiteral("The warehouse."), QStringLiteral("code")});
-    parser.addOption({QStringLiteral("product"), QStringLiteral("One product."), QStringLiteral("code")});
+    parser.addOption(
+        {QStringLiteral("wh"), QStringLiteral("The warehouse."), QStringLiteral("code")});
+    parser.addOption(
+        {QStringLiteral("product"), QStringLiteral("One product."), QStringLiteral("code")});
     parser.addOption({QStringLiteral("all"), QStringLiteral("Every product with a balance row.")});
-    parser.addOption({QStringLiteral("date"), QStringLiteral("The day of the card."), QStringLiteral("YYYY-MM-DD")});
+    parser.addOption({QStringLiteral("date"), QStringLiteral("The day of the card."),
+                      QStringLiteral("YYYY-MM-DD")});
     parser.addOption({QStringLiteral("period"), QStringLiteral("The calendar week of the card."),
                       QStringLiteral("YEAR/MONTH/WEEK")});
     addOutputOptions(parser);
@@ -71,36 +76,29 @@ int stockCardCommand(const QStringList& args)
                 .arg(card.week.month)
                 .arg(card.week.year));
     TableOutput table;
-    table.header = QStringLiteral("WH Code\tProduct Code\tTrn No\tForm/Source\tDate\tIN\tOUT\t"
-                                  "Ending\tIN Packs\tOUT Packs\tEnding Packs\tCtn 1\tCtn 2\t"
-                                  "Package\tCode\tRefference\tOriginal\tSeq\tDocument")
+    table.header = QStringLiteral(
+                       "WH Code\tProduct Code\tTrn No\tForm/Source\tDate\tIN\tOUT\t"
+                       "Ending\tIN Packs\tOUT Packs\tEnding Packs\tCtn 1\tCtn 2\t"
+                       "Package\tCode\tRefference\tOriginal\tSeq\tDocument")
                        .split(QLatin1Char('\t'));
     table.figures = {5, 6, 7, 11, 12, 17};
     for (const StockCardRow& r : card.rows)
-        table.rows.push_back({r.warehouse,
-                              r.product,
-                              r.trnNo,
-                              r.beginning ? QString() : StockSourceName(r.source),
-                              r.beginning ? QString() : r.date.toString(Qt::ISODate),
-                              FigureText(r.in),
-                              FigureText(r.out),
-                              FigureText(r.ending),
-                              FormatPack(r.in, r.ctn1, r.ctn2),
-                              FormatPack(r.out, r.ctn1, r.ctn2),
-                              FormatPack(r.ending, r.ctn1, r.ctn2),
-                              r.beginning ? QString() : FigureText(r.ctn1),
-                              r.beginning ? QString() : FigureText(r.ctn2),
-                              r.packages,
-                              r.code,
-                              r.reff,
-                              r.ori,
-                              r.beginning ? QString() : QString::number(r.seq),
-                              r.doc});
+        table.rows.push_back(
+            {r.warehouse, r.product, r.trnNo, r.beginning ? QString() : StockSourceName(r.source),
+             r.beginning ? QString() : r.date.toString(Qt::ISODate), FigureText(r.in),
+             FigureText(r.out), FigureText(r.ending), FormatPack(r.in, r.ctn1, r.ctn2),
+             FormatPack(r.out, r.ctn1, r.ctn2), FormatPack(r.ending, r.ctn1, r.ctn2),
+             r.beginning ? QString() : FigureText(r.ctn1),
+             r.beginning ? QString() : FigureText(r.ctn2), r.packages, r.code, r.reff, r.ori,
+             r.beginning ? QString() : QString::number(r.seq), r.doc});
     table.layout = QStringLiteral("scard.rpt");
     table.report = StockCardReportData(card);
-    table.context = DefaultReportContext(
-        q.byPeriod ? QStringLiteral("Month %1, week %2 of %3").arg(card.week.month).arg(card.week.week).arg(card.week.year)
-                   : q.date.toString(QStringLiteral("dd/MM/yyyy")));
+    table.context =
+        DefaultReportContext(q.byPeriod ? QStringLiteral("Month %1, week %2 of %3")
+                                              .arg(card.week.month)
+                                              .arg(card.week.week)
+                                              .arg(card.week.year)
+                                        : q.date.toString(QStringLiteral("dd/MM/yyyy")));
     return writeTable(parser, table);
 }
 

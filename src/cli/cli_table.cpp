@@ -43,7 +43,9 @@ int writeTable(const QCommandLineParser& parser, const TableOutput& table)
     const QString path = parser.value(QStringLiteral("output"));
     if (format == QLatin1String("pdf")) {
         ReportLayout layout;
-        if (const Outcome o = LoadReportLayout(ReportFolder() + QLatin1Char('/') + table.layout, &layout); !o)
+        if (const Outcome o =
+                LoadReportLayout(ReportFolder() + QLatin1Char('/') + table.layout, &layout);
+            !o)
             return report(o);
         const RenderResult r = WriteReportPdf(path, layout, table.report, table.context);
         for (const QString& w : r.warnings)
@@ -54,8 +56,7 @@ int writeTable(const QCommandLineParser& parser, const TableOutput& table)
         QStandardItemModel model(int(table.rows.size()), int(table.header.size()));
         model.setHorizontalHeaderLabels(table.header);
         for (size_t r = 0; r < table.rows.size(); ++r)
-            for (int c = 0; c < table.rows[r].size(); ++c)
-            {
+            for (int c = 0; c < table.rows[r].size(); ++c) {
                 auto* cell = new QStandardItem(table.rows[r][c]);
                 if (table.figures.contains(c))
                     cell->setTextAlignment(Qt::AlignRight);

@@ -111,12 +111,13 @@ OpnameSaved attempt(const OpnameCount& c, const QString& givenNo, bool* retry)
         // After a delete the count of lines is lower than the highest number.
         sequence = doc.lastSequence + 1;
         if (sequence > kMaxDocumentLines)
-            return {Outcome::refusedWith(QStringLiteral("Opname %1 holds as many lines as it can.")
-                                             .arg(trnNo))};
+            return {Outcome::refusedWith(
+                QStringLiteral("Opname %1 holds as many lines as it can.").arg(trnNo))};
     }
-    auto balance = QueryRows(QStringLiteral("SELECT bal_qty FROM ") + QLatin1String(kTblBalance) +
-                                 QStringLiteral(" WHERE bal_wh_code = ? AND bal_prd_code = ? FOR SHARE"),
-                             {c.warehouse, c.product});
+    auto balance =
+        QueryRows(QStringLiteral("SELECT bal_qty FROM ") + QLatin1String(kTblBalance) +
+                      QStringLiteral(" WHERE bal_wh_code = ? AND bal_prd_code = ? FOR SHARE"),
+                  {c.warehouse, c.product});
     if (!balance)
         return failedSave();
     const double system = balance->next() ? balance->value(0).toDouble() : 0;
@@ -191,24 +192,25 @@ Outcome DeleteOpnameLine(const QString& trnNo, int sequence)
         return Outcome::refusedWith(OpnameClosedText(trnNo));
     if (doc.lines <= 1)
         return Outcome::refusedWith(QStringLiteral("Can't delete when Item only 1!!"));
-    const ExecResult removed =
-        RunSQL(QStringLiteral("DELETE FROM ") + QLatin1String(kTblOpname) +
-                   QStringLiteral(" WHERE trn_no = ? AND trn_seq = ?"),
-               {trnNo, sequence});
+    const ExecResult removed = RunSQL(QStringLiteral("DELETE FROM ") + QLatin1String(kTblOpname) +
+                                          QStringLiteral(" WHERE trn_no = ? AND trn_seq = ?"),
+                                      {trnNo, sequence});
     if (!removed.ok)
         return failed();
     if (removed.rowsAffected == 0)
-        return Outcome::refusedWith(QStringLiteral("Line %1 of %2 is gone already.").arg(sequence).arg(trnNo));
+        return Outcome::refusedWith(
+            QStringLiteral("Line %1 of %2 is gone already.").arg(sequence).arg(trnNo));
     return tx.commit() ? Outcome::done() : failed();
 }
 
 Outcome ReadOpnameDocument(const QString& trnNo, OpnameDocument* doc)
 {
-    auto rs = QueryRows(QStringLiteral("SELECT trn_wh_code, coalesce(trn_reff, ''), "
-                                       "coalesce(trn_ori, ''), status FROM ") +
-                            QLatin1String(kTblOpname) +
-                            QStringLiteral(" WHERE trn_no = ? ORDER BY status DESC, trn_seq LIMIT 1"),
-                        {trnNo});
+    auto rs =
+        QueryRows(QStringLiteral("SELECT trn_wh_code, coalesce(trn_reff, ''), "
+                                 "coalesce(trn_ori, ''), status FROM ") +
+                      QLatin1String(kTblOpname) +
+                      QStringLiteral(" WHERE trn_no = ? ORDER BY status DESC, trn_seq LIMIT 1"),
+                  {trnNo});
     if (!rs)
         return failed();
     if (!rs->next())
@@ -233,7 +235,8 @@ Outcome ReadOpnameLines(const QString& trnNo, std::vector<OpnameLine>* lines)
     while (rs->next())
         lines->push_back({rs->value(0).toInt(), rs->value(1).toString(), rs->value(2).toString(),
                           rs->value(3).toString(), rs->value(4).toDouble(), rs->value(5).toDouble(),
-                          rs->value(6).toDouble(), rs->value(7).toDouble(), rs->value(8).toDouble()});
+                          rs->value(6).toDouble(), rs->value(7).toDouble(),
+                          rs->value(8).toDouble()});
     return Outcome::done();
 }
 
@@ -259,7 +262,8 @@ Outcome ReadOpnameReport(const QDate& from, const QDate& to, std::vector<OpnameR
         rows->push_back({rs->value(0).toString(), rs->value(1).toString(), rs->value(2).toString(),
                          rs->value(3).toDate(), rs->value(4).toString(), rs->value(5).toString(),
                          rs->value(6).toString(), rs->value(7).toDouble(), rs->value(8).toDouble(),
-                         rs->value(9).toDouble(), rs->value(10).toDouble(), rs->value(11).toBool()});
+                         rs->value(9).toDouble(), rs->value(10).toDouble(),
+                         rs->value(11).toBool()});
     return Outcome::done();
 }
 
@@ -274,9 +278,9 @@ QString OpnameVariantText(const OpnameReportRow& row)
 ReportData OpnameReportData(const std::vector<OpnameReportRow>& rows)
 {
     ReportData data;
-    data.fields = {"trn_wh_code",  "trn_no",   "trn_reff",  "trn_date",  "prd_princ_code",
-                   "trn_prd_code", "prd_name", "prd_ctn1",  "prd_ctn2",  "sum_small",
-                   "sum_small_sys", "status"};
+    data.fields = {"trn_wh_code",    "trn_no",       "trn_reff",      "trn_date",
+                   "prd_princ_code", "trn_prd_code", "prd_name",      "prd_ctn1",
+                   "prd_ctn2",       "sum_small",    "sum_small_sys", "status"};
     for (const OpnameReportRow& r : rows)
         data.rows.push_back({r.warehouse, r.trnNo, r.reff, r.date, r.principal, r.product, r.name,
                              r.ctn1, r.ctn2, r.counted, r.system, r.closed});

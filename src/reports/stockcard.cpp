@@ -10,9 +10,9 @@ namespace tovak {
 ReportData StockCardReportData(const StockCard& card)
 {
     ReportData data;
-    data.fields = {"trn_wh_code", "trn_no",    "trn_source", "trn_date", "trn_in",
-                   "trn_out",     "trn_ending", "trn_pack",   "trn_code", "trn_reff",
-                   "trn_ori",     "trn_seq",   "trn_doc_code", "trn_prd_code", "prd_name"};
+    data.fields = {"trn_wh_code", "trn_no",     "trn_source",   "trn_date",     "trn_in",
+                   "trn_out",     "trn_ending", "trn_pack",     "trn_code",     "trn_reff",
+                   "trn_ori",     "trn_seq",    "trn_doc_code", "trn_prd_code", "prd_name"};
     for (const StockCardRow& r : card.rows)
         data.rows.push_back(
             {r.warehouse, r.trnNo, r.beginning ? QString() : StockSourceName(r.source),
@@ -26,9 +26,9 @@ ReportData StockCardReportData(const StockCard& card)
 
 QString StockSourceName(int code)
 {
-    static const QStringList names{
-        QStringLiteral("Principal"), QStringLiteral("Customer"), QStringLiteral("Other"),
-        QStringLiteral("Internal"),  QStringLiteral("Write Off"), QStringLiteral("Sample")};
+    static const QStringList names{QStringLiteral("Principal"), QStringLiteral("Customer"),
+                                   QStringLiteral("Other"),     QStringLiteral("Internal"),
+                                   QStringLiteral("Write Off"), QStringLiteral("Sample")};
     if (code == 10)
         return QStringLiteral("Sales");
     return names.value(code);
@@ -48,10 +48,11 @@ StockCard ReadStockCard(const StockCardQuery& q)
     // The card's week, the system's week and whether the card's week has its snapshot, in
     // one round trip; the separate look-ups below only word what is missing.
     auto found = QueryRows(
-        QStringLiteral("SELECT c.localperiodyear, c.localperiodmonth, c.localperiodweek, c.startdate, "
-                       "c.enddate, (SELECT k.startdate FROM setting_system x JOIN setting_calendar k "
-                       "ON x.sys_date BETWEEN k.startdate AND k.enddate WHERE x.sys_auth = 'P' LIMIT "
-                       "1), EXISTS (SELECT 1 FROM ") +
+        QStringLiteral(
+            "SELECT c.localperiodyear, c.localperiodmonth, c.localperiodweek, c.startdate, "
+            "c.enddate, (SELECT k.startdate FROM setting_system x JOIN setting_calendar k "
+            "ON x.sys_date BETWEEN k.startdate AND k.enddate WHERE x.sys_auth = 'P' LIMIT "
+            "1), EXISTS (SELECT 1 FROM ") +
             QLatin1String(kTblYearBalance) +
             QStringLiteral(" s WHERE s.bal_year = c.localperiodyear AND s.bal_month = "
                            "c.localperiodmonth AND s.bal_week = c.localperiodweek) FROM "
@@ -63,10 +64,12 @@ StockCard ReadStockCard(const StockCardQuery& q)
     if (!found)
         return failed();
     if (!found->next() || found->value(5).isNull()) {
-        const PeriodOfDate week = q.byPeriod ? PeriodOfWeek(q.year, q.month, q.week) : PeriodOf(q.date);
+        const PeriodOfDate week =
+            q.byPeriod ? PeriodOfWeek(q.year, q.month, q.week) : PeriodOf(q.date);
         if (!week)
             return stop(week.outcome);
-        auto sys = QueryRows(QStringLiteral("SELECT sys_date FROM setting_system WHERE sys_auth='P'"));
+        auto sys =
+            QueryRows(QStringLiteral("SELECT sys_date FROM setting_system WHERE sys_auth='P'"));
         if (!sys)
             return failed();
         if (!sys->next())
@@ -94,7 +97,8 @@ StockCard ReadStockCard(const StockCardQuery& q)
             "coalesce(p.prd_ctn2, 0), coalesce(p.prd_pack1, '') || ' / ' || "
             "coalesce(p.prd_pack2, '') || ' / ' || coalesce(p.prd_pack3, ''), o.card FROM (") +
             opening.sql +
-            QStringLiteral(") o JOIN mst_product p ON p.prd_code = o.prd ORDER BY o.prd COLLATE \"C\""),
+            QStringLiteral(
+                ") o JOIN mst_product p ON p.prd_code = o.prd ORDER BY o.prd COLLATE \"C\""),
         opening.values);
     if (!openings)
         return failed();

@@ -1,10 +1,10 @@
 #include <QComboBox>
+#include <QGroupBox>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QProcess>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTableView>
 #include <QtTest>
@@ -19,8 +19,8 @@
 #include "support/guitest.h"
 #include "support/recordingmessages.h"
 #include "support/tempapphome.h"
-#include "support/tovakctl.h"
 #include "support/testdatabase.h"
+#include "support/tovakctl.h"
 
 using namespace tovak;
 using namespace tovak::test;
@@ -30,8 +30,12 @@ namespace {
 OpnameCount count(const QString& product, double qty, int level = 3,
                   const QString& warehouse = QStringLiteral("GD01"))
 {
-    return {.warehouse = warehouse, .reff = QStringLiteral("R1"), .ori = QStringLiteral("X1"),
-            .product = product, .packageLevel = level, .qty = qty};
+    return {.warehouse = warehouse,
+            .reff = QStringLiteral("R1"),
+            .ori = QStringLiteral("X1"),
+            .product = product,
+            .packageLevel = level,
+            .qty = qty};
 }
 
 // The lines of an opname as "seq:product:small:system".
@@ -42,14 +46,19 @@ QStringList linesOf(const QString& trnNo)
         return {QStringLiteral("read failed")};
     QStringList out;
     for (const OpnameLine& l : lines)
-        out << QStringLiteral("%1:%2:%3:%4").arg(l.sequence).arg(l.product).arg(l.small).arg(l.smallSys);
+        out << QStringLiteral("%1:%2:%3:%4")
+                   .arg(l.sequence)
+                   .arg(l.product)
+                   .arg(l.small)
+                   .arg(l.smallSys);
     return out;
 }
 
 bool setBalance(const QString& product, double qty)
 {
-    return RunSQL(QStringLiteral("INSERT INTO \"AA01a\" VALUES ('GD01', ?, ?) ON CONFLICT "
-                                 "(bal_wh_code, bal_prd_code) DO UPDATE SET bal_qty = excluded.bal_qty"),
+    return RunSQL(QStringLiteral(
+                      "INSERT INTO \"AA01a\" VALUES ('GD01', ?, ?) ON CONFLICT "
+                      "(bal_wh_code, bal_prd_code) DO UPDATE SET bal_qty = excluded.bal_qty"),
                   {product, qty})
         .ok;
 }
@@ -118,10 +127,11 @@ void tst_Opname::counts()
     // An empty shelf is a count, and a product without a balance row has 0 on the system.
     const OpnameSaved empty = SaveOpnameCount(count(QStringLiteral("P2"), 0), first.trnNo);
     QVERIFY2(empty.outcome, qPrintable(empty.outcome.message));
-    QCOMPARE(linesOf(first.trnNo),
-             (QStringList{"1:P1:24:28", "2:P1:4:28", "3:P2:0:0"}));
+    QCOMPARE(linesOf(first.trnNo), (QStringList{"1:P1:24:28", "2:P1:4:28", "3:P2:0:0"}));
     QCOMPARE(Scalar(QStringLiteral("SELECT count(*) FROM \"AA02c\"")).toInt(), 0);
-    QCOMPARE(Scalar(QStringLiteral("SELECT bal_qty FROM \"AA01a\" WHERE bal_prd_code='P1'")).toDouble(), 28.0);
+    QCOMPARE(
+        Scalar(QStringLiteral("SELECT bal_qty FROM \"AA01a\" WHERE bal_prd_code='P1'")).toDouble(),
+        28.0);
     // The next opname takes the next number.
     const OpnameSaved second = SaveOpnameCount(count(QStringLiteral("P2"), 1), {});
     QVERIFY(second.outcome);
@@ -136,15 +146,22 @@ void tst_Opname::refusals_data()
     QTest::addColumn<int>("level");
     QTest::addColumn<double>("qty");
     QTest::addColumn<QString>("message");
-    QTest::newRow("unknown warehouse") << "GD99" << "P1" << 3 << 1.0 << "GD99 code not verified!!";
-    QTest::newRow("a vehicle") << "MB01" << "P1" << 3 << 1.0 << "MB01 code not verified!!";
-    QTest::newRow("unknown product") << "GD01" << "PX" << 3 << 1.0 << "Product Code not found!";
+    QTest::newRow("unknown warehouse") << "GD99"
+                                       << "P1" << 3 << 1.0 << "GD99 code not verified!!";
+    QTest::newRow("a vehicle") << "MB01"
+                               << "P1" << 3 << 1.0 << "MB01 code not verified!!";
+    QTest::newRow("unknown product") << "GD01"
+                                     << "PX" << 3 << 1.0 << "Product Code not found!";
     QTest::newRow("package without content")
-        << "GD01" << "P0" << 1 << 1.0
+        << "GD01"
+        << "P0" << 1 << 1.0
         << "The product P0 has no content above 0 for the package CTN; set its contents in the "
            "product master first.";
-    QTest::newRow("negative") << "GD01" << "P1" << 3 << -1.0 << "The count must be a whole number, 0 or more.";
-    QTest::newRow("fraction") << "GD01" << "P1" << 3 << 1.5 << "The count must be a whole number, 0 or more.";
+    QTest::newRow("negative") << "GD01"
+                              << "P1" << 3 << -1.0
+                              << "The count must be a whole number, 0 or more.";
+    QTest::newRow("fraction") << "GD01"
+                              << "P1" << 3 << 1.5 << "The count must be a whole number, 0 or more.";
 }
 
 void tst_Opname::refusals()
@@ -195,7 +212,8 @@ void tst_Opname::closedStaysClosed()
 {
     const OpnameSaved first = SaveOpnameCount(count(QStringLiteral("P1"), 1), {});
     QVERIFY(SaveOpnameCount(count(QStringLiteral("P2"), 1), first.trnNo).outcome);
-    QVERIFY(RunSQL(QStringLiteral("UPDATE \"AA02d\" SET status=true WHERE trn_no=?"), {first.trnNo}).ok);
+    QVERIFY(RunSQL(QStringLiteral("UPDATE \"AA02d\" SET status=true WHERE trn_no=?"), {first.trnNo})
+                .ok);
     OpnameDocument doc;
     QVERIFY(ReadOpnameDocument(first.trnNo, &doc));
     QVERIFY(doc.closed);
@@ -217,7 +235,8 @@ void tst_Opname::failedBalanceReadSavesNothing()
 {
     // Another computer holds the balance table renamed: the read fails, and the save must
     // neither store a system quantity of 0 nor claim a number.
-    const QVariant counter = Scalar(QStringLiteral("SELECT seq_number FROM setting_number WHERE code=111"));
+    const QVariant counter =
+        Scalar(QStringLiteral("SELECT seq_number FROM setting_number WHERE code=111"));
     const int before = Scalar(QStringLiteral("SELECT count(*) FROM \"AA02d\"")).toInt();
     OtherComputer other(*m_db);
     QVERIFY(other.exec(QStringLiteral("ALTER TABLE \"AA01a\" RENAME TO balance_away")));
@@ -227,7 +246,8 @@ void tst_Opname::failedBalanceReadSavesNothing()
     QVERIFY(!saved.outcome.refused);
     QVERIFY(!saved.outcome.message.isEmpty());
     QCOMPARE(Scalar(QStringLiteral("SELECT count(*) FROM \"AA02d\"")).toInt(), before);
-    QCOMPARE(Scalar(QStringLiteral("SELECT seq_number FROM setting_number WHERE code=111")), counter);
+    QCOMPARE(Scalar(QStringLiteral("SELECT seq_number FROM setting_number WHERE code=111")),
+             counter);
 }
 
 void tst_Opname::secondComputerOnTheSameOpname()
@@ -238,14 +258,17 @@ void tst_Opname::secondComputerOnTheSameOpname()
     QVERIFY(first.outcome);
     OtherComputer other(*m_db);
     QVERIFY(other.exec(QStringLiteral("BEGIN")));
-    QVERIFY(other.exec(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext('opname ") + first.trnNo +
-                       QStringLiteral("'))")));
+    QVERIFY(other.exec(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext('opname ") +
+                       first.trnNo + QStringLiteral("'))")));
     QVERIFY(other.exec(QStringLiteral("INSERT INTO \"AA02d\" (trn_wh_code, trn_no, trn_date, "
                                       "trn_prd_code, trn_seq) VALUES ('GD01', '") +
                        first.trnNo + QStringLiteral("', current_date, 'P2', 2)")));
     OpnameSaved raced;
     QVERIFY(RaceAgainst(
-        [&] { return bool((raced = SaveOpnameCount(count(QStringLiteral("P2"), 5), first.trnNo)).outcome); },
+        [&] {
+            return bool(
+                (raced = SaveOpnameCount(count(QStringLiteral("P2"), 5), first.trnNo)).outcome);
+        },
         [&] { QVERIFY(other.exec(QStringLiteral("COMMIT"))); }));
     QCOMPARE(raced.sequence, 3);
 }
@@ -260,7 +283,9 @@ void tst_Opname::report()
     QVERIFY(first.outcome);
     QVERIFY(SaveOpnameCount(count(QStringLiteral("P1"), 1, 2), first.trnNo).outcome);
     QVERIFY(SaveOpnameCount(count(QStringLiteral("P2"), 0), first.trnNo).outcome);
-    QVERIFY(RunSQL(QStringLiteral("UPDATE \"AA02d\" SET trn_date=? WHERE trn_seq=1"), {today.addDays(-1)}).ok);
+    QVERIFY(RunSQL(QStringLiteral("UPDATE \"AA02d\" SET trn_date=? WHERE trn_seq=1"),
+                   {today.addDays(-1)})
+                .ok);
     std::vector<OpnameReportRow> rows;
     QVERIFY(ReadOpnameReport(today.addDays(-7), today, &rows));
     QCOMPARE(rows.size(), size_t(2));
@@ -284,9 +309,12 @@ void tst_Opname::updateStockSystem()
     const OpnameSaved open = SaveOpnameCount(count(QStringLiteral("P1"), 1), {});
     QVERIFY(SaveOpnameCount(count(QStringLiteral("P2"), 1), open.trnNo).outcome);
     const OpnameSaved closed = SaveOpnameCount(count(QStringLiteral("P1"), 1), {});
-    QVERIFY(RunSQL(QStringLiteral("UPDATE \"AA02d\" SET status=true WHERE trn_no=?"), {closed.trnNo}).ok);
+    QVERIFY(
+        RunSQL(QStringLiteral("UPDATE \"AA02d\" SET status=true WHERE trn_no=?"), {closed.trnNo})
+            .ok);
     // P1's balance moves to 12; P2 has a system figure but no balance row.
-    QVERIFY(RunSQL(QStringLiteral("UPDATE \"AA02d\" SET trn_small_sys=99 WHERE trn_prd_code='P2'")).ok);
+    QVERIFY(
+        RunSQL(QStringLiteral("UPDATE \"AA02d\" SET trn_small_sys=99 WHERE trn_prd_code='P2'")).ok);
     QVERIFY(setBalance(QStringLiteral("P1"), 12));
     int updated = 0;
     QVERIFY(UpdateOpnameSystemStock(QDate::currentDate(), QDate::currentDate(), &updated));
@@ -388,8 +416,9 @@ void tst_Opname::command()
     // Left by the screens: one closed opname of GD01, P2 counted 3 cartons against none.
     const QStringList conn = ConnectionArgs(m_db->params());
     const QString today = QDate::currentDate().toString(Qt::ISODate);
-    const QStringList list{QStringLiteral("opname"), QStringLiteral("list"), QStringLiteral("--from"),
-                           today, QStringLiteral("--to"), today};
+    const QStringList list{QStringLiteral("opname"), QStringLiteral("list"),
+                           QStringLiteral("--from"), today,
+                           QStringLiteral("--to"),   today};
     CtlRun r = RunTovakctl(list + conn);
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
     const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -397,7 +426,7 @@ void tst_Opname::command()
     QVERIFY(lines[0].startsWith(QLatin1String("Warehouse\tTrn No\tReff NO\tDate\t")));
     const QStringList cells = lines[1].split(QLatin1Char('\t'));
     QCOMPARE(cells.mid(5, 9), (QStringList{"P2", "KOPI", "72", "0", "-72", "3 / 0 / 0", "0 / 0 / 0",
-                                            " - 3 / 0 / 0", "Closed"}));
+                                           " - 3 / 0 / 0", "Closed"}));
 
     // The same as a workbook and as the printed report, read back by other programs.
     QTemporaryDir dir;
@@ -405,11 +434,13 @@ void tst_Opname::command()
     r = RunTovakctl(list + QStringList{"--format", "xlsx", "--output", book} + conn);
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
     QProcess py;
-    py.start(QStringLiteral("/usr/bin/python3"),
-             {QStringLiteral("-c"),
-              QStringLiteral("import json,sys,openpyxl\nws=openpyxl.load_workbook(sys.argv[1]).active\n"
-                             "print(json.dumps([[c.value for c in r] for r in ws.iter_rows(values_only=False)], default=str))"),
-              book});
+    py.start(
+        QStringLiteral("/usr/bin/python3"),
+        {QStringLiteral("-c"),
+         QStringLiteral("import json,sys,openpyxl\nws=openpyxl.load_workbook(sys.argv[1]).active\n"
+                        "print(json.dumps([[c.value for c in r] for r in "
+                        "ws.iter_rows(values_only=False)], default=str))"),
+         book});
     QVERIFY(py.waitForFinished(30000));
     const QJsonArray sheet = QJsonDocument::fromJson(py.readAllStandardOutput()).array();
     QCOMPARE(sheet.size(), 2);
@@ -422,7 +453,8 @@ void tst_Opname::command()
     text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     QVERIFY(text.waitForFinished(30000));
     const QString printed = QString::fromUtf8(text.readAllStandardOutput());
-    QVERIFY2(printed.contains(QLatin1String("Stock Opname Report")) && printed.contains(QLatin1String("Closed")) &&
+    QVERIFY2(printed.contains(QLatin1String("Stock Opname Report")) &&
+                 printed.contains(QLatin1String("Closed")) &&
                  printed.contains(QLatin1String("3 / 0 / 0")),
              qPrintable(printed));
 

@@ -73,15 +73,16 @@ void tst_StockCard::initTestCase()
         "INSERT INTO \"AA02c\" (trn_wh_code, trn_no, trn_type, trn_source, trn_date, trn_code, "
         "trn_doc_code, trn_seq, trn_prd_code, trn_qty, trn_pack, trn_small, trn_year, trn_month, "
         "trn_week) VALUES ('GD01', ?, ?, ?, ?, 'PR1', ?, 1, ?, ?, 'PCS', ?, ?, ?, ?)");
-    QVERIFY(RunScript(QStringLiteral(
-                          "INSERT INTO mst_product (prd_code, prd_name, prd_pack1, prd_pack2, "
-                          "prd_pack3, prd_ctn1, prd_ctn2) VALUES ('P1', 'TEH', 'CTN', 'BOX', 'PCS', "
-                          "2, 12), ('P2', 'KOPI', 'CTN', 'BOX', 'PCS', 2, 12), ('P3', 'SUSU', 'CTN', "
-                          "'BOX', 'PCS', 2, 12);"
-                          "INSERT INTO \"AA01a\" VALUES ('GD01', 'P1', 48), ('GD01', 'P2', 50);"
-                          "INSERT INTO mst_warehouse (wh_code, wh_name, wh_tipe) VALUES ('GD01', "
-                          "'MAIN', true);"))
-                .ok);
+    QVERIFY(
+        RunScript(QStringLiteral(
+                      "INSERT INTO mst_product (prd_code, prd_name, prd_pack1, prd_pack2, "
+                      "prd_pack3, prd_ctn1, prd_ctn2) VALUES ('P1', 'TEH', 'CTN', 'BOX', 'PCS', "
+                      "2, 12), ('P2', 'KOPI', 'CTN', 'BOX', 'PCS', 2, 12), ('P3', 'SUSU', 'CTN', "
+                      "'BOX', 'PCS', 2, 12);"
+                      "INSERT INTO \"AA01a\" VALUES ('GD01', 'P1', 48), ('GD01', 'P2', 50);"
+                      "INSERT INTO mst_warehouse (wh_code, wh_name, wh_tipe) VALUES ('GD01', "
+                      "'MAIN', true);"))
+            .ok);
     const QVariantList key{m_week.year, m_week.month, m_week.week};
     for (const auto& [prd, qty] : {std::pair{"P1", 25}, std::pair{"P2", 50}})
         QVERIFY(RunSQL(QStringLiteral("INSERT INTO \"AA03a\" VALUES (?, ?, ?, 'GD01', ?, ?)"),
@@ -90,9 +91,16 @@ void tst_StockCard::initTestCase()
     QVERIFY(RunSQL(QStringLiteral("INSERT INTO \"AA03a\" VALUES (?, ?, ?, 'GD01', 'P2', 999)"),
                    {m_week.year - 1, m_week.month, m_week.week})
                 .ok);
-    QVERIFY(RunSQL(move, QVariantList{"PDR/D01/26/0000001", "IN", 0, m_week.start, "PDR", "P1", 30, 30} + key).ok);
-    QVERIFY(RunSQL(move, QVariantList{"PRN/D01/26/0000001", "OUT", 0, third, "PRN", "P1", 7, -7} + key).ok);
-    QVERIFY(RunSQL(move, QVariantList{"PDR/D01/26/0000002", "IN", 0, third, "PDR", "P3", 5, 5} + key).ok);
+    QVERIFY(
+        RunSQL(move,
+               QVariantList{"PDR/D01/26/0000001", "IN", 0, m_week.start, "PDR", "P1", 30, 30} + key)
+            .ok);
+    QVERIFY(
+        RunSQL(move, QVariantList{"PRN/D01/26/0000001", "OUT", 0, third, "PRN", "P1", 7, -7} + key)
+            .ok);
+    QVERIFY(
+        RunSQL(move, QVariantList{"PDR/D01/26/0000002", "IN", 0, third, "PDR", "P3", 5, 5} + key)
+            .ok);
 }
 
 void tst_StockCard::cleanupTestCase()
@@ -105,23 +113,26 @@ void tst_StockCard::cards_data()
     QTest::addColumn<int>("day");  // days after the week's first; -1: the whole week
     QTest::addColumn<QString>("product");
     QTest::addColumn<QStringList>("rows");
-    QTest::newRow("the week's first day") << 0 << "P1"
+    QTest::newRow("the week's first day")
+        << 0 << "P1"
         << QStringList{"P1:Beginning:0 / 0 / 0:0 / 0 / 0:1 / 0 / 1",
                        "P1:PDR/D01/26/0000001:1 / 0 / 6:0 / 0 / 0:2 / 0 / 7"};
-    QTest::newRow("a later day folds the days before into the opening") << 2 << "P1"
+    QTest::newRow("a later day folds the days before into the opening")
+        << 2 << "P1"
         << QStringList{"P1:Beginning:0 / 0 / 0:0 / 0 / 0:2 / 0 / 7",
                        "P1:PRN/D01/26/0000001:0 / 0 / 0:0 / 0 / 7:2 / 0 / 0"};
-    QTest::newRow("the whole week") << -1 << "P1"
+    QTest::newRow("the whole week")
+        << -1 << "P1"
         << QStringList{"P1:Beginning:0 / 0 / 0:0 / 0 / 0:1 / 0 / 1",
                        "P1:PDR/D01/26/0000001:1 / 0 / 6:0 / 0 / 0:2 / 0 / 7",
                        "P1:PRN/D01/26/0000001:0 / 0 / 0:0 / 0 / 7:2 / 0 / 0"};
     // A balance and no movement: its Beginning alone, this year's snapshot, not last year's.
     QTest::newRow("no movement") << -1 << "P2"
-        << QStringList{"P2:Beginning:0 / 0 / 0:0 / 0 / 0:2 / 0 / 2"};
+                                 << QStringList{"P2:Beginning:0 / 0 / 0:0 / 0 / 0:2 / 0 / 2"};
     // Every product with a balance row, in code order; P3 has none here and no card.
     QTest::newRow("all products") << 1 << ""
-        << QStringList{"P1:Beginning:0 / 0 / 0:0 / 0 / 0:2 / 0 / 7",
-                       "P2:Beginning:0 / 0 / 0:0 / 0 / 0:2 / 0 / 2"};
+                                  << QStringList{"P1:Beginning:0 / 0 / 0:0 / 0 / 0:2 / 0 / 7",
+                                                 "P2:Beginning:0 / 0 / 0:0 / 0 / 0:2 / 0 / 2"};
 }
 
 void tst_StockCard::cards()
@@ -156,7 +167,8 @@ void tst_StockCard::endingsAreTheBalances()
     QHash<QString, double> ending;
     for (const StockCardRow& r : card.rows)
         ending[r.product] = r.ending;
-    auto rs = QueryRows(QStringLiteral("SELECT bal_prd_code, bal_qty FROM \"AA01a\" WHERE bal_wh_code='GD01'"));
+    auto rs = QueryRows(
+        QStringLiteral("SELECT bal_prd_code, bal_qty FROM \"AA01a\" WHERE bal_wh_code='GD01'"));
     QVERIFY(rs);
     while (rs->next())
         QCOMPARE(ending.value(rs->value(0).toString(), -1), rs->value(1).toDouble());
@@ -178,26 +190,29 @@ void tst_StockCard::yearEndWeek()
     QCOMPARE(week->start, QDate(2026, 12, 28));
     QCOMPARE(week->year, 2026);
     QCOMPARE(QDate(2027, 1, 1).weekNumber(), 53);
-    QVERIFY(RunScript(QStringLiteral(
-                          "INSERT INTO mst_product (prd_code, prd_name, prd_pack1, prd_pack2, "
-                          "prd_pack3, prd_ctn1, prd_ctn2) VALUES ('P1', 'TEH', 'CTN', 'BOX', 'PCS', "
-                          "1, 1);"
-                          "INSERT INTO mst_warehouse (wh_code, wh_name, wh_tipe) VALUES ('GD01', "
-                          "'MAIN', true);"
-                          "INSERT INTO \"AA01a\" VALUES ('GD01', 'P1', 105);"
-                          "UPDATE setting_system SET sys_date='2027-01-02';"))
-                .ok);
-    for (const auto& [year, qty] : {std::pair{2026, 100}, std::pair{2025, 999}, std::pair{2027, 999}})
+    QVERIFY(
+        RunScript(QStringLiteral(
+                      "INSERT INTO mst_product (prd_code, prd_name, prd_pack1, prd_pack2, "
+                      "prd_pack3, prd_ctn1, prd_ctn2) VALUES ('P1', 'TEH', 'CTN', 'BOX', 'PCS', "
+                      "1, 1);"
+                      "INSERT INTO mst_warehouse (wh_code, wh_name, wh_tipe) VALUES ('GD01', "
+                      "'MAIN', true);"
+                      "INSERT INTO \"AA01a\" VALUES ('GD01', 'P1', 105);"
+                      "UPDATE setting_system SET sys_date='2027-01-02';"))
+            .ok);
+    for (const auto& [year, qty] :
+         {std::pair{2026, 100}, std::pair{2025, 999}, std::pair{2027, 999}})
         QVERIFY(RunSQL(QStringLiteral("INSERT INTO \"AA03a\" VALUES (?, ?, ?, 'GD01', 'P1', ?)"),
                        {year, week->month, week->week, qty})
                     .ok);
-    QVERIFY(RunSQL(QStringLiteral(
-                       "INSERT INTO \"AA02c\" (trn_wh_code, trn_no, trn_type, trn_source, trn_date, "
-                       "trn_doc_code, trn_seq, trn_prd_code, trn_qty, trn_pack, trn_small, trn_year, "
-                       "trn_month, trn_week) VALUES ('GD01', 'PDR/D01/26/0000009', 'IN', 0, "
-                       "'2027-01-01', 'PDR', 1, 'P1', 5, 'PCS', 5, ?, ?, ?)"),
-                   {week->year, week->month, week->week})
-                .ok);
+    QVERIFY(
+        RunSQL(QStringLiteral(
+                   "INSERT INTO \"AA02c\" (trn_wh_code, trn_no, trn_type, trn_source, trn_date, "
+                   "trn_doc_code, trn_seq, trn_prd_code, trn_qty, trn_pack, trn_small, trn_year, "
+                   "trn_month, trn_week) VALUES ('GD01', 'PDR/D01/26/0000009', 'IN', 0, "
+                   "'2027-01-01', 'PDR', 1, 'P1', 5, 'PCS', 5, ?, ?, ?)"),
+               {week->year, week->month, week->week})
+            .ok);
     auto endings = [](const StockCardQuery& q) {
         const StockCard card = ReadStockCard(q);
         QStringList out;
@@ -213,8 +228,11 @@ void tst_StockCard::yearEndWeek()
     QCOMPARE(endings(q), (QStringList{"Beginning:100", "PDR/D01/26/0000009:105"}));
     q.date = QDate(2027, 1, 2);
     QCOMPARE(endings(q), QStringList{"Beginning:105"});
-    const StockCardQuery byPeriod{.warehouse = QStringLiteral("GD01"), .byPeriod = true,
-                                  .year = 2026, .month = week->month, .week = week->week};
+    const StockCardQuery byPeriod{.warehouse = QStringLiteral("GD01"),
+                                  .byPeriod = true,
+                                  .year = 2026,
+                                  .month = week->month,
+                                  .week = week->week};
     QCOMPARE(endings(byPeriod), (QStringList{"Beginning:100", "PDR/D01/26/0000009:105"}));
     // The stock check agrees with the card on the system date.
     QList<StockDifference> differences;
@@ -228,8 +246,8 @@ void tst_StockCard::refusals_data()
     QTest::addColumn<QDate>("date");
     QTest::addColumn<QString>("message");
     QTest::newRow("no warehouse") << "" << QDate::currentDate() << "Choose a warehouse first.";
-    QTest::newRow("outside the calendar") << "GD01" << QDate(1990, 1, 1)
-                                          << "Date not found at Calendar Operational";
+    QTest::newRow("outside the calendar")
+        << "GD01" << QDate(1990, 1, 1) << "Date not found at Calendar Operational";
     QTest::newRow("a week after the system's")
         << "GD01" << QDate::currentDate().addDays(21)
         << "Date is over an range active Calendar Operational";
@@ -252,20 +270,25 @@ void tst_StockCard::refusals()
 void tst_StockCard::command()
 {
     const QStringList conn = ConnectionArgs(m_db->params());
-    const QStringList base{QStringLiteral("stock-card"), QStringLiteral("--wh"), QStringLiteral("GD01")};
-    CtlRun r = RunTovakctl(base + QStringList{QStringLiteral("--product"), QStringLiteral("P1"),
-                                              QStringLiteral("--period"),
-                                              QStringLiteral("%1/%2/%3").arg(m_week.year).arg(m_week.month).arg(m_week.week)} +
-                           conn);
+    const QStringList base{QStringLiteral("stock-card"), QStringLiteral("--wh"),
+                           QStringLiteral("GD01")};
+    CtlRun r = RunTovakctl(
+        base +
+        QStringList{
+            QStringLiteral("--product"), QStringLiteral("P1"), QStringLiteral("--period"),
+            QStringLiteral("%1/%2/%3").arg(m_week.year).arg(m_week.month).arg(m_week.week)} +
+        conn);
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
     const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 4);
     QVERIFY(lines[0].startsWith(QStringLiteral("WH Code\tProduct Code\tTrn No\t")));
     QCOMPARE(lines[3].section(QLatin1Char('\t'), 2, 10),
-             QStringLiteral("PRN/D01/26/0000001\tPrincipal\t%1\t0\t7\t48\t0 / 0 / 0\t0 / 0 / 7\t2 / 0 / 0")
+             QStringLiteral(
+                 "PRN/D01/26/0000001\tPrincipal\t%1\t0\t7\t48\t0 / 0 / 0\t0 / 0 / 7\t2 / 0 / 0")
                  .arg(m_week.start.addDays(2).toString(Qt::ISODate)));
-    r = RunTovakctl(base + QStringList{QStringLiteral("--all"), QStringLiteral("--date"),
-                                       QStringLiteral("1990-01-01")} +
+    r = RunTovakctl(base +
+                    QStringList{QStringLiteral("--all"), QStringLiteral("--date"),
+                                QStringLiteral("1990-01-01")} +
                     conn);
     QCOMPARE(r.exitCode, 3);
     QVERIFY(r.err.contains(QStringLiteral("Date not found at Calendar Operational")));
@@ -273,14 +296,18 @@ void tst_StockCard::command()
     // The printed card: the layout's figures as the screen's preview prints them.
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("card.pdf"));
-    r = RunTovakctl(base + QStringList{"--product", "P1", "--date", m_week.start.addDays(2).toString(Qt::ISODate),
-                                       "--format", "pdf", "--output", pdf} + conn);
+    r = RunTovakctl(base +
+                    QStringList{"--product", "P1", "--date",
+                                m_week.start.addDays(2).toString(Qt::ISODate), "--format", "pdf",
+                                "--output", pdf} +
+                    conn);
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
     QProcess text;
     text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     QVERIFY(text.waitForFinished(30000));
     const QString printed = QString::fromUtf8(text.readAllStandardOutput());
-    QVERIFY2(printed.contains(QLatin1String("PRN/D01/26/0000001")) && printed.contains(QLatin1String("2 / 0 / 0")),
+    QVERIFY2(printed.contains(QLatin1String("PRN/D01/26/0000001")) &&
+                 printed.contains(QLatin1String("2 / 0 / 0")),
              qPrintable(printed));
     QCOMPARE(RunTovakctl({QStringLiteral("stock-card"), QStringLiteral("--help")}).exitCode, 0);
 }
@@ -342,7 +369,8 @@ void tst_StockCard::screen()
     child<QDateEdit>(&card, "dtPeriod")->setDate(m_week.start.addDays(21));
     msgs.clear();
     child<QPushButton>(&card, "PushButton1")->click();
-    QCOMPARE(msgs.texts().last(), QStringLiteral("Date is over an range active Calendar Operational"));
+    QCOMPARE(msgs.texts().last(),
+             QStringLiteral("Date is over an range active Calendar Operational"));
     QCOMPARE(grid->rowCount(), 0);
 }
 

@@ -1,6 +1,7 @@
 #include "inputhelpers.h"
 
 #include <QAbstractSpinBox>
+#include <QBoxLayout>
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
@@ -12,6 +13,7 @@
 #include <QMdiSubWindow>
 #include <QPalette>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTableView>
 #include <QTimer>
 #include <QValidator>
@@ -297,6 +299,40 @@ bool FillCodeList(QComboBox* list, const QString& sql)
                       rows->value(0).toString());
     list->setCurrentIndex(-1);
     return list->count() > 0;
+}
+
+QLineEdit* NamedBox(QWidget* parent, const char* name, int maxLength, int width)
+{
+    auto* b = new QLineEdit(parent);
+    b->setObjectName(QLatin1String(name));
+    b->setMaxLength(maxLength);
+    if (width > 0)
+        b->setFixedWidth(width);
+    return b;
+}
+
+QLabel* NamedCaption(QWidget* parent, const char* name)
+{
+    auto* l = new QLabel(parent);
+    l->setObjectName(QLatin1String(name));
+    l->setStyleSheet(QStringLiteral("color: #1f3f6f;"));
+    return l;
+}
+
+QPushButton* AddButton(QWidget* parent, QBoxLayout* layout, const char* name, const QString& text)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(QLatin1String(name));
+    layout->addWidget(b);
+    return b;
+}
+
+void ShowOutcome(const Outcome& o, const QString& refusedTitle)
+{
+    if (o.refused)
+        messages().show(refusedTitle, o.message, MsgIcon::Information);
+    else
+        messages().show(kTitleError, o.message, MsgIcon::Critical);
 }
 
 void CloseScreen(QWidget* screen)

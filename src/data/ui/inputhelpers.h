@@ -5,7 +5,13 @@
 
 #include <functional>
 
+#include "data/outcome.h"
+#include "shared/messages.h"
+
+class QBoxLayout;
 class QComboBox;
+class QLabel;
+class QPushButton;
 class QLineEdit;
 class QTableView;
 
@@ -54,6 +60,16 @@ bool FillCodeList(QComboBox* list, const QString& sql);
 // The warehouse lists of counts and stock cards: the buildings, not the vehicles.
 inline const QString kBuildingsSql = QStringLiteral(
     "Select wh_code, wh_name from mst_warehouse where wh_tipe=true Order by wh_code");
+
+// The pieces screens are built of, named for their tests: an edit box taking at most
+// maxLength characters (and a fixed width when given), a caption in the screens' blue, a
+// button added to a layout.
+QLineEdit* NamedBox(QWidget* parent, const char* name, int maxLength, int width = 0);
+QLabel* NamedCaption(QWidget* parent, const char* name);
+QPushButton* AddButton(QWidget* parent, QBoxLayout* layout, const char* name, const QString& text);
+
+// A refusal in an information box under the title given, or a failure's text under "Error!!".
+void ShowOutcome(const Outcome& o, const QString& refusedTitle = kTitleInfo);
 
 // Closes a screen: its frame inside the main window, or the window itself.
 void CloseScreen(QWidget* screen);

@@ -29,34 +29,6 @@
 
 namespace tovak {
 
-namespace {
-
-QLineEdit* box(QWidget* parent, const char* name, int maxLength)
-{
-    auto* b = new QLineEdit(parent);
-    b->setObjectName(QLatin1String(name));
-    b->setMaxLength(maxLength);
-    return b;
-}
-
-QLabel* caption(QWidget* parent, const char* name)
-{
-    auto* l = new QLabel(parent);
-    l->setObjectName(QLatin1String(name));
-    l->setStyleSheet(QStringLiteral("color: #1f3f6f;"));
-    return l;
-}
-
-void showOutcome(const Outcome& o)
-{
-    if (o.refused)
-        messages().show(kTitleWarning, o.message, MsgIcon::Information);
-    else
-        messages().show(kTitleError, o.message, MsgIcon::Critical);
-}
-
-}  // namespace
-
 frmEntrySOP::frmEntrySOP(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("frmEntrySOP"));
@@ -85,9 +57,9 @@ void frmEntrySOP::buildLayout()
     cboWH = new QComboBox(m_general);
     cboWH->setObjectName(QStringLiteral("cboWH"));
     cboWH->setMinimumWidth(220);
-    txtReffNo = box(m_general, "txtReffNo", 50);
-    txtOri = box(m_general, "txtOri", 50);
-    capDateSys = caption(m_general, "capDateSys");
+    txtReffNo = NamedBox(m_general, "txtReffNo", 50);
+    txtOri = NamedBox(m_general, "txtOri", 50);
+    capDateSys = NamedCaption(m_general, "capDateSys");
     gen->addWidget(new QLabel(QStringLiteral("Warehouse:"), m_general), 0, 0);
     gen->addWidget(cboWH, 0, 1);
     gen->addWidget(capDateSys, 0, 2);
@@ -97,7 +69,7 @@ void frmEntrySOP::buildLayout()
     gen->addWidget(txtOri, 2, 1);
     header->addWidget(m_general, 1);
     auto* right = new QVBoxLayout;
-    capMod = caption(this, "capMod");
+    capMod = NamedCaption(this, "capMod");
     capMod->setText(QStringLiteral("Stock Opname"));
     capMod->setStyleSheet(QStringLiteral("color: #1f3f6f; font-weight: bold; font-size: 13pt;"));
     cmdTrnNo = new QPushButton(QStringLiteral("#"), this);
@@ -125,11 +97,11 @@ void frmEntrySOP::buildLayout()
     cmdProduct = new QPushButton(QStringLiteral("F1 - Item Code"), m_entry);
     cmdProduct->setObjectName(QStringLiteral("cmdProduct"));
     cmdProduct->setFocusPolicy(Qt::NoFocus);
-    txtProduct = box(m_entry, "txtProduct", 20);
-    capDescPrd = caption(m_entry, "capDescPrd");
+    txtProduct = NamedBox(m_entry, "txtProduct", 20);
+    capDescPrd = NamedCaption(m_entry, "capDescPrd");
     cboPackage = new QComboBox(m_entry);
     cboPackage->setObjectName(QStringLiteral("cboPackage"));
-    txtQty = box(m_entry, "txtQty", 9);
+    txtQty = NamedBox(m_entry, "txtQty", 9);
     txtQty->setFixedWidth(90);
     ent->addWidget(cmdProduct, 0, 0);
     ent->addWidget(txtProduct, 0, 1);
@@ -141,7 +113,7 @@ void frmEntrySOP::buildLayout()
     ent->addWidget(txtQty, 2, 3);
     ent->setColumnStretch(1, 1);
     root->addWidget(m_entry);
-    capStock = caption(this, "capStock");
+    capStock = NamedCaption(this, "capStock");
     capStock->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold;"));
     root->addWidget(capStock);
 
@@ -156,8 +128,8 @@ void frmEntrySOP::buildLayout()
     for (QLineEdit* b : {txtReffNo, txtOri})
         AttachKeyFilter(b, KeyFilter::Text);
     AttachKeyFilter(txtQty, KeyFilter::Integer);
-    for (QWidget* w : std::initializer_list<QWidget*>{cboWH, txtReffNo, txtOri, txtProduct,
-                                                      cboPackage, txtQty})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{cboWH, txtReffNo, txtOri, txtProduct, cboPackage, txtQty})
         FocusColour(w);
     for (QWidget* w : std::initializer_list<QWidget*>{cboWH, txtReffNo, cboPackage})
         EnterRuns(w, [w] {
@@ -181,8 +153,9 @@ void frmEntrySOP::buildLayout()
         m_entry->setEnabled(true);
         txtProduct->setFocus();
     });
-    AttachLookup(txtProduct, QStringLiteral("Product List"),
-                 [this] { return ProductLookup(txtProduct->text()); }, cmdProduct);
+    AttachLookup(
+        txtProduct, QStringLiteral("Product List"),
+        [this] { return ProductLookup(txtProduct->text()); }, cmdProduct);
     connect(txtProduct, &QLineEdit::textChanged, this, [this] {
         m_productVerified = false;
         capDescPrd->clear();
@@ -244,16 +217,17 @@ bool frmEntrySOP::Show_Edit(const QString& number)
 {
     OpnameDocument doc;
     if (const Outcome o = ReadOpnameDocument(number, &doc); !o) {
-        showOutcome(o);
+        ShowOutcome(o, kTitleWarning);
         return false;
     }
     if (doc.closed) {
-        showOutcome(Outcome::refusedWith(OpnameClosedText(number)));
+        ShowOutcome(Outcome::refusedWith(OpnameClosedText(number)), kTitleWarning);
         return false;
     }
     cboWH->setCurrentIndex(cboWH->findData(doc.warehouse));
     if (cboWH->currentIndex() < 0) {
-        showOutcome(Outcome::refusedWith(doc.warehouse + QStringLiteral(" code not verified!!")));
+        ShowOutcome(Outcome::refusedWith(doc.warehouse + QStringLiteral(" code not verified!!")),
+                    kTitleWarning);
         return false;
     }
     txtReffNo->setText(doc.reff);
@@ -275,7 +249,7 @@ void frmEntrySOP::checkProduct()
     StockHeader anyPrincipal;
     anyPrincipal.source = StockSource::Internal;
     if (const Outcome o = CheckStockProduct(anyPrincipal, txtProduct->text(), &product); !o) {
-        showOutcome(o);
+        ShowOutcome(o, kTitleWarning);
         txtProduct->setFocus();
         txtProduct->selectAll();
         return;
@@ -303,7 +277,7 @@ bool frmEntrySOP::readBalance()
     balance.Warehouse_Code = warehouse();
     if (balance.BalanceStockOnHands() != 1) {
         // A count is judged against the balance: a failed read shows no figure.
-        showOutcome(Outcome::failed(LastDbError().description));
+        ShowOutcome(Outcome::failed(LastDbError().description), kTitleWarning);
         capStock->clear();
         return false;
     }
@@ -315,7 +289,8 @@ bool frmEntrySOP::readBalance()
 void frmEntrySOP::showStock()
 {
     if (cboPackage->count() > 0)
-        capStock->setText(BalanceText(warehouse(), m_balance, m_ctn1, m_ctn2, cboPackage->currentIndex()));
+        capStock->setText(
+            BalanceText(warehouse(), m_balance, m_ctn1, m_ctn2, cboPackage->currentIndex()));
 }
 
 void frmEntrySOP::SaveTransaction()
@@ -339,10 +314,11 @@ void frmEntrySOP::SaveTransaction()
     const OpnameSaved saved = SaveOpnameCount(count, m_updateNumber ? QString() : trnNo());
     if (!saved.outcome) {
         if (saved.outcome.refused) {
-            showOutcome(saved.outcome);
+            ShowOutcome(saved.outcome, kTitleWarning);
         } else {
             messages().show(QString(), saved.outcome.message, MsgIcon::None);
-            messages().show(QString(), QStringLiteral("Error while saving data. Contact Your's IT!"),
+            messages().show(QString(),
+                            QStringLiteral("Error while saving data. Contact Your's IT!"),
                             MsgIcon::Critical);
         }
         return;
@@ -373,7 +349,7 @@ void frmEntrySOP::ShowRptControl()
     std::vector<OpnameLine> lines;
     if (!m_updateNumber) {
         if (const Outcome o = ReadOpnameLines(trnNo(), &lines); !o)
-            showOutcome(o);
+            ShowOutcome(o, kTitleWarning);
     }
     for (const OpnameLine& l : lines) {
         rows.push_back({QString::number(rows.size() + 1), l.product, l.name,
@@ -404,7 +380,7 @@ void frmEntrySOP::DeleteLine(int row)
                         MsgIcon::Question, false))
         return;
     if (const Outcome o = DeleteOpnameLine(trnNo(), m_sequences[size_t(row)]); !o)
-        showOutcome(o);
+        ShowOutcome(o, kTitleWarning);
     ShowRptControl();
 }
 

@@ -37,33 +37,6 @@ namespace {
 const QString kNotYet =
     QStringLiteral("%1 is not available in this version yet; it comes with a later release.");
 
-QLineEdit* box(QWidget* parent, const char* name, int maxLength, int width = 0)
-{
-    auto* b = new QLineEdit(parent);
-    b->setObjectName(QLatin1String(name));
-    b->setMaxLength(maxLength);
-    if (width > 0)
-        b->setFixedWidth(width);
-    return b;
-}
-
-QLabel* caption(QWidget* parent, const char* name)
-{
-    auto* l = new QLabel(parent);
-    l->setObjectName(QLatin1String(name));
-    l->setStyleSheet(QStringLiteral("color: #1f3f6f;"));
-    return l;
-}
-
-// A refusal in the screen's words, or the server's text when a read failed.
-void showOutcome(const Outcome& o, const QString& refusedTitle = kTitleInfo)
-{
-    if (o.refused)
-        messages().show(refusedTitle, o.message, MsgIcon::Information);
-    else
-        messages().show(kTitleError, o.message, MsgIcon::Critical);
-}
-
 QComboBox* list(QWidget* parent, const char* name)
 {
     auto* c = new QComboBox(parent);
@@ -102,7 +75,7 @@ void frmEntryStock::buildLayout()
     m_location = new QGroupBox(QStringLiteral("LOCATION"), this);
     auto* loc = new QGridLayout(m_location);
     cboDoc = list(m_location, "cboDoc");
-    capDateSys = caption(m_location, "capDateSys");
+    capDateSys = NamedCaption(m_location, "capDateSys");
     cboWH = list(m_location, "cboWH");
     cboWH->setMinimumWidth(220);
     loc->addWidget(cboDoc, 0, 0);
@@ -126,7 +99,7 @@ void frmEntryStock::buildLayout()
     header->addLayout(left);
 
     auto* right = new QVBoxLayout;
-    capDoc = caption(this, "capDoc");
+    capDoc = NamedCaption(this, "capDoc");
     capDoc->setStyleSheet(QStringLiteral("color: #1f3f6f; font-weight: bold; font-size: 13pt;"));
     right->addWidget(capDoc);
     m_expedition = new QGroupBox(QStringLiteral("EXPEDITION INFORMATION -SECTION"), this);
@@ -134,12 +107,12 @@ void frmEntryStock::buildLayout()
     cmdCode = new QPushButton(m_expedition);
     cmdCode->setObjectName(QStringLiteral("cmdCode"));
     cmdCode->setMinimumWidth(130);
-    txtCode = box(m_expedition, "txtCode", 20);
-    txtDate = box(m_expedition, "txtDate", 2, 36);
-    txtMonth = box(m_expedition, "txtMonth", 2, 36);
-    txtYear = box(m_expedition, "txtYear", 4, 52);
-    txtReffNo = box(m_expedition, "txtReffNo", 50);
-    txtOri = box(m_expedition, "txtOri", 50);
+    txtCode = NamedBox(m_expedition, "txtCode", 20);
+    txtDate = NamedBox(m_expedition, "txtDate", 2, 36);
+    txtMonth = NamedBox(m_expedition, "txtMonth", 2, 36);
+    txtYear = NamedBox(m_expedition, "txtYear", 4, 52);
+    txtReffNo = NamedBox(m_expedition, "txtReffNo", 50);
+    txtOri = NamedBox(m_expedition, "txtOri", 50);
     exp->addWidget(cmdCode, 0, 0);
     exp->addWidget(txtCode, 0, 1);
     exp->addWidget(new QLabel(QStringLiteral("Date:"), m_expedition), 1, 0);
@@ -156,7 +129,7 @@ void frmEntryStock::buildLayout()
     exp->addWidget(new QLabel(QStringLiteral("Ext No:"), m_expedition), 3, 0);
     exp->addWidget(txtOri, 3, 1);
     right->addWidget(m_expedition);
-    capCodeDesc = caption(this, "capCodeDesc");
+    capCodeDesc = NamedCaption(this, "capCodeDesc");
     right->addWidget(capCodeDesc);
     header->addLayout(right, 1);
     root->addLayout(header);
@@ -189,11 +162,11 @@ void frmEntryStock::buildLayout()
     cmdProduct = new QPushButton(QStringLiteral("F1 - Item Code"), m_entry);
     cmdProduct->setObjectName(QStringLiteral("cmdProduct"));
     cmdProduct->setFocusPolicy(Qt::NoFocus);
-    txtProduct = box(m_entry, "txtProduct", 20);
-    capBarcode = caption(m_entry, "capBarcode");
-    capDescPrd = caption(m_entry, "capDescPrd");
+    txtProduct = NamedBox(m_entry, "txtProduct", 20);
+    capBarcode = NamedCaption(m_entry, "capBarcode");
+    capDescPrd = NamedCaption(m_entry, "capDescPrd");
     cboPackage = list(m_entry, "cboPackage");
-    txtQty = box(m_entry, "txtQty", 9, 90);
+    txtQty = NamedBox(m_entry, "txtQty", 9, 90);
     cboRemarks = list(m_entry, "cboRemarks");
     ent->addWidget(cmdProduct, 0, 0);
     ent->addWidget(txtProduct, 0, 1);
@@ -208,7 +181,7 @@ void frmEntryStock::buildLayout()
     ent->addWidget(cboRemarks, 3, 1, 1, 3);
     ent->setColumnStretch(1, 1);
     root->addWidget(m_entry);
-    capStock = caption(this, "capStock");
+    capStock = NamedCaption(this, "capStock");
     capStock->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold;"));
     root->addWidget(capStock);
 
@@ -646,7 +619,7 @@ void frmEntryStock::checkCode()
         m_unregisteredCustomer = true;
     } else if (!check.outcome) {
         if (!check.unregisteredCustomer)
-            showOutcome(check.outcome, check.outcome.message == SameWarehouseText()
+            ShowOutcome(check.outcome, check.outcome.message == SameWarehouseText()
                                            ? kTitleWarning
                                            : kTitleInfo);
         capCodeDesc->clear();
@@ -669,7 +642,7 @@ void frmEntryStock::checkProduct()
         return;
     StockProduct product;
     if (const Outcome found = CheckStockProduct(header(), code, &product); !found) {
-        showOutcome(found);
+        ShowOutcome(found);
         m_productVerified = false;
         txtProduct->setFocus();
         txtProduct->selectAll();
@@ -736,7 +709,7 @@ bool frmEntryStock::readBalance(const QString& product)
     const Outcome period = balance.SetPeriodFor(gSystem().Date_System);
     if (!period || !balance.BalanceStockCard()) {
         // A stock line the clerk could trust must come from a read that worked.
-        showOutcome(period ? Outcome::failed(LastDbError().description) : period, kTitleWarning);
+        ShowOutcome(period ? Outcome::failed(LastDbError().description) : period, kTitleWarning);
         capStock->clear();
         return false;
     }

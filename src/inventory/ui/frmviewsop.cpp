@@ -42,17 +42,12 @@ frmViewSOP::frmViewSOP(QWidget* parent) : QWidget(parent)
     }
     dtPeriod1->setObjectName(QStringLiteral("dtPeriod1"));
     dtPeriod2->setObjectName(QStringLiteral("dtPeriod2"));
-    auto button = [this, panel](const char* name, const QString& text) {
-        auto* b = new QPushButton(text, this);
-        b->setObjectName(QLatin1String(name));
-        panel->addWidget(b);
-        return b;
-    };
-    QPushButton* refresh = button("cmdRefresh", QStringLiteral("&Refresh"));
-    QPushButton* preview = button("cmdPreview", QStringLiteral("&Preview"));
-    QPushButton* update = button("cmdUpdate", QStringLiteral("Update Stock System"));
-    QPushButton* excel = button("PusExcel", QStringLiteral("Excel"));
-    QPushButton* closing = button("cmdClose", QStringLiteral("&Close"));
+    QPushButton* refresh = AddButton(this, panel, "cmdRefresh", QStringLiteral("&Refresh"));
+    QPushButton* preview = AddButton(this, panel, "cmdPreview", QStringLiteral("&Preview"));
+    QPushButton* update =
+        AddButton(this, panel, "cmdUpdate", QStringLiteral("Update Stock System"));
+    QPushButton* excel = AddButton(this, panel, "PusExcel", QStringLiteral("Excel"));
+    QPushButton* closing = AddButton(this, panel, "cmdClose", QStringLiteral("&Close"));
     panel->addStretch(1);
     for (QWidget* w : std::initializer_list<QWidget*>{txtFilter, dtPeriod1, dtPeriod2, refresh,
                                                       preview, update, excel, closing})
@@ -72,11 +67,11 @@ frmViewSOP::frmViewSOP(QWidget* parent) : QWidget(parent)
     connect(refresh, &QPushButton::clicked, this, &frmViewSOP::RefreshData);
     connect(preview, &QPushButton::clicked, this, &frmViewSOP::Preview);
     connect(update, &QPushButton::clicked, this, &frmViewSOP::UpdateStockSystem);
-    connect(excel, &QPushButton::clicked, this, [this] { ExportGridToSpreadsheet(this, *m_filter); });
+    connect(excel, &QPushButton::clicked, this,
+            [this] { ExportGridToSpreadsheet(this, *m_filter); });
     connect(closing, &QPushButton::clicked, this, [this] { CloseScreen(this); });
-    connect(rptControl, &QTableView::activated, this, [this](const QModelIndex& index) {
-        EditRow(m_filter->mapToSource(index).row());
-    });
+    connect(rptControl, &QTableView::activated, this,
+            [this](const QModelIndex& index) { EditRow(m_filter->mapToSource(index).row()); });
     RefreshData();
 }
 
@@ -124,9 +119,10 @@ void frmViewSOP::Preview()
     if (m_data.empty())
         return;
     frmRptCrystal* viewer = frmRptCrystal::shared();
-    const QString period = DisplayText(dtPeriod1->date()) + QStringLiteral(" - ") +
-                           DisplayText(dtPeriod2->date());
-    if (!viewer->PreviewRows(OpnameReportData(m_data), ReportFolder() + QStringLiteral("/iv_10.rpt"),
+    const QString period =
+        DisplayText(dtPeriod1->date()) + QStringLiteral(" - ") + DisplayText(dtPeriod2->date());
+    if (!viewer->PreviewRows(OpnameReportData(m_data),
+                             ReportFolder() + QStringLiteral("/iv_10.rpt"),
                              DefaultReportContext(period)))
         return;
     viewer->showMaximized();
@@ -135,13 +131,13 @@ void frmViewSOP::Preview()
 
 void frmViewSOP::UpdateStockSystem()
 {
-    if (!messages().ask(kTitleInfo,
-                        QStringLiteral("Are you sure to update Opname log with curent Stock On Hands?"),
-                        MsgIcon::Question, false))
+    if (!messages().ask(
+            kTitleInfo,
+            QStringLiteral("Are you sure to update Opname log with curent Stock On Hands?"),
+            MsgIcon::Question, false))
         return;
     if (const Outcome o = UpdateOpnameSystemStock(dtPeriod1->date(), dtPeriod2->date()); !o)
-        messages().show(o.refused ? kTitleWarning : kTitleError, o.message,
-                        o.refused ? MsgIcon::Information : MsgIcon::Critical);
+        ShowOutcome(o, kTitleWarning);
     RefreshData();
 }
 

@@ -130,16 +130,10 @@ void frmViewStockCard::buildLayout()
     txtFilter = new QLineEdit(this);
     txtFilter->setObjectName(QStringLiteral("txtFilter"));
     panel->addWidget(txtFilter);
-    auto button = [this, panel](const char* name, const QString& text) {
-        auto* b = new QPushButton(text, this);
-        b->setObjectName(QLatin1String(name));
-        panel->addWidget(b);
-        return b;
-    };
-    QPushButton* refresh = button("PushButton1", QStringLiteral("&Refresh"));
-    QPushButton* preview = button("cmdPreviewa", QStringLiteral("&Preview"));
-    QPushButton* excel = button("PusExcel", QStringLiteral("Excel"));
-    QPushButton* closing = button("cmdClose", QStringLiteral("&Close"));
+    QPushButton* refresh = AddButton(this, panel, "PushButton1", QStringLiteral("&Refresh"));
+    QPushButton* preview = AddButton(this, panel, "cmdPreviewa", QStringLiteral("&Preview"));
+    QPushButton* excel = AddButton(this, panel, "PusExcel", QStringLiteral("Excel"));
+    QPushButton* closing = AddButton(this, panel, "cmdClose", QStringLiteral("&Close"));
     panel->addStretch(1);
     panel->setSizeConstraint(QLayout::SetMinimumSize);
     for (QWidget* w : std::initializer_list<QWidget*>{period, product})
@@ -155,18 +149,20 @@ void frmViewStockCard::buildLayout()
     AttachKeyFilter(txtProduct, KeyFilter::Code);
     for (QLineEdit* b : {txtMonth, txtWeek, txtYear})
         AttachKeyFilter(b, KeyFilter::Numeric);
-    for (QWidget* w : std::initializer_list<QWidget*>{txtProduct, txtMonth, txtWeek, txtYear,
-                                                      txtFilter, cboWH})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{txtProduct, txtMonth, txtWeek, txtYear, txtFilter, cboWH})
         FocusColour(w);
     EnterRuns(txtProduct, [this] { checkProduct(); });
-    AttachLookup(txtProduct, QStringLiteral("Product Item List"),
-                 [this] { return ProductItemLookup(txtProduct->text()); }, cmdProduct);
+    AttachLookup(
+        txtProduct, QStringLiteral("Product Item List"),
+        [this] { return ProductItemLookup(txtProduct->text()); }, cmdProduct);
     connect(optDate, &QRadioButton::toggled, this, &frmViewStockCard::ShowOption);
     connect(dtPeriod, &QDateEdit::dateChanged, this, &frmViewStockCard::GetPeriode);
     connect(txtFilter, &QLineEdit::textChanged, m_filter, &LookupFilter::setNeedle);
     connect(refresh, &QPushButton::clicked, this, &frmViewStockCard::RefreshData);
     connect(preview, &QPushButton::clicked, this, &frmViewStockCard::Preview);
-    connect(excel, &QPushButton::clicked, this, [this] { ExportGridToSpreadsheet(this, *m_filter); });
+    connect(excel, &QPushButton::clicked, this,
+            [this] { ExportGridToSpreadsheet(this, *m_filter); });
     connect(closing, &QPushButton::clicked, this, [this] { CloseScreen(this); });
 }
 
@@ -183,8 +179,8 @@ void frmViewStockCard::ShowOption()
     const bool byDate = optDate->isChecked();
     dtPeriod->setVisible(byDate);
     capPeriod->setVisible(byDate);
-    for (QWidget* w : std::initializer_list<QWidget*>{lblMonth, lblWeek, lblYear, txtMonth,
-                                                      txtWeek, txtYear})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{lblMonth, lblWeek, lblYear, txtMonth, txtWeek, txtYear})
         w->setVisible(!byDate);
 }
 
@@ -193,8 +189,7 @@ void frmViewStockCard::GetPeriode()
     const PeriodOfDate week = PeriodOf(dtPeriod->date());
     if (!week) {
         capPeriod->clear();
-        messages().show(week.outcome.refused ? kTitleWarning : kTitleError, week.outcome.message,
-                        week.outcome.refused ? MsgIcon::Information : MsgIcon::Critical);
+        ShowOutcome(week.outcome, kTitleWarning);
         return;
     }
     capPeriod->setText(QStringLiteral("Month : %1 , Week : %2").arg(week->month).arg(week->week));
@@ -205,14 +200,16 @@ void frmViewStockCard::checkProduct()
     const QString code = txtProduct->text();
     if (code.isEmpty())
         return;
-    auto rs = QueryRows(QStringLiteral("SELECT prd_name FROM mst_product WHERE prd_code=?"), {code});
+    auto rs =
+        QueryRows(QStringLiteral("SELECT prd_name FROM mst_product WHERE prd_code=?"), {code});
     if (!rs) {
         messages().show(kTitleError, LastDbError().description, MsgIcon::Critical);
         return;
     }
     if (!rs->next()) {
         capDescrip->clear();
-        messages().show(kTitleInfo, QStringLiteral("Product Code not found!"), MsgIcon::Information);
+        messages().show(kTitleInfo, QStringLiteral("Product Code not found!"),
+                        MsgIcon::Information);
         txtProduct->setFocus();
         return;
     }
@@ -253,8 +250,7 @@ std::optional<StockCard> frmViewStockCard::readCard()
     StockCard card = ReadStockCard(q);
     QApplication::restoreOverrideCursor();
     if (!card.outcome) {
-        messages().show(card.outcome.refused ? kTitleWarning : kTitleError, card.outcome.message,
-                        card.outcome.refused ? MsgIcon::Information : MsgIcon::Critical);
+        ShowOutcome(card.outcome, kTitleWarning);
         return std::nullopt;
     }
     if (card.snapshotMissing)
@@ -266,7 +262,8 @@ std::optional<StockCard> frmViewStockCard::readCard()
                             .arg(card.week.week),
                         MsgIcon::Information);
     if (!q.byPeriod)
-        capPeriod->setText(QStringLiteral("Month : %1 , Week : %2").arg(card.week.month).arg(card.week.week));
+        capPeriod->setText(
+            QStringLiteral("Month : %1 , Week : %2").arg(card.week.month).arg(card.week.week));
     return card;
 }
 
@@ -306,9 +303,22 @@ void frmViewStockCard::RefreshData()
     if (const std::optional<StockCard> card = readCard()) {
         for (const StockCardRow& r : card->rows) {
             if (r.beginning) {
-                rows.push_back({r.warehouse, r.product, r.trnNo, {}, {}, QStringLiteral("0 / 0 / 0"),
-                                QStringLiteral("0 / 0 / 0"), FormatPack(r.ending, r.ctn1, r.ctn2), {}, {},
-                                r.packages, {}, {}, {}, {}, {}});
+                rows.push_back({r.warehouse,
+                                r.product,
+                                r.trnNo,
+                                {},
+                                {},
+                                QStringLiteral("0 / 0 / 0"),
+                                QStringLiteral("0 / 0 / 0"),
+                                FormatPack(r.ending, r.ctn1, r.ctn2),
+                                {},
+                                {},
+                                r.packages,
+                                {},
+                                {},
+                                {},
+                                {},
+                                {}});
                 continue;
             }
             rows.push_back({r.warehouse, r.product, r.trnNo, StockSourceName(r.source),
@@ -328,7 +338,8 @@ void frmViewStockCard::Preview()
     if (!card)
         return;
     frmRptCrystal* viewer = frmRptCrystal::shared();
-    if (!viewer->PreviewRows(StockCardReportData(*card), ReportFolder() + QStringLiteral("/scard.rpt"),
+    if (!viewer->PreviewRows(StockCardReportData(*card),
+                             ReportFolder() + QStringLiteral("/scard.rpt"),
                              DefaultReportContext(periodText(*card))))
         return;
     viewer->showMaximized();
