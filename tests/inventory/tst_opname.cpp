@@ -17,6 +17,7 @@
 #include "inventory/ui/frmviewsop.h"
 #include "reports/ui/frmrpt.h"
 #include "support/guitest.h"
+#include "support/readers.h"
 #include "support/recordingmessages.h"
 #include "support/tempapphome.h"
 #include "support/testdatabase.h"
@@ -449,10 +450,7 @@ void tst_Opname::command()
     const QString pdf = dir.filePath(QStringLiteral("opname.pdf"));
     r = RunTovakctl(list + QStringList{"--format", "pdf", "--output", pdf} + conn);
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
-    QProcess text;
-    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    QVERIFY(text.waitForFinished(30000));
-    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    const QString printed = PdfText(pdf);
     QVERIFY2(printed.contains(QLatin1String("Stock Opname Report")) &&
                  printed.contains(QLatin1String("Closed")) &&
                  printed.contains(QLatin1String("3 / 0 / 0")),

@@ -19,6 +19,7 @@
 #include "shared/session.h"
 #include "shared/ui/edittoolbar.h"
 #include "support/guitest.h"
+#include "support/readers.h"
 #include "support/recordingmessages.h"
 #include "support/testdatabase.h"
 
@@ -332,10 +333,7 @@ void tst_Masters::listFilterAndAdministratorRules()
         printer.setOutputFileName(pdf);
         PrintGrid(&printer, grid->model(), QStringLiteral("Master Package"));
     }
-    QProcess text;
-    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    QVERIFY(text.waitForFinished(30000));
-    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    const QString printed = PdfText(pdf);
     QVERIFY2(printed.contains(QStringLiteral("Master Package")), qPrintable(printed));
     QVERIFY2(printed.contains(QStringLiteral("Description")), qPrintable(printed));
     QVERIFY(printed.contains(QStringLiteral("NAME BTL")) && printed.contains(QStringLiteral("NAME CTN2")));
@@ -370,10 +368,7 @@ void tst_Masters::gridPrintCutsNothing()
         QCOMPARE(printer.pageLayout().orientation(), QPageLayout::Landscape);
         PrintGrid(&printer, &model, QStringLiteral("Master Package"));
     }
-    QProcess text;
-    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    QVERIFY(text.waitForFinished(30000));
-    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    const QString printed = PdfText(pdf);
     // Codes and dates keep their full text; the long description wraps, nothing is cut.
     for (const char* whole : {"GLASS12", "GLASS BOTTLE", "13/12/2026 09:15:02", "Date Created"})
         QVERIFY2(printed.contains(QLatin1String(whole)), qPrintable(printed));

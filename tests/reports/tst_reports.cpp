@@ -12,20 +12,13 @@
 #include "support/recordingmessages.h"
 #include "support/tempapphome.h"
 #include "support/testdatabase.h"
+#include "support/readers.h"
 #include "support/tovakctl.h"
 
 using namespace tovak;
 using namespace tovak::test;
 
 namespace {
-
-QString pdfText(const QString& path)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 // Rows with every field the shipped layouts name: two warehouses, two documents.
 ReportData fixture(int rows)
@@ -187,7 +180,7 @@ void tst_Reports::shippedLayoutsRender()
     QVERIFY2(r.warnings.isEmpty(), qPrintable(r.warnings.join(QLatin1Char('\n'))));
     const int pages = r.pages;
     QVERIFY(pages > 1);
-    const QString text = pdfText(pdf);
+    const QString text = PdfText(pdf);
     // The column headings on every page, the page count, the sums, the formatted numbers.
     QCOMPARE(int(text.count(heading)), pages);
     QVERIFY2(text.contains(QStringLiteral("Page %1 of %1").arg(pages)),
@@ -254,7 +247,7 @@ void tst_Reports::renderCommand()
     QVERIFY(QFile::copy(QStringLiteral(":/reports/SOH.rpt"), layout));
     CtlRun r = RunTovakctl({QStringLiteral("render-report"), layout, csv, pdf});
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
-    QVERIFY(pdfText(pdf).contains(QStringLiteral("10 / 3 / 4")));
+    QVERIFY(PdfText(pdf).contains(QStringLiteral("10 / 3 / 4")));
     // --check: the layout and its rows, without printing.
     r = RunTovakctl({QStringLiteral("render-report"), QStringLiteral("--check"), layout, csv});
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
@@ -279,7 +272,7 @@ void tst_Reports::renderCommand()
     r = RunTovakctl({QStringLiteral("render-report"), wrong, csv, pdf});
     QCOMPARE(r.exitCode, 0);
     QVERIFY2(r.err.contains(QStringLiteral("1,234 does not fit its column")), qPrintable(r.err));
-    QVERIFY(pdfText(pdf).contains(QStringLiteral("###")));
+    QVERIFY(PdfText(pdf).contains(QStringLiteral("###")));
     QVERIFY(f.open(QIODevice::Append));
     f.write("GD01,MAIN,PR1\n");
     f.close();
@@ -313,7 +306,7 @@ QStringList rendered(const ReportLayout& layout, const ReportData& data, RenderR
         writer.setResolution(300);
         *result = RenderReport(&writer, layout, data, context);
     }
-    return pdfText(pdf).split(QLatin1Char('\f'));
+    return PdfText(pdf).split(QLatin1Char('\f'));
 }
 
 const QByteArray kNumbers = R"({"columns": [{"field": "q", "width": %1, "align": "right"%2}]})";
@@ -509,7 +502,7 @@ void tst_Reports::searchableAndOnThePrintersPaper()
                                          QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter));
         QVERIFY(RenderReport(&writer, layout, data, {}, true).outcome);
     }
-    const QString text = pdfText(pdf);
+    const QString text = PdfText(pdf);
     QVERIFY2(text.contains(QStringLiteral("Reff office")) &&
                  text.contains(QStringLiteral("Effluent office affairs")),
              qPrintable(text));

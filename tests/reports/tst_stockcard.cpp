@@ -14,6 +14,7 @@
 #include "reports/ui/frmrpt.h"
 #include "reports/ui/frmviewstockcard.h"
 #include "support/guitest.h"
+#include "support/readers.h"
 #include "support/recordingmessages.h"
 #include "support/tempapphome.h"
 #include "support/testdatabase.h"
@@ -302,10 +303,7 @@ void tst_StockCard::command()
                                 "--output", pdf} +
                     conn);
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
-    QProcess text;
-    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    QVERIFY(text.waitForFinished(30000));
-    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    const QString printed = PdfText(pdf);
     QVERIFY2(printed.contains(QLatin1String("PRN/D01/26/0000001")) &&
                  printed.contains(QLatin1String("2 / 0 / 0")),
              qPrintable(printed));
@@ -356,10 +354,7 @@ void tst_StockCard::screen()
     const QString pdf = dir.filePath(QStringLiteral("card.pdf"));
     QVERIFY(viewer->SaveAsPdf(pdf));
     delete viewer;
-    QProcess text;
-    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    QVERIFY(text.waitForFinished(30000));
-    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    const QString printed = PdfText(pdf);
     QVERIFY2(printed.contains(m_week.start.toString(QStringLiteral("dd/MM/yyyy"))) &&
                  printed.contains(QLatin1String("PDR/D01/26/0000001")) &&
                  !printed.contains(QLatin1String("PRN/D01/26/0000001")),
