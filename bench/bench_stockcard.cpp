@@ -56,9 +56,11 @@ bool handCard(const PeriodKey& week, const QDate& day, const QString& product, l
                      start = week.start.toString(Qt::ISODate).toLatin1(),
                      until = (day.isValid() ? day : week.start).toString(Qt::ISODate).toLatin1(),
                      prd = product.toLatin1();
-    // The week of the card, which a card has to find as well.
-    if (!handQuery("SELECT localperiodyear, localperiodmonth, localperiodweek, startdate FROM "
-                   "setting_calendar WHERE startdate <= $1 AND enddate >= $1",
+    // The week of the card and the system date it may not pass, which a card has to find
+    // as well.
+    if (!handQuery("SELECT localperiodyear, localperiodmonth, localperiodweek, startdate, (SELECT "
+                   "sys_date FROM setting_system WHERE sys_auth = 'P') FROM setting_calendar WHERE "
+                   "startdate <= $1 AND enddate >= $1",
                    {until}, rows))
         return false;
     const char* openings =

@@ -6,7 +6,6 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QPrinter>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
