@@ -49,6 +49,7 @@ private slots:
     void upgradeRefusesHalfSetUpDatabase_data();
     void upgradeRefusesHalfSetUpDatabase();
     void upgradeHashesOldPasswords();
+    void upgradeRefusesOpnameLinesTwice();
     void twoInitsAtOnce();
     void calendarWeeks_data();
     void calendarWeeks();
@@ -371,6 +372,32 @@ void tst_Schema::upgradeHashesOldPasswords()
     QCOMPARE(Scalar(QStringLiteral("SELECT uid_pass FROM mst_user_id WHERE uid_code='NONE1'"))
                  .toString(),
              QString());
+}
+
+void tst_Schema::upgradeRefusesOpnameLinesTwice()
+{
+    // A database from before opname lines were numbered once, holding one line twice.
+    TestDatabase db;
+    QVERIFY(db.connect());
+    QVERIFY(RunScript(QStringLiteral(
+                          "DROP INDEX \"AA02c_wh_period\"; DROP INDEX \"AA02d_line\"; DROP INDEX "
+                          "\"AA02d_date\"; CREATE INDEX \"AA02d_doc\" ON \"AA02d\" (trn_no, "
+                          "trn_wh_code); DELETE FROM schema_migrations WHERE version >= 7; "
+                          "INSERT INTO \"AA02d\" (trn_wh_code, trn_no, trn_prd_code, trn_seq) VALUES "
+                          "('GD01', 'SOP/D01/26/0000004', 'P1', 1), ('GD01', 'SOP/D01/26/0000004', "
+                          "'P2', 2), ('GD01', 'SOP/D01/26/0000004', 'P3', 2)"))
+                .ok);
+    const Outcome refused = UpgradeDatabase();
+    QVERIFY(!refused);
+    QVERIFY2(refused.message.contains(QStringLiteral("SOP/D01/26/0000004 line 2")),
+             qPrintable(refused.message));
+    // Given a number of its own, the line lets the upgrade through.
+    QVERIFY(RunSQL(QStringLiteral("UPDATE \"AA02d\" SET trn_seq = 3 WHERE trn_prd_code = 'P3'")).ok);
+    const Outcome upgraded = UpgradeDatabase();
+    QVERIFY2(upgraded, qPrintable(upgraded.message));
+    QVERIFY(!RunSQL(QStringLiteral("INSERT INTO \"AA02d\" (trn_wh_code, trn_no, trn_prd_code, "
+                                   "trn_seq) VALUES ('GD01', 'SOP/D01/26/0000004', 'P4', 3)"))
+                 .ok);
 }
 
 void tst_Schema::twoInitsAtOnce()
