@@ -12,9 +12,6 @@
 #include <QTableView>
 
 #include <cstdio>
-#include <cstring>
-#include <libpq-fe.h>
-
 #include "app/startup.h"
 #include "benchdepot.h"
 #include "data/database.h"
@@ -27,26 +24,6 @@ using namespace tovak;
 
 namespace {
 
-// One statement with text values straight through libpq, every value of every row touched.
-bool handQuery(const char* sql, const std::vector<QByteArray>& values, long* rows)
-{
-    std::vector<const char*> params;
-    for (const QByteArray& v : values)
-        params.push_back(v.constData());
-    PGresult* r = PQexecParams(NativeConnection(), sql, int(params.size()), nullptr, params.data(),
-                               nullptr, nullptr, 0);
-    const bool ok = PQresultStatus(r) == PGRES_TUPLES_OK;
-    size_t bytes = 0;
-    if (ok) {
-        for (int i = 0; i < PQntuples(r); ++i)
-            for (int c = 0; c < PQnfields(r); ++c)
-                bytes += std::strlen(PQgetvalue(r, i, c));
-        *rows += PQntuples(r);
-    }
-    PQclear(r);
-    return ok && bytes > 0;
-}
-
 // What a developer would write by hand for a card: the week, the openings (snapshot plus the week's
 // movements before the day) and the movements of the span, both in product order.
 bool handCard(const PeriodKey& week, const QDate& day, const QString& product, long* rows)
@@ -58,7 +35,7 @@ bool handCard(const PeriodKey& week, const QDate& day, const QString& product, l
                      prd = product.toLatin1();
     // The week of the card and the system date it may not pass, which a card has to find
     // as well.
-    if (!handQuery("SELECT localperiodyear, localperiodmonth, localperiodweek, startdate, (SELECT "
+    if (!HandQuery("SELECT localperiodyear, localperiodmonth, localperiodweek, startdate, (SELECT "
                    "sys_date FROM setting_system WHERE sys_auth = 'P') FROM setting_calendar WHERE "
                    "startdate <= $1 AND enddate >= $1",
                    {until}, rows))
@@ -72,16 +49,16 @@ bool handCard(const PeriodKey& week, const QDate& day, const QString& product, l
         "trn_wh_code = 'GD01' AND trn_date >= $4 AND trn_date < $5 GROUP BY trn_prd_code) o ON "
         "o.trn_prd_code = b.bal_prd_code WHERE b.bal_wh_code = 'GD01' AND ($6 = '' OR "
         "b.bal_prd_code = $6) ORDER BY b.bal_prd_code COLLATE \"C\"";
-    if (!handQuery(openings, {y, m, w, start, until, prd}, rows))
+    if (!HandQuery(openings, {y, m, w, start, until, prd}, rows))
         return false;
     if (day.isValid())
-        return handQuery(
+        return HandQuery(
             "SELECT trn_prd_code, trn_no, trn_type, trn_source, trn_date, trn_small, "
             "trn_code, trn_reff, trn_ori, trn_seq, trn_doc_code FROM \"AA02c\" WHERE "
             "trn_wh_code = 'GD01' AND ($2 = '' OR trn_prd_code = $2) AND trn_date = $1 "
             "ORDER BY trn_prd_code COLLATE \"C\", trn_seq_record",
             {until, prd}, rows);
-    return handQuery(
+    return HandQuery(
         "SELECT trn_prd_code, trn_no, trn_type, trn_source, trn_date, trn_small, "
         "trn_code, trn_reff, trn_ori, trn_seq, trn_doc_code FROM \"AA02c\" WHERE "
         "trn_wh_code = 'GD01' AND trn_year = $1 AND trn_month = $2 AND trn_week = $3 "

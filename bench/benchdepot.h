@@ -3,8 +3,11 @@
 #include <QDate>
 #include <QElapsedTimer>
 
+#include <libpq-fe.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -48,6 +51,26 @@ std::pair<double, double> MedianMsInTurns(First first, Second second, int runs =
     std::sort(a.begin(), a.end());
     std::sort(b.begin(), b.end());
     return {a[size_t(runs / 2)], b[size_t(runs / 2)]};
+}
+
+// One statement with text values straight through libpq, every value of every row touched.
+inline bool HandQuery(const char* sql, const std::vector<QByteArray>& values, long* rows)
+{
+    std::vector<const char*> params;
+    for (const QByteArray& v : values)
+        params.push_back(v.constData());
+    PGresult* r = PQexecParams(tovak::NativeConnection(), sql, int(params.size()), nullptr, params.data(),
+                               nullptr, nullptr, 0);
+    const bool ok = PQresultStatus(r) == PGRES_TUPLES_OK;
+    size_t bytes = 0;
+    if (ok) {
+        for (int i = 0; i < PQntuples(r); ++i)
+            for (int c = 0; c < PQnfields(r); ++c)
+                bytes += std::strlen(PQgetvalue(r, i, c));
+        *rows += PQntuples(r);
+    }
+    PQclear(r);
+    return ok && bytes > 0;
 }
 
 // The shared connection from libpq's environment (PGHOST, PGPORT, PGUSER, PGDATABASE).

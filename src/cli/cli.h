@@ -70,6 +70,12 @@ struct Subcommand {
 // Runs args[1] of the group args[0]; prints the group's help for --help or no command.
 int dispatch(const QStringList& args, const QString& summary, const QList<Subcommand>& commands);
 
+// A calendar week written YEAR/MONTH/WEEK ("2026/12/2"); nothing for any other text.
+struct PeriodOption {
+    int year = 0, month = 0, week = 0;
+};
+std::optional<PeriodOption> periodOption(const QString& text);
+
 // A date written YYYY-MM-DD and nothing else; nothing for any other text or an impossible
 // date.
 std::optional<QDate> isoDate(const QString& text);
@@ -108,6 +114,7 @@ int userCommand(const QStringList& args);
 int stockCommand(const QStringList& args);
 int stockCardCommand(const QStringList& args);
 int opnameCommand(const QStringList& args);
+int stockOnHandCommand(const QStringList& args);
 int renderReportCommand(const QStringList& args);
 int systemCommand(const QStringList& args);
 int backupCommand(const QStringList& args);

@@ -1,5 +1,3 @@
-#include <QRegularExpression>
-
 #include "cli.h"
 #include "data/formatting.h"
 #include "reports/stockcard.h"
@@ -52,15 +50,14 @@ int stockCardCommand(const QStringList& args)
             return usageError(QStringLiteral("--date takes a date as YYYY-MM-DD"), help.command);
         q.date = *date;
     } else {
-        static const QRegularExpression form(QStringLiteral("^(\\d{4})/(\\d{1,2})/(\\d{1,2})$"));
-        const auto m = form.match(parser.value(QStringLiteral("period")));
-        if (!m.hasMatch())
+        const std::optional<PeriodOption> week = periodOption(parser.value(QStringLiteral("period")));
+        if (!week)
             return usageError(QStringLiteral("--period takes YEAR/MONTH/WEEK, such as 2026/12/2"),
                               help.command);
         q.byPeriod = true;
-        q.year = m.captured(1).toInt();
-        q.month = m.captured(2).toInt();
-        q.week = m.captured(3).toInt();
+        q.year = week->year;
+        q.month = week->month;
+        q.week = week->week;
     }
     if (const std::optional<int> bad = checkOutputOptions(parser, help.command))
         return *bad;

@@ -1,3 +1,4 @@
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardItemModel>
 
@@ -9,6 +10,15 @@
 #include "reports/spreadsheet.h"
 
 namespace tovak::cli {
+
+std::optional<PeriodOption> periodOption(const QString& text)
+{
+    static const QRegularExpression form(QStringLiteral("^(\\d{4})/(\\d{1,2})/(\\d{1,2})$"));
+    const auto m = form.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    return PeriodOption{m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt()};
+}
 
 QString FigureText(double v)
 {

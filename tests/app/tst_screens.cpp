@@ -38,6 +38,7 @@
 #include "reports/ui/frmrpt.h"
 #include "inventory/ui/frmentrysop.h"
 #include "inventory/ui/frmviewsop.h"
+#include "reports/ui/frmviewendingwh.h"
 #include "reports/ui/frmviewstockcard.h"
 #include "shared/session.h"
 #include "shared/ui/edittoolbar.h"
@@ -336,10 +337,26 @@ void tst_Screens::desktopSizes()
     VERIFY_NOTHING_CUT(&expiry);
     save(&expiry, QStringLiteral("entrydate-") + tag);
 
-    // The stock card of the warehouse, inside the main window.
-    window.ExecuteCommand(60173);
+    // Stock on hand inside the main window; a row opens the stock card of its warehouse and
+    // product, a second row the same card again, neither refreshed.
+    window.ExecuteCommand(60171);
+    auto* soh = window.findChild<frmViewEndingWH*>();
+    QVERIFY(soh);
+    QVERIFY(soh->grid()->model()->rowCount() > 1);
+    VERIFY_NOTHING_CUT(soh);
+    save(&window, QStringLiteral("stockonhand-") + tag);
+    for (int row : {0, 1})
+        emit soh->grid()->activated(soh->grid()->model()->index(row, 0));
+    QCOMPARE(window.findChildren<frmViewStockCard*>().size(), 1);
     auto* card = window.findChild<frmViewStockCard*>();
     QVERIFY(card);
+    QCOMPARE(card->findChild<QLineEdit*>(QStringLiteral("txtProduct"))->text(),
+             soh->grid()->model()->index(1, 4).data().toString());
+    QCOMPARE(card->grid()->model()->rowCount(), 0);
+
+    // The stock card of the warehouse, inside the main window.
+    window.ExecuteCommand(60173);
+    QCOMPARE(window.findChild<frmViewStockCard*>(), card);
     card->openFor(QStringLiteral("GD01"), QStringLiteral("TEH7"));
     card->findChild<QRadioButton*>(QStringLiteral("RadAll"))->setChecked(true);
     card->RefreshData();

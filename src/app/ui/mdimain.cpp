@@ -36,6 +36,7 @@
 #include "masters/ui/frmmstuid.h"
 #include "masters/ui/frmmstwarehouse.h"
 #include "masters/ui/simplescreens.h"
+#include "reports/ui/frmviewendingwh.h"
 #include "reports/ui/frmviewstockcard.h"
 #include "shared/messages.h"
 #include "shared/session.h"
@@ -75,6 +76,18 @@ MDI_Main::MDI_Main(QWidget* parent) : QMainWindow(parent)
         {60173, [](QWidget* p) -> QWidget* { return new frmViewStockCard(p); }},
         {60156, [](QWidget* p) -> QWidget* { return new frmEntrySOP(p); }},
         {60183, [](QWidget* p) -> QWidget* { return new frmViewSOP(p); }},
+        {60171,
+         [this](QWidget* p) -> QWidget* {
+             auto* list = new frmViewEndingWH(p);
+             // A row opens the stock card: the one open already, or a new one; not refreshed.
+             connect(list, &frmViewEndingWH::stockCardWanted, this,
+                     [this](const QString& warehouse, const QString& product) {
+                         ExecuteCommand(60173);
+                         if (auto* card = findChild<frmViewStockCard*>())
+                             card->openFor(warehouse, product);
+                     });
+             return list;
+         }},
     };
     for (const CommandSpec& c : Commands()) {
         QAction* action = m_ribbon->commandAction(c.id);

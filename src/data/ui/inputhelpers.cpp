@@ -335,6 +335,19 @@ void ShowOutcome(const Outcome& o, const QString& refusedTitle)
         messages().show(kTitleError, o.message, MsgIcon::Critical);
 }
 
+std::optional<PeriodNumbers> ReadPeriodBoxes(QLineEdit* month, QLineEdit* week, QLineEdit* year)
+{
+    bool okMonth = false, okWeek = false, okYear = false;
+    const PeriodNumbers n{year->text().toInt(&okYear), month->text().toInt(&okMonth),
+                          week->text().toInt(&okWeek)};
+    if (okMonth && okWeek && okYear)
+        return n;
+    messages().show(kTitleWarning, QStringLiteral("Enter the month, week and year of the period."),
+                    MsgIcon::Information);
+    (!okMonth ? month : !okWeek ? week : year)->setFocus();
+    return std::nullopt;
+}
+
 void CloseScreen(QWidget* screen)
 {
     if (auto* frame = qobject_cast<QMdiSubWindow*>(screen->parentWidget()))

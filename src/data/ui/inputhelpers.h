@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 #include "data/outcome.h"
 #include "shared/messages.h"
@@ -70,6 +71,13 @@ QPushButton* AddButton(QWidget* parent, QBoxLayout* layout, const char* name, co
 
 // A refusal in an information box under the title given, or a failure's text under "Error!!".
 void ShowOutcome(const Outcome& o, const QString& refusedTitle = kTitleInfo);
+
+// The numbers of a screen's month, week and year boxes; nothing, with "Enter the month, week
+// and year of the period." shown, when a box is empty or not a number.
+struct PeriodNumbers {
+    int year = 0, month = 0, week = 0;
+};
+std::optional<PeriodNumbers> ReadPeriodBoxes(QLineEdit* month, QLineEdit* week, QLineEdit* year);
 
 // Closes a screen: its frame inside the main window, or the window itself.
 void CloseScreen(QWidget* screen);

@@ -232,17 +232,13 @@ std::optional<StockCard> frmViewStockCard::readCard()
         }
     }
     if (optPeriod->isChecked()) {
-        bool okMonth = false, okWeek = false, okYear = false;
-        q.byPeriod = true;
-        q.month = txtMonth->text().toInt(&okMonth);
-        q.week = txtWeek->text().toInt(&okWeek);
-        q.year = txtYear->text().toInt(&okYear);
-        if (!okMonth || !okWeek || !okYear) {
-            messages().show(kTitleWarning,
-                            QStringLiteral("Enter the month, week and year of the period."),
-                            MsgIcon::Information);
+        const std::optional<PeriodNumbers> n = ReadPeriodBoxes(txtMonth, txtWeek, txtYear);
+        if (!n)
             return std::nullopt;
-        }
+        q.byPeriod = true;
+        q.year = n->year;
+        q.month = n->month;
+        q.week = n->week;
     } else {
         q.date = dtPeriod->date();
     }

@@ -1,0 +1,76 @@
+#include "cli.h"
+#include "data/formatting.h"
+#include "data/period.h"
+#include "reports/stockonhand.h"
+
+namespace tovak::cli {
+
+int stockOnHandCommand(const QStringList& args)
+{
+    const CommandHelp help{
+        QStringLiteral("soh"),
+        QStringLiteral("[--wh W] [--principal P] [--period YEAR/MONTH/WEEK] [--hide-zero] "
+                       "[--format tsv|xlsx|pdf] [--output FILE] [connection options]"),
+        QStringLiteral("Stock on hand as the Stock On Hands screen lists it: every product per "
+                       "warehouse now, or at the opening of the calendar week given by its period "
+                       "year, month and week. Tab-separated with a header row, quantities in "
+                       "smallest units beside their package texts; --format xlsx writes a "
+                       "spreadsheet, pdf the printed list. Exit 3 when the week is not one of "
+                       "the calendar's.")};
+    QCommandLineParser parser;
+    addConnectionOptions(parser);
+    parser.addOption({QStringLiteral("wh"), QStringLiteral("One warehouse."), QStringLiteral("code")});
+    parser.addOption(
+        {QStringLiteral("principal"), QStringLiteral("One principal's products."), QStringLiteral("code")});
+    parser.addOption({QStringLiteral("period"), QStringLiteral("The opening of this calendar week."),
+                      QStringLiteral("YEAR/MONTH/WEEK")});
+    parser.addOption({QStringLiteral("hide-zero"), QStringLiteral("Leave out quantities of 0.")});
+    addOutputOptions(parser);
+    int exitCode = kDone;
+    if (!parse(parser, args, help, &exitCode))
+        return exitCode;
+    StockOnHandQuery q;
+    q.warehouse = parser.value(QStringLiteral("wh")).trimmed().toUpper();
+    q.principal = parser.value(QStringLiteral("principal")).trimmed().toUpper();
+    q.hideZero = parser.isSet(QStringLiteral("hide-zero"));
+    if (parser.isSet(QStringLiteral("period"))) {
+        const std::optional<PeriodOption> week = periodOption(parser.value(QStringLiteral("period")));
+        if (!week)
+            return usageError(QStringLiteral("--period takes YEAR/MONTH/WEEK, such as 2026/12/2"),
+                              help.command);
+        q.current = false;
+        q.year = week->year;
+        q.month = week->month;
+        q.week = week->week;
+    }
+    if (const std::optional<int> bad = checkOutputOptions(parser, help.command))
+        return *bad;
+    if (const std::optional<int> failed = connect(parser))
+        return *failed;
+    std::vector<StockOnHandRow> rows;
+    if (const Outcome o = ReadStockOnHand(q, &rows); !o)
+        return report(o);
+    TableOutput table;
+    table.header = QStringList{"Warehouse", "Principal", "Group", "Brand", "Product",
+                               "Product Name", "Ctn 1", "Ctn 2", "Qty", "Qty Packs"};
+    table.figures = {6, 7, 8};
+    for (const StockOnHandRow& r : rows)
+        table.rows.push_back({r.warehouse, r.principal, r.group, r.brand, r.product, r.name,
+                              FigureText(r.ctn1), FigureText(r.ctn2), FigureText(r.qty),
+                              FormatPack(r.qty, r.ctn1, r.ctn2)});
+    if (parser.value(QStringLiteral("format")) == QLatin1String("pdf")) {
+        // The printed list reads the view's own rows, as the screen's preview does.
+        const Statement s = StockOnHandStatement(q);
+        auto rs = QueryRows(s.sql, s.values);
+        if (!rs)
+            return report(Outcome::failed(LastDbError().description));
+        table.report = ReportData::fromRowSet(*rs);
+        table.layout = q.current ? QStringLiteral("SOH.rpt") : QStringLiteral("SOH1.rpt");
+        table.context = DefaultReportContext(
+            q.current ? QStringLiteral("Current")
+                      : QStringLiteral("Beginning of month %1, week %2 of %3").arg(q.month).arg(q.week).arg(q.year));
+    }
+    return writeTable(parser, table);
+}
+
+}  // namespace tovak::cli

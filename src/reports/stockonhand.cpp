@@ -1,0 +1,61 @@
+#include "stockonhand.h"
+
+#include "data/period.h"
+
+namespace tovak {
+
+Outcome CheckPeriodNumbers(int year, int month, int week)
+{
+    if (year < 1900 || year > 9999 || month < 1 || month > 12 || week < 1 || week > 6)
+        return Outcome::refusedWith(
+            QStringLiteral("There is no week %1 of month %2 in %3.").arg(week).arg(month).arg(year));
+    return Outcome::done();
+}
+
+Statement StockOnHandStatement(const StockOnHandQuery& q, const QString& columns)
+{
+    Statement s;
+    s.sql = QStringLiteral("SELECT ") + columns +
+            (q.current ? QStringLiteral(" FROM v_end_wh1 WHERE true")
+                       : QStringLiteral(" FROM v_end_wh2 WHERE bal_year = ? AND bal_month = ? AND "
+                                        "bal_week = ?"));
+    if (!q.current)
+        s.values = {q.year, q.month, q.week};
+    if (!q.warehouse.isEmpty()) {
+        s.sql += QStringLiteral(" AND bal_wh_code = ?");
+        s.values << q.warehouse;
+    }
+    if (!q.principal.isEmpty()) {
+        s.sql += QStringLiteral(" AND princ_code = ?");
+        s.values << q.principal;
+    }
+    if (q.hideZero)
+        s.sql += QStringLiteral(" AND bal_qty <> 0");
+    s.sql += QStringLiteral(" ORDER BY bal_wh_code, princ_code, bal_prd_code");
+    return s;
+}
+
+Outcome ReadStockOnHand(const StockOnHandQuery& q, std::vector<StockOnHandRow>* rows)
+{
+    rows->clear();
+    if (!q.current) {
+        if (const Outcome o = CheckPeriodNumbers(q.year, q.month, q.week); !o)
+            return o;
+        // A week the calendar does not hold would show an empty list as if it were true.
+        if (const PeriodOfDate week = PeriodOfWeek(q.year, q.month, q.week); !week)
+            return week.outcome;
+    }
+    const Statement s = StockOnHandStatement(
+        q, QStringLiteral("bal_wh_code, princ_name, pgr_name, pbr_name, bal_prd_code, prd_name, "
+                          "prd_ctn1, prd_ctn2, bal_qty"));
+    auto rs = QueryRows(s.sql, s.values);
+    if (!rs)
+        return Outcome::failed(LastDbError().description);
+    rows->reserve(size_t(rs->size()));
+    while (rs->next())
+        rows->push_back({rs->text(0), rs->text(1), rs->text(2), rs->text(3), rs->text(4),
+                         rs->text(5), rs->number(6), rs->number(7), rs->number(8)});
+    return Outcome::done();
+}
+
+}  // namespace tovak
