@@ -31,6 +31,7 @@ const char kUsage[] =
     "  stock-card                   the stock card of a warehouse: text, spreadsheet or PDF\n"
     "  opname list                  the stock opname counts of a span of days\n"
     "  soh                          stock on hand, now or at the opening of a week\n"
+    "  mutation                     opening, in, out and ending over a span of days\n"
     "  system date                  move the system date, closing the week when due\n"
     "  backup                       dump, pack and upload the database\n"
     "\n"
@@ -48,7 +49,8 @@ int main(int argc, char* argv[])
     const bool rendering = argc > 1 && (qstrcmp(argv[1], "render-report") == 0 ||
                                         qstrcmp(argv[1], "stock-card") == 0 ||
                                         qstrcmp(argv[1], "opname") == 0 ||
-                                        qstrcmp(argv[1], "soh") == 0);
+                                        qstrcmp(argv[1], "soh") == 0 ||
+                                        qstrcmp(argv[1], "mutation") == 0);
     if (rendering && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     std::unique_ptr<QCoreApplication> application(rendering ? new QGuiApplication(argc, argv)
@@ -91,6 +93,8 @@ int main(int argc, char* argv[])
         return cli::stockCommand(args);
     if (command == QLatin1String("stock-card"))
         return cli::stockCardCommand(args);
+    if (command == QLatin1String("mutation"))
+        return cli::mutationCommand(args);
     if (command == QLatin1String("soh"))
         return cli::stockOnHandCommand(args);
     if (command == QLatin1String("opname"))

@@ -46,4 +46,11 @@ Statement StockProductLookup(const QString& warehouse, const QString& typed)
             {warehouse, LikePrefix(typed)}};
 }
 
+Statement PrincipalLookup()
+{
+    return {QStringLiteral("Select princ_code as \"Code\", princ_name as \"Name\" from mst_principal "
+                           "order by princ_code"),
+            {}};
+}
+
 }  // namespace tovak

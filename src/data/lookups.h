@@ -10,6 +10,9 @@ namespace tovak {
 // The LIKE pattern for "starts with the typed text".
 QString LikePrefix(const QString& typed);
 
+// "Principal List": every principal; columns "Code" and "Name".
+Statement PrincipalLookup();
+
 // "Product Item List": products whose code starts with the text, optionally of one
 // principal; columns "Code" and "Name".
 Statement ProductItemLookup(const QString& typed, const QString& principal = {});

@@ -46,20 +46,6 @@ QString ProductImportTableText(const QString& name)
     return CreateTempTableText(name, columns);
 }
 
-QString MutationTableText(const QString& name)
-{
-    return CreateTempTableText(name, {{"wh_code", "character varying(20)"},
-                                      {"dt_period1", "date"},
-                                      {"dt_period2", "date"},
-                                      {"month", "integer"},
-                                      {"week", "integer"},
-                                      {"prd_code", "character varying(20)"},
-                                      {"qty_b", "double precision DEFAULT 0"},
-                                      {"qty_i", "double precision DEFAULT 0"},
-                                      {"qty_o", "double precision DEFAULT 0"},
-                                      {"qty_e", "double precision DEFAULT 0"}});
-}
-
 Outcome StageReportTable(const QString& name, const Statement& select, const QString& period)
 {
     QString company;

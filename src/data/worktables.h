@@ -20,8 +20,6 @@ QString CreateTempTableText(const QString& name, const QList<WorkColumn>& column
 
 // The product master import rows.
 QString ProductImportTableText(const QString& name);
-// The mutation report result.
-QString MutationTableText(const QString& name);
 
 // Creates the working table from the select, adds the period and the default company's
 // name and first address line to every row.

@@ -39,6 +39,7 @@
 #include "inventory/ui/frmentrysop.h"
 #include "inventory/ui/frmviewsop.h"
 #include "reports/ui/frmviewendingwh.h"
+#include "reports/ui/frmviewmutation.h"
 #include "reports/ui/frmviewstockcard.h"
 #include "shared/session.h"
 #include "shared/ui/edittoolbar.h"
@@ -353,6 +354,15 @@ void tst_Screens::desktopSizes()
     QCOMPARE(card->findChild<QLineEdit*>(QStringLiteral("txtProduct"))->text(),
              soh->grid()->model()->index(1, 4).data().toString());
     QCOMPARE(card->grid()->model()->rowCount(), 0);
+
+    // The mutation of the system's week inside the main window.
+    window.ExecuteCommand(60175);
+    auto* mutation = window.findChild<frmViewMutation*>();
+    QVERIFY(mutation);
+    mutation->RefreshData();
+    QVERIFY(mutation->grid()->model()->rowCount() > 0);
+    VERIFY_NOTHING_CUT(mutation);
+    save(&window, QStringLiteral("mutation-") + tag);
 
     // The stock card of the warehouse, inside the main window.
     window.ExecuteCommand(60173);

@@ -229,7 +229,6 @@ void tst_Staging::tempNamesAndReportTable()
     QCOMPARE(row(QStringLiteral("SELECT count(*) FROM ") + probe, {}).value(0).toLongLong(), 0);
 
     QVERIFY(RunSQL(ProductImportTableText(MakeTempName(QStringLiteral("temp_master")))).ok);
-    QVERIFY(RunSQL(MutationTableText(MakeTempName(QStringLiteral("temp_mutation")))).ok);
 }
 
 QTEST_GUILESS_MAIN(tst_Staging)

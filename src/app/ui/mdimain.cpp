@@ -37,6 +37,7 @@
 #include "masters/ui/frmmstwarehouse.h"
 #include "masters/ui/simplescreens.h"
 #include "reports/ui/frmviewendingwh.h"
+#include "reports/ui/frmviewmutation.h"
 #include "reports/ui/frmviewstockcard.h"
 #include "shared/messages.h"
 #include "shared/session.h"
@@ -76,6 +77,7 @@ MDI_Main::MDI_Main(QWidget* parent) : QMainWindow(parent)
         {60173, [](QWidget* p) -> QWidget* { return new frmViewStockCard(p); }},
         {60156, [](QWidget* p) -> QWidget* { return new frmEntrySOP(p); }},
         {60183, [](QWidget* p) -> QWidget* { return new frmViewSOP(p); }},
+        {60175, [](QWidget* p) -> QWidget* { return new frmViewMutation(p); }},
         {60171,
          [this](QWidget* p) -> QWidget* {
              auto* list = new frmViewEndingWH(p);

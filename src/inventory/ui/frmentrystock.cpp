@@ -551,10 +551,10 @@ Statement frmEntryStock::codeLookup() const
         session().gBrowseTitle = title;
         return Statement{sql, values};
     };
-    if (button == QLatin1String("PRINCIPAL"))
-        return titled(QStringLiteral("Principal List"),
-                      QStringLiteral("Select princ_code as \"Code\", princ_name as \"Name\" from "
-                                     "mst_principal order by princ_code"));
+    if (button == QLatin1String("PRINCIPAL")) {
+        const Statement principals = PrincipalLookup();
+        return titled(QStringLiteral("Principal List"), principals.sql);
+    }
     if (button == QLatin1String("CUSTOMER"))
         return titled(QStringLiteral("Customer List"),
                       QStringLiteral("Select creg_code as \"Code\", creg_name as \"Name\" from "

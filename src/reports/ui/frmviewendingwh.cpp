@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "data/formatting.h"
+#include "data/lookups.h"
 #include "data/period.h"
 #include "data/system.h"
 #include "data/ui/frmbrowse.h"
@@ -97,11 +98,7 @@ frmViewEndingWH::frmViewEndingWH(QWidget* parent) : QWidget(parent)
     for (QWidget* w : std::initializer_list<QWidget*>{txtFilter, txtMonth, txtWeek, txtYear, cboWH,
                                                       txtPrincipal})
         FocusColour(w);
-    AttachLookup(txtPrincipal, QStringLiteral("Principal List"), [] {
-        return Statement{QStringLiteral("Select princ_code as \"Code\", princ_name as \"Name\" "
-                                        "from mst_principal order by princ_code"),
-                         {}};
-    }, Pus);
+    AttachLookup(txtPrincipal, QStringLiteral("Principal List"), PrincipalLookup, Pus);
     connect(txtFilter, &QLineEdit::textChanged, m_filter, &LookupFilter::setNeedle);
     connect(refresh, &QPushButton::clicked, this, &frmViewEndingWH::RefreshData);
     connect(preview, &QPushButton::clicked, this, &frmViewEndingWH::Preview);

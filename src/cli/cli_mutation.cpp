@@ -1,0 +1,63 @@
+#include "cli.h"
+#include "data/formatting.h"
+#include "reports/mutation.h"
+
+namespace tovak::cli {
+
+int mutationCommand(const QStringList& args)
+{
+    const CommandHelp help{
+        QStringLiteral("mutation"),
+        QStringLiteral("--from YYYY-MM-DD --to YYYY-MM-DD [--wh W] [--principal P] "
+                       "[--format tsv|xlsx|pdf] [--output FILE] [connection options]"),
+        QStringLiteral("The mutation of stock over a span of days as the Mutation Stock screen "
+                       "shows it: per warehouse and product the opening at the first day, in, "
+                       "out and ending. Tab-separated with a header row, quantities in smallest "
+                       "units (out negative, as the movement log holds it) beside their package "
+                       "texts; --format xlsx writes a spreadsheet, pdf the printed report. Exit 3 "
+                       "when a rule refuses (a first day outside the calendar or after the "
+                       "system's week, a last day before the first).")};
+    QCommandLineParser parser;
+    addConnectionOptions(parser);
+    parser.addOption({QStringLiteral("from"), QStringLiteral("The first day."), QStringLiteral("YYYY-MM-DD")});
+    parser.addOption({QStringLiteral("to"), QStringLiteral("The last day."), QStringLiteral("YYYY-MM-DD")});
+    parser.addOption({QStringLiteral("wh"), QStringLiteral("One warehouse."), QStringLiteral("code")});
+    parser.addOption(
+        {QStringLiteral("principal"), QStringLiteral("One principal's products."), QStringLiteral("code")});
+    addOutputOptions(parser);
+    int exitCode = kDone;
+    if (!parse(parser, args, help, &exitCode))
+        return exitCode;
+    const std::optional<QDate> from = isoDate(parser.value(QStringLiteral("from")));
+    const std::optional<QDate> to = isoDate(parser.value(QStringLiteral("to")));
+    if (!from || !to)
+        return usageError(QStringLiteral("mutation needs --from and --to as YYYY-MM-DD"), help.command);
+    if (const std::optional<int> bad = checkOutputOptions(parser, help.command))
+        return *bad;
+    if (const std::optional<int> failed = connect(parser))
+        return *failed;
+    const Mutation m = ReadMutation({.from = *from,
+                                     .to = *to,
+                                     .warehouse = parser.value(QStringLiteral("wh")).trimmed().toUpper(),
+                                     .principal = parser.value(QStringLiteral("principal")).trimmed().toUpper()});
+    if (!m.outcome)
+        return report(m.outcome);
+    TableOutput table;
+    table.header = QStringList{"WH Code", "Principal", "Group", "Brand", "Product Code", "Product Name",
+                               "Begin", "In", "Out", "Ending", "Begin Packs", "In Packs", "Out Packs",
+                               "Ending Packs"};
+    table.figures = {6, 7, 8, 9};
+    for (const MutationRow& r : m.rows)
+        table.rows.push_back({r.warehouse, r.principal, r.group, r.brand, r.product, r.name,
+                              FigureText(r.begin), FigureText(r.in), FigureText(r.out),
+                              FigureText(r.ending), FormatPack(r.begin, r.ctn1, r.ctn2),
+                              FormatPack(r.in, r.ctn1, r.ctn2), FormatPack(-r.out, r.ctn1, r.ctn2),
+                              FormatPack(r.ending, r.ctn1, r.ctn2)});
+    table.layout = QStringLiteral("mutation.rpt");
+    table.report = MutationReportData(m);
+    table.context = DefaultReportContext(from->toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" - ") +
+                                         to->toString(QStringLiteral("dd/MM/yyyy")));
+    return writeTable(parser, table);
+}
+
+}  // namespace tovak::cli

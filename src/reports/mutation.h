@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+#include <vector>
+
+#include "data/outcome.h"
+#include "data/period.h"
+#include "reports/reportrender.h"
+
+// The mutation of stock over a span of days: for every warehouse and product, the opening at
+// the first day, what came in, what went out and the ending.
+namespace tovak {
+
+struct MutationQuery {
+    QDate from{}, to{};
+    QString warehouse{};  // empty: every warehouse
+    QString principal{};  // empty: every principal
+};
+
+struct MutationRow {
+    QString warehouse, product, principalCode, principal, group, brand, name;
+    QString packs[3];
+    double ctn1 = 0, ctn2 = 0;
+    double begin = 0, in = 0;
+    double out = 0;  // negative, as the movement log holds it
+    double ending = 0;
+};
+
+struct Mutation {
+    Outcome outcome;
+    PeriodKey week;  // the calendar week of the first day, whose opening the span starts from
+    std::vector<MutationRow> rows;
+};
+
+// One bound statement on the server: the first day's week opening under its period key, that
+// week's movements before the first day, and the movements of the span by kind; the masters
+// are joined so that a product without a group, brand or principal, or removed from the
+// master, keeps its row. Refused for a first day outside the calendar or in a week after the
+// system's, and for a last day before the first; failed with the server's text (no rows).
+Mutation ReadMutation(const MutationQuery& query);
+
+// The rows as "mutation.rpt" reads them.
+ReportData MutationReportData(const Mutation& mutation);
+
+}  // namespace tovak

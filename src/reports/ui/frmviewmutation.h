@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QWidget>
+
+#include <optional>
+
+#include "reports/mutation.h"
+
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+class QTableView;
+class QToolButton;
+
+namespace tovak {
+
+class LookupFilter;
+class LookupModel;
+
+// "Mutation Stock": the opening, in, out and ending of every warehouse and product over a
+// span of days, printed through "mutation.rpt".
+class frmViewMutation : public QWidget {
+    Q_OBJECT
+public:
+    explicit frmViewMutation(QWidget* parent = nullptr);
+
+    void setPeriod(const QDate& from, const QDate& to);
+    void RefreshData();
+    void Preview();
+    QTableView* grid() const { return rptControl; }
+
+private:
+    // The mutation the boxes ask for; nothing, with the reason shown, when it is refused or
+    // could not be read. Refresh, Preview and Export all ask it, so all check the dates alike.
+    std::optional<Mutation> read();
+
+    QLineEdit* txtFilter = nullptr;
+    QDateEdit* dtPeriod1 = nullptr;
+    QDateEdit* dtPeriod2 = nullptr;
+    QComboBox* cboWH = nullptr;
+    QLineEdit* txtPrincipal = nullptr;
+    QToolButton* Pus = nullptr;
+    QTableView* rptControl = nullptr;
+    LookupModel* m_rows = nullptr;
+    LookupFilter* m_filter = nullptr;
+};
+
+}  // namespace tovak
