@@ -7,8 +7,8 @@
 
 #include <cstdio>
 
-#include "benchdepot.h"
 #include "app/startup.h"
+#include "benchdepot.h"
 #include "reports/mutation.h"
 #include "reports/stockonhand.h"
 
@@ -26,14 +26,16 @@ bool handList(const PeriodKey* week, long* rows)
         "mst_product_group g ON g.pgr_code = p.prd_pgr_code LEFT JOIN mst_product_brand br ON "
         "br.pbr_code = p.prd_pbr_code %2 ORDER BY b.bal_wh_code, p.prd_princ_code, b.bal_prd_code";
     if (!week)
-        return HandQuery(QString::fromLatin1(select).arg("\"AA01a\"", "").toUtf8().constData(), {}, rows);
-    return HandQuery(QString::fromLatin1(select)
-                         .arg("\"AA03a\"", "WHERE b.bal_year = $1 AND b.bal_month = $2 AND b.bal_week = $3")
-                         .toUtf8()
-                         .constData(),
-                     {QByteArray::number(week->year), QByteArray::number(week->month),
-                      QByteArray::number(week->week)},
-                     rows);
+        return HandQuery(QString::fromLatin1(select).arg("\"AA01a\"", "").toUtf8().constData(), {},
+                         rows);
+    return HandQuery(
+        QString::fromLatin1(select)
+            .arg("\"AA03a\"", "WHERE b.bal_year = $1 AND b.bal_month = $2 AND b.bal_week = $3")
+            .toUtf8()
+            .constData(),
+        {QByteArray::number(week->year), QByteArray::number(week->month),
+         QByteArray::number(week->week)},
+        rows);
 }
 
 // The mutation by hand: the week's opening and its movements up to the last day, by kind.
@@ -72,8 +74,8 @@ int main(int argc, char* argv[])
     if (!week)
         return 1;
     for (const bool current : {true, false}) {
-        const StockOnHandQuery q{.current = current, .year = week->year, .month = week->month,
-                                 .week = week->week};
+        const StockOnHandQuery q{
+            .current = current, .year = week->year, .month = week->month, .week = week->week};
         size_t listed = 0;
         long handRows = 0;
         const auto [core, hand] = MedianMsInTurns(
@@ -84,9 +86,10 @@ int main(int argc, char* argv[])
                 return ok && listed > 0;
             },
             [&] { return handList(current ? nullptr : &*week, &handRows); });
-        std::printf("stock on hand %s: %zu rows in %.0f ms, hand-written statement %.0f ms (ratio "
-                    "%.2f)\n",
-                    current ? "now" : "at a week's opening", listed, core, hand, core / hand);
+        std::printf(
+            "stock on hand %s: %zu rows in %.0f ms, hand-written statement %.0f ms (ratio "
+            "%.2f)\n",
+            current ? "now" : "at a week's opening", listed, core, hand, core / hand);
         if (core < 0 || hand < 0)
             return 1;
     }
@@ -100,8 +103,9 @@ int main(int argc, char* argv[])
             return m.outcome.ok && mutated > 0;
         },
         [&] { return handMutation(*week, from, to, &handRows); });
-    std::printf("mutation of every warehouse over five days: %zu rows in %.0f ms, hand-written "
-                "statement %.0f ms (ratio %.2f)\n",
-                mutated, core, hand, core / hand);
+    std::printf(
+        "mutation of every warehouse over five days: %zu rows in %.0f ms, hand-written "
+        "statement %.0f ms (ratio %.2f)\n",
+        mutated, core, hand, core / hand);
     return core < 0 || hand < 0 ? 1 : 0;
 }

@@ -75,6 +75,16 @@ struct PeriodOption {
     int year = 0, month = 0, week = 0;
 };
 std::optional<PeriodOption> periodOption(const QString& text);
+// --period of the parser read into *week: nothing when it is sound, else the exit code of
+// the usage error printed.
+std::optional<int> readPeriodOption(const QCommandLineParser& parser, const QString& command,
+                                    PeriodOption* week);
+// --from and --to, the first and last day of a span.
+void addSpanOptions(QCommandLineParser& parser);
+// Both days read as YYYY-MM-DD: nothing when they are sound, else the exit code of the usage
+// error printed.
+std::optional<int> readSpanOptions(const QCommandLineParser& parser, const QString& command,
+                                   QDate* from, QDate* to);
 
 // A date written YYYY-MM-DD and nothing else; nothing for any other text or an impossible
 // date.

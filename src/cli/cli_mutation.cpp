@@ -19,33 +19,34 @@ int mutationCommand(const QStringList& args)
                        "system's week, a last day before the first).")};
     QCommandLineParser parser;
     addConnectionOptions(parser);
-    parser.addOption({QStringLiteral("from"), QStringLiteral("The first day."), QStringLiteral("YYYY-MM-DD")});
-    parser.addOption({QStringLiteral("to"), QStringLiteral("The last day."), QStringLiteral("YYYY-MM-DD")});
-    parser.addOption({QStringLiteral("wh"), QStringLiteral("One warehouse."), QStringLiteral("code")});
+    addSpanOptions(parser);
     parser.addOption(
-        {QStringLiteral("principal"), QStringLiteral("One principal's products."), QStringLiteral("code")});
+        {QStringLiteral("wh"), QStringLiteral("One warehouse."), QStringLiteral("code")});
+    parser.addOption({QStringLiteral("principal"), QStringLiteral("One principal's products."),
+                      QStringLiteral("code")});
     addOutputOptions(parser);
     int exitCode = kDone;
     if (!parse(parser, args, help, &exitCode))
         return exitCode;
-    const std::optional<QDate> from = isoDate(parser.value(QStringLiteral("from")));
-    const std::optional<QDate> to = isoDate(parser.value(QStringLiteral("to")));
-    if (!from || !to)
-        return usageError(QStringLiteral("mutation needs --from and --to as YYYY-MM-DD"), help.command);
+    QDate from, to;
+    if (const std::optional<int> bad = readSpanOptions(parser, help.command, &from, &to))
+        return *bad;
     if (const std::optional<int> bad = checkOutputOptions(parser, help.command))
         return *bad;
     if (const std::optional<int> failed = connect(parser))
         return *failed;
-    const Mutation m = ReadMutation({.from = *from,
-                                     .to = *to,
-                                     .warehouse = parser.value(QStringLiteral("wh")).trimmed().toUpper(),
-                                     .principal = parser.value(QStringLiteral("principal")).trimmed().toUpper()});
+    const Mutation m =
+        ReadMutation({.from = from,
+                      .to = to,
+                      .warehouse = parser.value(QStringLiteral("wh")).trimmed().toUpper(),
+                      .principal = parser.value(QStringLiteral("principal")).trimmed().toUpper()});
     if (!m.outcome)
         return report(m.outcome);
     TableOutput table;
-    table.header = QStringList{"WH Code", "Principal", "Group", "Brand", "Product Code", "Product Name",
-                               "Begin", "In", "Out", "Ending", "Begin Packs", "In Packs", "Out Packs",
-                               "Ending Packs"};
+    table.header =
+        QStringList{"WH Code",      "Principal", "Group",     "Brand",       "Product Code",
+                    "Product Name", "Begin",     "In",        "Out",         "Ending",
+                    "Begin Packs",  "In Packs",  "Out Packs", "Ending Packs"};
     table.figures = {6, 7, 8, 9};
     for (const MutationRow& r : m.rows)
         table.rows.push_back({r.warehouse, r.principal, r.group, r.brand, r.product, r.name,
@@ -55,8 +56,9 @@ int mutationCommand(const QStringList& args)
                               FormatPack(r.ending, r.ctn1, r.ctn2)});
     table.layout = QStringLiteral("mutation.rpt");
     table.report = MutationReportData(m);
-    table.context = DefaultReportContext(from->toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" - ") +
-                                         to->toString(QStringLiteral("dd/MM/yyyy")));
+    table.context =
+        DefaultReportContext(from.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" - ") +
+                             to.toString(QStringLiteral("dd/MM/yyyy")));
     return writeTable(parser, table);
 }
 

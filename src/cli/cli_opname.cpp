@@ -19,27 +19,22 @@ int listCommand(const QStringList& args)
                        "row; --format xlsx writes a spreadsheet, pdf the printed report.")};
     QCommandLineParser parser;
     addConnectionOptions(parser);
-    parser.addOption(
-        {QStringLiteral("from"), QStringLiteral("The first day."), QStringLiteral("YYYY-MM-DD")});
-    parser.addOption(
-        {QStringLiteral("to"), QStringLiteral("The last day."), QStringLiteral("YYYY-MM-DD")});
+    addSpanOptions(parser);
     addOutputOptions(parser);
     int exitCode = kDone;
     if (!parse(parser, args, help, &exitCode))
         return exitCode;
-    const std::optional<QDate> from = isoDate(parser.value(QStringLiteral("from")));
-    const std::optional<QDate> to = isoDate(parser.value(QStringLiteral("to")));
-    if (!from || !to)
-        return usageError(QStringLiteral("opname list needs --from and --to as YYYY-MM-DD"),
-                          help.command);
-    if (*to < *from)
+    QDate from, to;
+    if (const std::optional<int> bad = readSpanOptions(parser, help.command, &from, &to))
+        return *bad;
+    if (to < from)
         return usageError(QStringLiteral("--to is before --from"), help.command);
     if (const std::optional<int> bad = checkOutputOptions(parser, help.command))
         return *bad;
     if (const std::optional<int> failed = connect(parser))
         return *failed;
     std::vector<OpnameReportRow> rows;
-    if (const Outcome o = ReadOpnameReport(*from, *to, &rows); !o)
+    if (const Outcome o = ReadOpnameReport(from, to, &rows); !o)
         return report(o);
     TableOutput table;
     table.header =
@@ -56,8 +51,8 @@ int listCommand(const QStringList& args)
     table.layout = QStringLiteral("iv_10.rpt");
     table.report = OpnameReportData(rows);
     table.context =
-        DefaultReportContext(from->toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" - ") +
-                             to->toString(QStringLiteral("dd/MM/yyyy")));
+        DefaultReportContext(from.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" - ") +
+                             to.toString(QStringLiteral("dd/MM/yyyy")));
     return writeTable(parser, table);
 }
 

@@ -50,14 +50,13 @@ int stockCardCommand(const QStringList& args)
             return usageError(QStringLiteral("--date takes a date as YYYY-MM-DD"), help.command);
         q.date = *date;
     } else {
-        const std::optional<PeriodOption> week = periodOption(parser.value(QStringLiteral("period")));
-        if (!week)
-            return usageError(QStringLiteral("--period takes YEAR/MONTH/WEEK, such as 2026/12/2"),
-                              help.command);
+        PeriodOption week;
+        if (const std::optional<int> bad = readPeriodOption(parser, help.command, &week))
+            return *bad;
         q.byPeriod = true;
-        q.year = week->year;
-        q.month = week->month;
-        q.week = week->week;
+        q.year = week.year;
+        q.month = week.month;
+        q.week = week.week;
     }
     if (const std::optional<int> bad = checkOutputOptions(parser, help.command))
         return *bad;

@@ -19,10 +19,12 @@ int stockOnHandCommand(const QStringList& args)
                        "the calendar's.")};
     QCommandLineParser parser;
     addConnectionOptions(parser);
-    parser.addOption({QStringLiteral("wh"), QStringLiteral("One warehouse."), QStringLiteral("code")});
     parser.addOption(
-        {QStringLiteral("principal"), QStringLiteral("One principal's products."), QStringLiteral("code")});
-    parser.addOption({QStringLiteral("period"), QStringLiteral("The opening of this calendar week."),
+        {QStringLiteral("wh"), QStringLiteral("One warehouse."), QStringLiteral("code")});
+    parser.addOption({QStringLiteral("principal"), QStringLiteral("One principal's products."),
+                      QStringLiteral("code")});
+    parser.addOption({QStringLiteral("period"),
+                      QStringLiteral("The opening of this calendar week."),
                       QStringLiteral("YEAR/MONTH/WEEK")});
     parser.addOption({QStringLiteral("hide-zero"), QStringLiteral("Leave out quantities of 0.")});
     addOutputOptions(parser);
@@ -34,14 +36,13 @@ int stockOnHandCommand(const QStringList& args)
     q.principal = parser.value(QStringLiteral("principal")).trimmed().toUpper();
     q.hideZero = parser.isSet(QStringLiteral("hide-zero"));
     if (parser.isSet(QStringLiteral("period"))) {
-        const std::optional<PeriodOption> week = periodOption(parser.value(QStringLiteral("period")));
-        if (!week)
-            return usageError(QStringLiteral("--period takes YEAR/MONTH/WEEK, such as 2026/12/2"),
-                              help.command);
+        PeriodOption week;
+        if (const std::optional<int> bad = readPeriodOption(parser, help.command, &week))
+            return *bad;
         q.current = false;
-        q.year = week->year;
-        q.month = week->month;
-        q.week = week->week;
+        q.year = week.year;
+        q.month = week.month;
+        q.week = week.week;
     }
     if (const std::optional<int> bad = checkOutputOptions(parser, help.command))
         return *bad;
@@ -51,8 +52,8 @@ int stockOnHandCommand(const QStringList& args)
     if (const Outcome o = ReadStockOnHand(q, &rows); !o)
         return report(o);
     TableOutput table;
-    table.header = QStringList{"Warehouse", "Principal", "Group", "Brand", "Product",
-                               "Product Name", "Ctn 1", "Ctn 2", "Qty", "Qty Packs"};
+    table.header = QStringList{"Warehouse",    "Principal", "Group", "Brand", "Product",
+                               "Product Name", "Ctn 1",     "Ctn 2", "Qty",   "Qty Packs"};
     table.figures = {6, 7, 8};
     for (const StockOnHandRow& r : rows)
         table.rows.push_back({r.warehouse, r.principal, r.group, r.brand, r.product, r.name,
@@ -66,9 +67,12 @@ int stockOnHandCommand(const QStringList& args)
             return report(Outcome::failed(LastDbError().description));
         table.report = ReportData::fromRowSet(*rs);
         table.layout = q.current ? QStringLiteral("SOH.rpt") : QStringLiteral("SOH1.rpt");
-        table.context = DefaultReportContext(
-            q.current ? QStringLiteral("Current")
-                      : QStringLiteral("Beginning of month %1, week %2 of %3").arg(q.month).arg(q.week).arg(q.year));
+        table.context =
+            DefaultReportContext(q.current ? QStringLiteral("Current")
+                                           : QStringLiteral("Beginning of month %1, week %2 of %3")
+                                                 .arg(q.month)
+                                                 .arg(q.week)
+                                                 .arg(q.year));
     }
     return writeTable(parser, table);
 }

@@ -20,6 +20,38 @@ std::optional<PeriodOption> periodOption(const QString& text)
     return PeriodOption{m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt()};
 }
 
+std::optional<int> readPeriodOption(const QCommandLineParser& parser, const QString& command,
+                                    PeriodOption* week)
+{
+    const std::optional<PeriodOption> read = periodOption(parser.value(QStringLiteral("period")));
+    if (!read)
+        return usageError(QStringLiteral("--period takes YEAR/MONTH/WEEK, such as 2026/12/2"),
+                          command);
+    *week = *read;
+    return std::nullopt;
+}
+
+void addSpanOptions(QCommandLineParser& parser)
+{
+    parser.addOption(
+        {QStringLiteral("from"), QStringLiteral("The first day."), QStringLiteral("YYYY-MM-DD")});
+    parser.addOption(
+        {QStringLiteral("to"), QStringLiteral("The last day."), QStringLiteral("YYYY-MM-DD")});
+}
+
+std::optional<int> readSpanOptions(const QCommandLineParser& parser, const QString& command,
+                                   QDate* from, QDate* to)
+{
+    const std::optional<QDate> first = isoDate(parser.value(QStringLiteral("from")));
+    const std::optional<QDate> last = isoDate(parser.value(QStringLiteral("to")));
+    if (!first || !last)
+        return usageError(QStringLiteral("%1 needs --from and --to as YYYY-MM-DD").arg(command),
+                          command);
+    *from = *first;
+    *to = *last;
+    return std::nullopt;
+}
+
 QString FigureText(double v)
 {
     return QString::number(v, 'f', v == std::floor(v) ? 0 : 6);

@@ -16,9 +16,10 @@ Mutation ReadMutation(const MutationQuery& q)
     if (!q.from.isValid() || !q.to.isValid())
         return stop(Outcome::refusedWith(QStringLiteral("Enter the first and the last day.")));
     if (q.to < q.from)
-        return stop(Outcome::refusedWith(QStringLiteral("The last day %1 is before the first day %2.")
-                                             .arg(q.to.toString(QStringLiteral("dd/MM/yyyy")),
-                                                  q.from.toString(QStringLiteral("dd/MM/yyyy")))));
+        return stop(
+            Outcome::refusedWith(QStringLiteral("The last day %1 is before the first day %2.")
+                                     .arg(q.to.toString(QStringLiteral("dd/MM/yyyy")),
+                                          q.from.toString(QStringLiteral("dd/MM/yyyy")))));
     const PeriodOfDate week = PeriodOf(q.from);
     if (!week)
         return stop(week.outcome);
@@ -49,13 +50,16 @@ Mutation ReadMutation(const MutationQuery& q)
                 " WHERE bal_year = ? AND bal_month = ? AND bal_week = ? AND (? = '' OR bal_wh_code "
                 "= ?) UNION ALL SELECT trn_wh_code, trn_prd_code, CASE WHEN trn_date < ? THEN "
                 "trn_small ELSE 0 END, CASE WHEN trn_date >= ? AND trn_type = 'IN' THEN trn_small "
-                "ELSE 0 END, CASE WHEN trn_date >= ? AND trn_type = 'OUT' THEN trn_small ELSE 0 END "
+                "ELSE 0 END, CASE WHEN trn_date >= ? AND trn_type = 'OUT' THEN trn_small ELSE 0 "
+                "END "
                 "FROM ") +
             QLatin1String(kTblTransaction) +
             QStringLiteral(
-                " WHERE trn_date >= ? AND trn_date <= ? AND (? = '' OR trn_wh_code = ?)) u GROUP BY "
+                " WHERE trn_date >= ? AND trn_date <= ? AND (? = '' OR trn_wh_code = ?)) u GROUP "
+                "BY "
                 "wh, prd) x LEFT JOIN mst_product p ON p.prd_code = x.prd LEFT JOIN mst_principal "
-                "pr ON pr.princ_code = p.prd_princ_code LEFT JOIN mst_product_group g ON g.pgr_code "
+                "pr ON pr.princ_code = p.prd_princ_code LEFT JOIN mst_product_group g ON "
+                "g.pgr_code "
                 "= p.prd_pgr_code LEFT JOIN mst_product_brand br ON br.pbr_code = p.prd_pbr_code "
                 "WHERE (? = '' OR p.prd_princ_code = ?) ORDER BY x.wh, 3, x.prd"),
         {week->year, week->month, week->week, q.warehouse, q.warehouse, q.from, q.from, q.from,
@@ -88,9 +92,9 @@ Mutation ReadMutation(const MutationQuery& q)
 ReportData MutationReportData(const Mutation& m)
 {
     ReportData data;
-    data.fields = {"wh_code",   "prd_code",  "prd_name",  "prd_pack1", "prd_pack2",
-                   "prd_pack3", "prd_ctn1",  "prd_ctn2",  "princ_name", "pgr_name",
-                   "pbr_name",  "qty_b",     "qty_i",     "qty_o",     "qty_e"};
+    data.fields = {"wh_code",   "prd_code", "prd_name", "prd_pack1",  "prd_pack2",
+                   "prd_pack3", "prd_ctn1", "prd_ctn2", "princ_name", "pgr_name",
+                   "pbr_name",  "qty_b",    "qty_i",    "qty_o",      "qty_e"};
     for (const MutationRow& r : m.rows)
         data.rows.push_back({r.warehouse, r.product, r.name, r.packs[0], r.packs[1], r.packs[2],
                              r.ctn1, r.ctn2, r.principal, r.group, r.brand, r.begin, r.in, r.out,

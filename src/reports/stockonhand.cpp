@@ -7,8 +7,10 @@ namespace tovak {
 Outcome CheckPeriodNumbers(int year, int month, int week)
 {
     if (year < 1900 || year > 9999 || month < 1 || month > 12 || week < 1 || week > 6)
-        return Outcome::refusedWith(
-            QStringLiteral("There is no week %1 of month %2 in %3.").arg(week).arg(month).arg(year));
+        return Outcome::refusedWith(QStringLiteral("There is no week %1 of month %2 in %3.")
+                                        .arg(week)
+                                        .arg(month)
+                                        .arg(year));
     return Outcome::done();
 }
 

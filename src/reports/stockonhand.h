@@ -23,7 +23,8 @@ struct StockOnHandQuery {
 // The list's statement, its values bound: the current balances (v_end_wh1) or the week's
 // openings (v_end_wh2), ordered by warehouse, principal and product. The report layouts read
 // the same rows (all the views' columns, or those named).
-Statement StockOnHandStatement(const StockOnHandQuery& query, const QString& columns = QStringLiteral("*"));
+Statement StockOnHandStatement(const StockOnHandQuery& query,
+                               const QString& columns = QStringLiteral("*"));
 
 struct StockOnHandRow {
     QString warehouse, principal, group, brand, product, name;

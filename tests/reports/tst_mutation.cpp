@@ -78,21 +78,23 @@ void tst_Mutation::initTestCase()
     const QDate start = m_week.start;
     QVERIFY(RunSQL(QStringLiteral("UPDATE setting_system SET sys_date=?"), {start.addDays(3)}).ok);
     // A of P01 with group and brand; B of P01 without them; Z no longer in the master.
-    QVERIFY(RunScript(QStringLiteral(
-                          "INSERT INTO mst_principal (princ_code, princ_name) VALUES ('P01', 'FIRST');"
-                          "INSERT INTO mst_product_group (pgr_code, pgr_name) VALUES ('G1', 'DRINK');"
-                          "INSERT INTO mst_product_brand (pbr_code, pbr_name) VALUES ('R1', 'FRESH');"
-                          "INSERT INTO mst_product (prd_code, prd_name, prd_princ_code, prd_pgr_code, "
-                          "prd_pbr_code, prd_pack1, prd_pack2, prd_pack3, prd_ctn1, prd_ctn2) VALUES "
-                          "('A', 'TEA', 'P01', 'G1', 'R1', 'CTN', 'BOX', 'PCS', 2, 12), ('B', 'COFFEE', "
-                          "'P01', NULL, NULL, 'CTN', 'BOX', 'PCS', 2, 12);"
-                          "INSERT INTO mst_warehouse (wh_code, wh_name, wh_tipe) VALUES ('GD01', "
-                          "'MAIN', true), ('GD02', 'SECOND', true);"))
+    QVERIFY(RunScript(
+                QStringLiteral(
+                    "INSERT INTO mst_principal (princ_code, princ_name) VALUES ('P01', 'FIRST');"
+                    "INSERT INTO mst_product_group (pgr_code, pgr_name) VALUES ('G1', 'DRINK');"
+                    "INSERT INTO mst_product_brand (pbr_code, pbr_name) VALUES ('R1', 'FRESH');"
+                    "INSERT INTO mst_product (prd_code, prd_name, prd_princ_code, prd_pgr_code, "
+                    "prd_pbr_code, prd_pack1, prd_pack2, prd_pack3, prd_ctn1, prd_ctn2) VALUES "
+                    "('A', 'TEA', 'P01', 'G1', 'R1', 'CTN', 'BOX', 'PCS', 2, 12), ('B', 'COFFEE', "
+                    "'P01', NULL, NULL, 'CTN', 'BOX', 'PCS', 2, 12);"
+                    "INSERT INTO mst_warehouse (wh_code, wh_name, wh_tipe) VALUES ('GD01', "
+                    "'MAIN', true), ('GD02', 'SECOND', true);"))
                 .ok);
-    for (const auto& [wh, prd, qty] : {std::tuple{"GD01", "A", 100}, std::tuple{"GD02", "A", 50},
-                                       std::tuple{"GD01", "Z", 9}})
+    for (const auto& [wh, prd, qty] :
+         {std::tuple{"GD01", "A", 100}, std::tuple{"GD02", "A", 50}, std::tuple{"GD01", "Z", 9}})
         QVERIFY(RunSQL(QStringLiteral("INSERT INTO \"AA03a\" VALUES (?, ?, ?, ?, ?, ?)"),
-                       {m_week.year, m_week.month, m_week.week, QLatin1String(wh), QLatin1String(prd), qty})
+                       {m_week.year, m_week.month, m_week.week, QLatin1String(wh),
+                        QLatin1String(prd), qty})
                     .ok);
     // A in GD01: on the week's first day, on the span's first day in and out, on its last day
     // out, the day after it in; B first moves on the span's last day.
@@ -118,16 +120,18 @@ void tst_Mutation::spans_data()
     // Both days of the span count; the day before folds into the opening, the day after is
     // left out; a product first moving inside the span opens at 0; Z keeps its row.
     QTest::newRow("all warehouses") << 1 << 2 << ""
-        << QStringList{"GD01:Z:9:0:0:9", "GD01:A:110:5:-7:108", "GD01:B:0:6:0:6", "GD02:A:50:0:0:50"};
+                                    << QStringList{"GD01:Z:9:0:0:9", "GD01:A:110:5:-7:108",
+                                                   "GD01:B:0:6:0:6", "GD02:A:50:0:0:50"};
     QTest::newRow("one warehouse") << 1 << 2 << "GD02" << QStringList{"GD02:A:50:0:0:50"};
-    QTest::newRow("the week's first day") << 0 << 0 << "GD01"
-        << QStringList{"GD01:Z:9:0:0:9", "GD01:A:100:10:0:110"};
-    QTest::newRow("last day before the first") << 2 << 1 << ""
+    QTest::newRow("the week's first day")
+        << 0 << 0 << "GD01" << QStringList{"GD01:Z:9:0:0:9", "GD01:A:100:10:0:110"};
+    QTest::newRow("last day before the first")
+        << 2 << 1 << ""
         << QStringList{QStringLiteral("The last day %1 is before the first day %2.")
                            .arg(m_week.start.addDays(1).toString(QStringLiteral("dd/MM/yyyy")),
                                 m_week.start.addDays(2).toString(QStringLiteral("dd/MM/yyyy")))};
-    QTest::newRow("a week after the system's") << 14 << 15 << ""
-        << QStringList{"Date is over an range active Calendar Operational"};
+    QTest::newRow("a week after the system's")
+        << 14 << 15 << "" << QStringList{"Date is over an range active Calendar Operational"};
 }
 
 void tst_Mutation::spans()
@@ -136,7 +140,8 @@ void tst_Mutation::spans()
     QFETCH(int, last);
     QFETCH(QString, warehouse);
     QFETCH(QStringList, rows);
-    QCOMPARE(mutated({.from = m_week.start.addDays(first), .to = m_week.start.addDays(last),
+    QCOMPARE(mutated({.from = m_week.start.addDays(first),
+                      .to = m_week.start.addDays(last),
                       .warehouse = warehouse}),
              rows);
 }
@@ -169,23 +174,28 @@ void tst_Mutation::command()
     const QStringList conn = ConnectionArgs(m_db->params());
     const QString from = m_week.start.addDays(1).toString(Qt::ISODate);
     const QString to = m_week.start.addDays(2).toString(Qt::ISODate);
-    CtlRun r = RunTovakctl(QStringList{"mutation", "--from", from, "--to", to, "--principal", "P01"} + conn);
+    CtlRun r = RunTovakctl(
+        QStringList{"mutation", "--from", from, "--to", to, "--principal", "P01"} + conn);
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
     QCOMPARE(r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts),
-             (QStringList{"WH Code\tPrincipal\tGroup\tBrand\tProduct Code\tProduct Name\tBegin\tIn\tOut\t"
-                          "Ending\tBegin Packs\tIn Packs\tOut Packs\tEnding Packs",
-                          "GD01\tFIRST\tDRINK\tFRESH\tA\tTEA\t110\t5\t-7\t108\t4 / 1 / 2\t0 / 0 / 5\t0 / "
-                          "0 / 7\t4 / 1 / 0",
-                          "GD01\tFIRST\t\t\tB\tCOFFEE\t0\t6\t0\t6\t0 / 0 / 0\t0 / 0 / 6\t0 / 0 / 0\t0 / "
-                          "0 / 6",
-                          "GD02\tFIRST\tDRINK\tFRESH\tA\tTEA\t50\t0\t0\t50\t2 / 0 / 2\t0 / 0 / 0\t0 / "
-                          "0 / 0\t2 / 0 / 2"}));
+             (QStringList{
+                 "WH Code\tPrincipal\tGroup\tBrand\tProduct Code\tProduct Name\tBegin\tIn\tOut\t"
+                 "Ending\tBegin Packs\tIn Packs\tOut Packs\tEnding Packs",
+                 "GD01\tFIRST\tDRINK\tFRESH\tA\tTEA\t110\t5\t-7\t108\t4 / 1 / 2\t0 / 0 / 5\t0 / "
+                 "0 / 7\t4 / 1 / 0",
+                 "GD01\tFIRST\t\t\tB\tCOFFEE\t0\t6\t0\t6\t0 / 0 / 0\t0 / 0 / 6\t0 / 0 / 0\t0 / "
+                 "0 / 6",
+                 "GD02\tFIRST\tDRINK\tFRESH\tA\tTEA\t50\t0\t0\t50\t2 / 0 / 2\t0 / 0 / 0\t0 / "
+                 "0 / 0\t2 / 0 / 2"}));
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("mutation.pdf"));
-    r = RunTovakctl(QStringList{"mutation", "--from", from, "--to", to, "--format", "pdf", "--output", pdf} + conn);
+    r = RunTovakctl(
+        QStringList{"mutation", "--from", from, "--to", to, "--format", "pdf", "--output", pdf} +
+        conn);
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
     const QString printed = PdfText(pdf);
-    QVERIFY2(printed.contains(QLatin1String("Mutation Report")) && printed.contains(QLatin1String("Warehouse GD02")),
+    QVERIFY2(printed.contains(QLatin1String("Mutation Report")) &&
+                 printed.contains(QLatin1String("Warehouse GD02")),
              qPrintable(printed));
     QCOMPARE(RunTovakctl(QStringList{"mutation", "--from", to, "--to", from} + conn).exitCode, 3);
     QCOMPARE(RunTovakctl({"mutation", "--from", from}).exitCode, 2);

@@ -61,21 +61,23 @@ void tst_StockOnHand::initTestCase()
     const PeriodOfDate week = PeriodOf(QDate::currentDate());
     QVERIFY(week);
     m_week = *week;
-    QVERIFY(RunSQL(QStringLiteral("UPDATE setting_system SET sys_date=?"), {QDate::currentDate()}).ok);
+    QVERIFY(
+        RunSQL(QStringLiteral("UPDATE setting_system SET sys_date=?"), {QDate::currentDate()}).ok);
     // Principals P01 (products A, C) and P02 (B); X was removed from the master but keeps its
     // stock. GD01 holds C at 0. The week's opening differs from now.
-    QVERIFY(RunScript(QStringLiteral(
-                          "INSERT INTO mst_principal (princ_code, princ_name) VALUES ('P01', "
-                          "'FIRST'), ('P02', 'SECOND');"
-                          "INSERT INTO mst_product (prd_code, prd_name, prd_princ_code, prd_pack1, "
-                          "prd_pack2, prd_pack3, prd_ctn1, prd_ctn2) VALUES ('A', 'TEA', 'P01', "
-                          "'CTN', 'BOX', 'PCS', 2, 12), ('B', 'COFFEE', 'P02', 'CTN', 'BOX', 'PCS', "
-                          "2, 12), ('C', 'MILK', 'P01', 'CTN', 'BOX', 'PCS', 2, 12);"
-                          "INSERT INTO mst_warehouse (wh_code, wh_name, wh_tipe) VALUES ('GD01', "
-                          "'MAIN', true), ('GD02', 'SECOND', true);"
-                          "INSERT INTO \"AA01a\" VALUES ('GD01', 'A', 30), ('GD01', 'B', 5), "
-                          "('GD01', 'C', 0), ('GD02', 'A', 7), ('GD02', 'X', 3);"))
-                .ok);
+    QVERIFY(
+        RunScript(QStringLiteral(
+                      "INSERT INTO mst_principal (princ_code, princ_name) VALUES ('P01', "
+                      "'FIRST'), ('P02', 'SECOND');"
+                      "INSERT INTO mst_product (prd_code, prd_name, prd_princ_code, prd_pack1, "
+                      "prd_pack2, prd_pack3, prd_ctn1, prd_ctn2) VALUES ('A', 'TEA', 'P01', "
+                      "'CTN', 'BOX', 'PCS', 2, 12), ('B', 'COFFEE', 'P02', 'CTN', 'BOX', 'PCS', "
+                      "2, 12), ('C', 'MILK', 'P01', 'CTN', 'BOX', 'PCS', 2, 12);"
+                      "INSERT INTO mst_warehouse (wh_code, wh_name, wh_tipe) VALUES ('GD01', "
+                      "'MAIN', true), ('GD02', 'SECOND', true);"
+                      "INSERT INTO \"AA01a\" VALUES ('GD01', 'A', 30), ('GD01', 'B', 5), "
+                      "('GD01', 'C', 0), ('GD02', 'A', 7), ('GD02', 'X', 3);"))
+            .ok);
     QVERIFY(RunSQL(QStringLiteral("INSERT INTO \"AA03a\" VALUES (?, ?, ?, 'GD01', 'A', 24), (?, "
                                   "?, ?, 'GD02', 'A', 0)"),
                    {m_week.year, m_week.month, m_week.week, m_week.year, m_week.month, m_week.week})
@@ -95,16 +97,20 @@ void tst_StockOnHand::lists_data()
     QTest::addColumn<bool>("hideZero");
     QTest::addColumn<QStringList>("rows");
     // Ordered by warehouse, principal and product; the removed product keeps its row.
-    QTest::newRow("everything now") << true << "" << "" << false
-        << QStringList{"GD01:A:30", "GD01:C:0", "GD01:B:5", "GD02:X:3", "GD02:A:7"};
-    QTest::newRow("one warehouse, one principal, no zeros") << true << "GD01" << "P01" << true
-        << QStringList{"GD01:A:30"};
-    QTest::newRow("a zero is listed unless hidden") << true << "GD01" << "P01" << false
-        << QStringList{"GD01:A:30", "GD01:C:0"};
-    QTest::newRow("the week's opening") << false << "" << "" << false
-        << QStringList{"GD01:A:24", "GD02:A:0"};
-    QTest::newRow("the week's opening, no zeros, one principal") << false << "" << "P01" << true
-        << QStringList{"GD01:A:24"};
+    QTest::newRow("everything now")
+        << true << ""
+        << "" << false << QStringList{"GD01:A:30", "GD01:C:0", "GD01:B:5", "GD02:X:3", "GD02:A:7"};
+    QTest::newRow("one warehouse, one principal, no zeros")
+        << true << "GD01"
+        << "P01" << true << QStringList{"GD01:A:30"};
+    QTest::newRow("a zero is listed unless hidden")
+        << true << "GD01"
+        << "P01" << false << QStringList{"GD01:A:30", "GD01:C:0"};
+    QTest::newRow("the week's opening") << false << ""
+                                        << "" << false << QStringList{"GD01:A:24", "GD02:A:0"};
+    QTest::newRow("the week's opening, no zeros, one principal")
+        << false << ""
+        << "P01" << true << QStringList{"GD01:A:24"};
 }
 
 void tst_StockOnHand::lists()
@@ -114,8 +120,12 @@ void tst_StockOnHand::lists()
     QFETCH(QString, principal);
     QFETCH(bool, hideZero);
     QFETCH(QStringList, rows);
-    const StockOnHandQuery q{.current = current, .year = m_week.year, .month = m_week.month,
-                             .week = m_week.week, .warehouse = warehouse, .principal = principal,
+    const StockOnHandQuery q{.current = current,
+                             .year = m_week.year,
+                             .month = m_week.month,
+                             .week = m_week.week,
+                             .warehouse = warehouse,
+                             .principal = principal,
                              .hideZero = hideZero};
     QCOMPARE(listed(q), rows);
 }
@@ -124,9 +134,11 @@ void tst_StockOnHand::impossibleWeekNeverAsked()
 {
     // Refused by the numbers alone: with no connection at all the answer is the same.
     CloseConnection();
-    const QStringList refused = listed({.current = false, .year = m_week.year, .month = 13, .week = 1});
+    const QStringList refused =
+        listed({.current = false, .year = m_week.year, .month = 13, .week = 1});
     QVERIFY(m_db->connect());
-    QCOMPARE(refused, QStringList{QStringLiteral("There is no week 1 of month 13 in %1.").arg(m_week.year)});
+    QCOMPARE(refused,
+             QStringList{QStringLiteral("There is no week 1 of month 13 in %1.").arg(m_week.year)});
     // Numbers that could be a week but are not one of the calendar's.
     QCOMPARE(listed({.current = false, .year = 1990, .month = 1, .week = 1}),
              QStringList{"Month 1, week 1 of 1990 is not in the operational calendar."});
@@ -142,16 +154,19 @@ void tst_StockOnHand::command()
                           "2\tQty\tQty Packs",
                           "GD01\tFIRST\t\t\tA\tTEA\t2\t12\t30\t1 / 0 / 6",
                           "GD01\tSECOND\t\t\tB\tCOFFEE\t2\t12\t5\t0 / 0 / 5"}));
-    const QString period = QStringLiteral("%1/%2/%3").arg(m_week.year).arg(m_week.month).arg(m_week.week);
+    const QString period =
+        QStringLiteral("%1/%2/%3").arg(m_week.year).arg(m_week.month).arg(m_week.week);
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("soh.pdf"));
-    r = RunTovakctl(QStringList{"soh", "--period", period, "--format", "pdf", "--output", pdf} + conn);
+    r = RunTovakctl(QStringList{"soh", "--period", period, "--format", "pdf", "--output", pdf} +
+                    conn);
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
     const QString printed = PdfText(pdf);
     QVERIFY2(printed.contains(QLatin1String("Periode as Beginning")) &&
                  printed.contains(QLatin1String("Total GD01: 24")),
              qPrintable(printed));
-    QCOMPARE(RunTovakctl(QStringList{"soh", "--period", QStringLiteral("%1/13/1").arg(m_week.year)} + conn)
+    QCOMPARE(RunTovakctl(
+                 QStringList{"soh", "--period", QStringLiteral("%1/13/1").arg(m_week.year)} + conn)
                  .exitCode,
              3);
     QCOMPARE(RunTovakctl({"soh", "--period", "last"}).exitCode, 2);
@@ -167,7 +182,10 @@ void tst_StockOnHand::screen()
     // Listed at once; the caption names the system's week by its period year.
     QCOMPARE(list.grid()->model()->rowCount(), 5);
     QCOMPARE(child<QRadioButton>(&list, "RadCurrent")->text(),
-             QStringLiteral(" Current ( %1 - %2 - %3 )").arg(m_week.month).arg(m_week.week).arg(m_week.year));
+             QStringLiteral(" Current ( %1 - %2 - %3 )")
+                 .arg(m_week.month)
+                 .arg(m_week.week)
+                 .arg(m_week.year));
     QCOMPARE(child<QComboBox>(&list, "cboWH")->itemText(0), QStringLiteral("ALL"));
     QAbstractItemModel* grid = list.grid()->model();
     QCOMPARE(grid->columnCount(), 9);

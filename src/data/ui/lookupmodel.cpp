@@ -3,6 +3,7 @@
 #include <QBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTableView>
 
 #include "data/database.h"
@@ -113,7 +114,18 @@ void ApplyColumnWidths(QTableView* view, const LookupModel& model)
         view->horizontalHeader()->resizeSection(i, model.columns()[i].width * 5 / 4);
 }
 
-ReportGrid AddReportGrid(QWidget* screen, QBoxLayout* layout, const QString& caption)
+QLineEdit* AddSearchBox(QWidget* screen, QBoxLayout* panel)
+{
+    panel->addWidget(new QLabel(QStringLiteral("Searching Data"), screen));
+    QLineEdit* box = NamedBox(screen, "txtFilter", 50);
+    AttachKeyFilter(box, KeyFilter::Text);
+    FocusColour(box);
+    panel->addWidget(box);
+    return box;
+}
+
+ReportGrid AddReportGrid(QWidget* screen, QBoxLayout* layout, const QString& caption,
+                         QLineEdit* search)
 {
     auto* title = new QLabel(caption, screen);
     title->setObjectName(QStringLiteral("captionTitle"));
@@ -131,6 +143,8 @@ ReportGrid AddReportGrid(QWidget* screen, QBoxLayout* layout, const QString& cap
     g.filter->setSourceModel(g.rows);
     g.view->setModel(g.filter);
     layout->addWidget(g.view, 1);
+    if (search)
+        QObject::connect(search, &QLineEdit::textChanged, g.filter, &LookupFilter::setNeedle);
     return g;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 class QBoxLayout;
+class QLineEdit;
 class QTableView;
 
 namespace tovak {
@@ -72,6 +73,11 @@ struct ReportGrid {
     LookupModel* rows = nullptr;
     LookupFilter* filter = nullptr;
 };
-ReportGrid AddReportGrid(QWidget* screen, QBoxLayout* layout, const QString& caption);
+// The search box, when given, filters the grid as it is typed.
+ReportGrid AddReportGrid(QWidget* screen, QBoxLayout* layout, const QString& caption,
+                         QLineEdit* search = nullptr);
+// The search box of a report screen's panel: "Searching Data" over a box named txtFilter that
+// takes text as the lists' filters do.
+QLineEdit* AddSearchBox(QWidget* screen, QBoxLayout* panel);
 
 }  // namespace tovak

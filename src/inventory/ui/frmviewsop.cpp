@@ -28,10 +28,7 @@ frmViewSOP::frmViewSOP(QWidget* parent) : QWidget(parent)
     auto* root = new QHBoxLayout(this);
     auto* panel = new QVBoxLayout;
     root->addLayout(panel);
-    panel->addWidget(new QLabel(QStringLiteral("Searching Data"), this));
-    txtFilter = new QLineEdit(this);
-    txtFilter->setObjectName(QStringLiteral("txtFilter"));
-    panel->addWidget(txtFilter);
+    txtFilter = AddSearchBox(this, panel);
     panel->addWidget(new QLabel(QStringLiteral("Periode:"), this));
     gSystem().Rec_Get();
     for (QDateEdit** d : {&dtPeriod1, &dtPeriod2}) {
@@ -54,16 +51,15 @@ frmViewSOP::frmViewSOP(QWidget* parent) : QWidget(parent)
         w->setFixedWidth(180);
 
     auto* right = new QVBoxLayout;
-    const ReportGrid grid = AddReportGrid(this, right, QStringLiteral("Stock Opname Report"));
+    const ReportGrid grid =
+        AddReportGrid(this, right, QStringLiteral("Stock Opname Report"), txtFilter);
     rptControl = grid.view;
     m_rows = grid.rows;
     m_filter = grid.filter;
     root->addLayout(right, 1);
 
-    AttachKeyFilter(txtFilter, KeyFilter::Text);
-    for (QWidget* w : std::initializer_list<QWidget*>{txtFilter, dtPeriod1, dtPeriod2})
+    for (QWidget* w : std::initializer_list<QWidget*>{dtPeriod1, dtPeriod2})
         FocusColour(w);
-    connect(txtFilter, &QLineEdit::textChanged, m_filter, &LookupFilter::setNeedle);
     connect(refresh, &QPushButton::clicked, this, &frmViewSOP::RefreshData);
     connect(preview, &QPushButton::clicked, this, &frmViewSOP::Preview);
     connect(update, &QPushButton::clicked, this, &frmViewSOP::UpdateStockSystem);

@@ -34,9 +34,7 @@ frmViewEndingWH::frmViewEndingWH(QWidget* parent) : QWidget(parent)
     auto* root = new QHBoxLayout(this);
     auto* panel = new QVBoxLayout;
     root->addLayout(panel);
-    panel->addWidget(new QLabel(QStringLiteral("Searching Data"), this));
-    txtFilter = NamedBox(this, "txtFilter", 50);
-    panel->addWidget(txtFilter);
+    txtFilter = AddSearchBox(this, panel);
 
     auto* period = new QGroupBox(QStringLiteral("Period"), this);
     auto* pg = new QGridLayout(period);
@@ -85,24 +83,23 @@ frmViewEndingWH::frmViewEndingWH(QWidget* parent) : QWidget(parent)
     panel->addStretch(1);
 
     auto* right = new QVBoxLayout;
-    const ReportGrid grid = AddReportGrid(this, right, QStringLiteral("Stock On Hands"));
+    const ReportGrid grid = AddReportGrid(this, right, QStringLiteral("Stock On Hands"), txtFilter);
     rptControl = grid.view;
     m_rows = grid.rows;
     m_filter = grid.filter;
     root->addLayout(right, 1);
 
-    AttachKeyFilter(txtFilter, KeyFilter::Text);
     AttachKeyFilter(txtPrincipal, KeyFilter::Text);
     for (QLineEdit* b : {txtMonth, txtWeek, txtYear})
         AttachKeyFilter(b, KeyFilter::Numeric);
-    for (QWidget* w : std::initializer_list<QWidget*>{txtFilter, txtMonth, txtWeek, txtYear, cboWH,
-                                                      txtPrincipal})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{txtMonth, txtWeek, txtYear, cboWH, txtPrincipal})
         FocusColour(w);
     AttachLookup(txtPrincipal, QStringLiteral("Principal List"), PrincipalLookup, Pus);
-    connect(txtFilter, &QLineEdit::textChanged, m_filter, &LookupFilter::setNeedle);
     connect(refresh, &QPushButton::clicked, this, &frmViewEndingWH::RefreshData);
     connect(preview, &QPushButton::clicked, this, &frmViewEndingWH::Preview);
-    connect(excel, &QPushButton::clicked, this, [this] { ExportGridToSpreadsheet(this, *m_filter); });
+    connect(excel, &QPushButton::clicked, this,
+            [this] { ExportGridToSpreadsheet(this, *m_filter); });
     connect(closing, &QPushButton::clicked, this, [this] { CloseScreen(this); });
     connect(rptControl, &QTableView::activated, this, [this](const QModelIndex& index) {
         const QModelIndex row = m_filter->mapToSource(index);
@@ -155,7 +152,10 @@ QString frmViewEndingWH::periodText(const StockOnHandQuery& q) const
             .arg(m_systemMonth)
             .arg(m_systemWeek)
             .arg(m_systemYear);
-    return QStringLiteral("Beginning of month %1, week %2 of %3").arg(q.month).arg(q.week).arg(q.year);
+    return QStringLiteral("Beginning of month %1, week %2 of %3")
+        .arg(q.month)
+        .arg(q.week)
+        .arg(q.year);
 }
 
 void frmViewEndingWH::RefreshData()
@@ -181,7 +181,8 @@ void frmViewEndingWH::RefreshData()
     rows.reserve(data.size());
     for (const StockOnHandRow& r : data)
         rows.push_back({r.warehouse, r.principal, r.group, r.brand, r.product, r.name,
-                        FormatWhole(r.ctn1), FormatWhole(r.ctn2), FormatPack(r.qty, r.ctn1, r.ctn2)});
+                        FormatWhole(r.ctn1), FormatWhole(r.ctn2),
+                        FormatPack(r.qty, r.ctn1, r.ctn2)});
     m_rows->setRows(std::move(rows));
     ApplyColumnWidths(rptControl, *m_rows);
 }
@@ -201,8 +202,8 @@ void frmViewEndingWH::Preview()
     const Statement s = StockOnHandStatement(*q);
     frmRptCrystal* viewer = frmRptCrystal::shared();
     if (!viewer->PreviewRpt(s.sql, s.values,
-                            ReportFolder() +
-                                (q->current ? QStringLiteral("/SOH.rpt") : QStringLiteral("/SOH1.rpt")),
+                            ReportFolder() + (q->current ? QStringLiteral("/SOH.rpt")
+                                                         : QStringLiteral("/SOH1.rpt")),
                             DefaultReportContext(periodText(*q))))
         return;
     viewer->showMaximized();

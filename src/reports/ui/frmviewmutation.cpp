@@ -32,9 +32,7 @@ frmViewMutation::frmViewMutation(QWidget* parent) : QWidget(parent)
     auto* root = new QHBoxLayout(this);
     auto* panel = new QVBoxLayout;
     root->addLayout(panel);
-    panel->addWidget(new QLabel(QStringLiteral("Searching Data"), this));
-    txtFilter = NamedBox(this, "txtFilter", 50);
-    panel->addWidget(txtFilter);
+    txtFilter = AddSearchBox(this, panel);
 
     auto* filters = new QGroupBox(QStringLiteral("Periode"), this);
     auto* fg = new QGridLayout(filters);
@@ -68,7 +66,8 @@ frmViewMutation::frmViewMutation(QWidget* parent) : QWidget(parent)
     QPushButton* preview = AddButton(this, panel, "cmdPreviewa", QStringLiteral("&Preview"));
     QPushButton* excel = AddButton(this, panel, "PusExcel", QStringLiteral("Excel"));
     // The Access export and the combine of depots' files come with the Access file writer.
-    for (const auto& [name, text] : {std::pair{"PusExport", "Export"}, std::pair{"PusCombine", "Combine"}}) {
+    for (const auto& [name, text] :
+         {std::pair{"PusExport", "Export"}, std::pair{"PusCombine", "Combine"}}) {
         QPushButton* later = AddButton(this, panel, name, QLatin1String(text));
         later->setEnabled(false);
         later->setToolTip(QStringLiteral("Not available in this version yet."));
@@ -77,21 +76,20 @@ frmViewMutation::frmViewMutation(QWidget* parent) : QWidget(parent)
     panel->addStretch(1);
 
     auto* right = new QVBoxLayout;
-    const ReportGrid grid = AddReportGrid(this, right, QStringLiteral("Mutation Stock"));
+    const ReportGrid grid = AddReportGrid(this, right, QStringLiteral("Mutation Stock"), txtFilter);
     rptControl = grid.view;
     m_rows = grid.rows;
     m_filter = grid.filter;
     root->addLayout(right, 1);
 
-    AttachKeyFilter(txtFilter, KeyFilter::Text);
     AttachKeyFilter(txtPrincipal, KeyFilter::Text);
-    for (QWidget* w : std::initializer_list<QWidget*>{txtFilter, dtPeriod1, dtPeriod2, cboWH, txtPrincipal})
+    for (QWidget* w : std::initializer_list<QWidget*>{dtPeriod1, dtPeriod2, cboWH, txtPrincipal})
         FocusColour(w);
     AttachLookup(txtPrincipal, QStringLiteral("Principal List"), PrincipalLookup, Pus);
-    connect(txtFilter, &QLineEdit::textChanged, m_filter, &LookupFilter::setNeedle);
     connect(refresh, &QPushButton::clicked, this, &frmViewMutation::RefreshData);
     connect(preview, &QPushButton::clicked, this, &frmViewMutation::Preview);
-    connect(excel, &QPushButton::clicked, this, [this] { ExportGridToSpreadsheet(this, *m_filter); });
+    connect(excel, &QPushButton::clicked, this,
+            [this] { ExportGridToSpreadsheet(this, *m_filter); });
     connect(closing, &QPushButton::clicked, this, [this] { CloseScreen(this); });
 
     FillCodeList(cboWH, kBuildingsSql);
@@ -139,7 +137,8 @@ void frmViewMutation::RefreshData()
         for (const MutationRow& r : m->rows)
             rows.push_back({r.warehouse, r.principal, r.group, r.brand, r.product, r.name,
                             FormatPack(r.begin, r.ctn1, r.ctn2), FormatPack(r.in, r.ctn1, r.ctn2),
-                            FormatPack(-r.out, r.ctn1, r.ctn2), FormatPack(r.ending, r.ctn1, r.ctn2)});
+                            FormatPack(-r.out, r.ctn1, r.ctn2),
+                            FormatPack(r.ending, r.ctn1, r.ctn2)});
     }
     m_rows->setRows(std::move(rows));
     ApplyColumnWidths(rptControl, *m_rows);
@@ -151,9 +150,10 @@ void frmViewMutation::Preview()
     if (!m)
         return;
     frmRptCrystal* viewer = frmRptCrystal::shared();
-    const QString period = DisplayText(dtPeriod1->date()) + QStringLiteral(" - ") +
-                           DisplayText(dtPeriod2->date());
-    if (!viewer->PreviewRows(MutationReportData(*m), ReportFolder() + QStringLiteral("/mutation.rpt"),
+    const QString period =
+        DisplayText(dtPeriod1->date()) + QStringLiteral(" - ") + DisplayText(dtPeriod2->date());
+    if (!viewer->PreviewRows(MutationReportData(*m),
+                             ReportFolder() + QStringLiteral("/mutation.rpt"),
                              DefaultReportContext(period)))
         return;
     viewer->showMaximized();

@@ -126,10 +126,7 @@ void frmViewStockCard::buildLayout()
     pr->addWidget(capDescrip, 3, 0, 1, 3);
     panel->addWidget(product);
 
-    panel->addWidget(new QLabel(QStringLiteral("Searching Data"), this));
-    txtFilter = new QLineEdit(this);
-    txtFilter->setObjectName(QStringLiteral("txtFilter"));
-    panel->addWidget(txtFilter);
+    txtFilter = AddSearchBox(this, panel);
     QPushButton* refresh = AddButton(this, panel, "PushButton1", QStringLiteral("&Refresh"));
     QPushButton* preview = AddButton(this, panel, "cmdPreviewa", QStringLiteral("&Preview"));
     QPushButton* excel = AddButton(this, panel, "PusExcel", QStringLiteral("Excel"));
@@ -140,7 +137,7 @@ void frmViewStockCard::buildLayout()
         w->setFixedWidth(230);
 
     auto* right = new QVBoxLayout;
-    const ReportGrid grid = AddReportGrid(this, right, QStringLiteral("Stock Card"));
+    const ReportGrid grid = AddReportGrid(this, right, QStringLiteral("Stock Card"), txtFilter);
     rptControl = grid.view;
     m_rows = grid.rows;
     m_filter = grid.filter;
@@ -150,7 +147,7 @@ void frmViewStockCard::buildLayout()
     for (QLineEdit* b : {txtMonth, txtWeek, txtYear})
         AttachKeyFilter(b, KeyFilter::Numeric);
     for (QWidget* w :
-         std::initializer_list<QWidget*>{txtProduct, txtMonth, txtWeek, txtYear, txtFilter, cboWH})
+         std::initializer_list<QWidget*>{txtProduct, txtMonth, txtWeek, txtYear, cboWH})
         FocusColour(w);
     EnterRuns(txtProduct, [this] { checkProduct(); });
     AttachLookup(
@@ -158,7 +155,6 @@ void frmViewStockCard::buildLayout()
         [this] { return ProductItemLookup(txtProduct->text()); }, cmdProduct);
     connect(optDate, &QRadioButton::toggled, this, &frmViewStockCard::ShowOption);
     connect(dtPeriod, &QDateEdit::dateChanged, this, &frmViewStockCard::GetPeriode);
-    connect(txtFilter, &QLineEdit::textChanged, m_filter, &LookupFilter::setNeedle);
     connect(refresh, &QPushButton::clicked, this, &frmViewStockCard::RefreshData);
     connect(preview, &QPushButton::clicked, this, &frmViewStockCard::Preview);
     connect(excel, &QPushButton::clicked, this,
