@@ -140,9 +140,8 @@ void frmEntrySOP::buildLayout()
             if (QWidget* next = NextField(w))
                 next->setFocus(Qt::TabFocusReason);
         });
+    // An opname without an external number goes on to its lines too: Enter never dies here.
     EnterRuns(txtOri, [this] {
-        if (txtOri->text().isEmpty())
-            return;
         // Counts belong to a warehouse: none is chosen for the clerk.
         if (warehouse().isEmpty()) {
             messages().show(kTitleWarning, QStringLiteral("Choose the warehouse to count first."),
