@@ -10,7 +10,7 @@ namespace {
 int floorOf(const QString& folder)
 {
     static const QHash<QString, int> floors{
-        {QStringLiteral("shared"), 0},      {QStringLiteral("data"), 1},
+        {QStringLiteral("shared"), 0},      {QStringLiteral("data"), 1},        {QStringLiteral("jet"), 1},
         {QStringLiteral("masters"), 2},     {QStringLiteral("inventory"), 2},
         {QStringLiteral("reports"), 2},     {QStringLiteral("maintenance"), 2},
         {QStringLiteral("update"), 2},      {QStringLiteral("app"), 3},
