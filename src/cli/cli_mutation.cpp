@@ -1,6 +1,7 @@
 #include "cli.h"
 #include "data/formatting.h"
 #include "reports/mutation.h"
+#include "shared/paths.h"
 
 namespace tovak::cli {
 
@@ -9,14 +10,16 @@ int mutationCommand(const QStringList& args)
     const CommandHelp help{
         QStringLiteral("mutation"),
         QStringLiteral("--from YYYY-MM-DD --to YYYY-MM-DD [--wh W] [--principal P] "
-                       "[--format tsv|xlsx|pdf] [--output FILE] [connection options]"),
+                       "[--format tsv|xlsx|pdf] [--output FILE] [--export] [connection options]"),
         QStringLiteral("The mutation of stock over a span of days as the Mutation Stock screen "
                        "shows it: per warehouse and product the opening at the first day, in, "
                        "out and ending. Tab-separated with a header row, quantities in smallest "
                        "units (out negative, as the movement log holds it) beside their package "
                        "texts; --format xlsx writes a spreadsheet, pdf the printed report. Exit 3 "
                        "when a rule refuses (a first day outside the calendar or after the "
-                       "system's week, a last day before the first).")};
+                       "system's week, a last day before the first). --export writes the Access "
+                       "file of every warehouse and principal for the head office in the Export "
+                       "folder and prints its path.")};
     QCommandLineParser parser;
     addConnectionOptions(parser);
     addSpanOptions(parser);
@@ -25,6 +28,8 @@ int mutationCommand(const QStringList& args)
     parser.addOption({QStringLiteral("principal"), QStringLiteral("One principal's products."),
                       QStringLiteral("code")});
     addOutputOptions(parser);
+    parser.addOption(
+        {QStringLiteral("export"), QStringLiteral("Write the head office's Access file instead.")});
     int exitCode = kDone;
     if (!parse(parser, args, help, &exitCode))
         return exitCode;
@@ -35,6 +40,14 @@ int mutationCommand(const QStringList& args)
         return *bad;
     if (const std::optional<int> failed = connect(parser))
         return *failed;
+    if (parser.isSet(QStringLiteral("export"))) {
+        const MutationExport done =
+            ExportMutation(from, to, AppSubFolder(QStringLiteral("Export")));
+        if (!done.outcome)
+            return report(done.outcome);
+        out(done.path);
+        return kDone;
+    }
     const Mutation m =
         ReadMutation({.from = from,
                       .to = to,

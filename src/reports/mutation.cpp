@@ -1,7 +1,11 @@
 #include "mutation.h"
 
+#include <QDir>
+#include <QRegularExpression>
+
 #include "data/database.h"
 #include "inventory/trninv.h"
+#include "jet/jetwriter.h"
 
 namespace tovak {
 
@@ -100,6 +104,58 @@ ReportData MutationReportData(const Mutation& m)
                              r.ctn1, r.ctn2, r.principal, r.group, r.brand, r.begin, r.in, r.out,
                              r.ending});
     return data;
+}
+
+Outcome MutationExportName(const QDate& from, const QDate& to, QString* name)
+{
+    auto rs =
+        QueryRows(QStringLiteral("SELECT coalesce(company_id, '') FROM mst_company WHERE "
+                                 "company_default LIMIT 1"));
+    if (!rs)
+        return Outcome::failed(LastDbError().description);
+    if (!rs->next())
+        return Outcome::refusedWith(
+            QStringLiteral("There is no default company; set one in the "
+                           "company master before exporting."));
+    const QString id = rs->text(0).trimmed();
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_-]{1,20}$"));
+    if (!plain.match(id).hasMatch())
+        return Outcome::refusedWith(
+            QStringLiteral("The default company's ID \"%1\" cannot name a file: it takes letters, "
+                           "digits, - and _ only.")
+                .arg(id));
+    *name = id + QStringLiteral("_Mutation_") + from.toString(QStringLiteral("yyyyMMdd")) +
+            QLatin1Char('_') + to.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".Mdb");
+    return Outcome::done();
+}
+
+MutationExport ExportMutation(const QDate& from, const QDate& to, const QString& folder)
+{
+    QString name;
+    if (const Outcome o = MutationExportName(from, to, &name); !o)
+        return {o};
+    const Mutation m = ReadMutation({.from = from, .to = to});
+    if (!m.outcome)
+        return {m.outcome};
+    const QString id = name.section(QLatin1Char('_'), 0, 0);
+    JetTable table;
+    table.name = QStringLiteral("Mutation");
+    table.columns = {{QStringLiteral("wh_code"), JetType::Text, 20},
+                     {QStringLiteral("date_period1"), JetType::DateTime},
+                     {QStringLiteral("date_period2"), JetType::DateTime},
+                     {QStringLiteral("prd_code"), JetType::Text, 20},
+                     // The master keeps the contents as double precision.
+                     {QStringLiteral("prd_ctn1"), JetType::Double},
+                     {QStringLiteral("prd_ctn2"), JetType::Double},
+                     {QStringLiteral("qty_e"), JetType::Double},
+                     {QStringLiteral("depo"), JetType::Text, 20}};
+    table.rows.reserve(m.rows.size());
+    for (const MutationRow& r : m.rows)
+        table.rows.push_back({r.warehouse, from, to, r.product, r.ctn1, r.ctn2, r.ending, id});
+    const QString path = QDir(folder).filePath(name);
+    if (const Outcome o = WriteJetDatabase(path, {table}); !o)
+        return {o};
+    return {Outcome::done(), path, int(m.rows.size())};
 }
 
 }  // namespace tovak

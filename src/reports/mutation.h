@@ -41,6 +41,19 @@ struct Mutation {
 // system's, and for a last day before the first; failed with the server's text (no rows).
 Mutation ReadMutation(const MutationQuery& query);
 
+// The export the head office combines: "<ID>_Mutation_<yyyymmdd>_<yyyymmdd>.Mdb" in the folder,
+// table Mutation, every warehouse and principal.
+struct MutationExport {
+    Outcome outcome;
+    QString path{};
+    int rows = 0;
+};
+// The file name of the default company's export; refused when that company or its ID is
+// missing, or the ID is not a plain code (it becomes part of a file name).
+Outcome MutationExportName(const QDate& from, const QDate& to, QString* name);
+// Writes the export, replacing an older file of the name only once the new one is complete.
+MutationExport ExportMutation(const QDate& from, const QDate& to, const QString& folder);
+
 // The rows as "mutation.rpt" reads them.
 ReportData MutationReportData(const Mutation& mutation);
 

@@ -98,7 +98,10 @@ void tst_Lists::rowOpensItsCode()
     QVERIFY2(row >= 0, qPrintable(code));
     QString arrived;
     WhenModal([&arrived](QWidget* editor) {
-        arrived = editor->findChild<QLineEdit*>(QStringLiteral("txtID"))->text();
+        // The code arrives when the editor is activated, which may follow its showing.
+        auto* id = editor->findChild<QLineEdit*>(QStringLiteral("txtID"));
+        QTest::qWaitFor([id] { return !id->text().isEmpty(); }, 2000);
+        arrived = id->text();
         editor->close();
     });
     screen->openRow(grid->model()->index(row, 0));

@@ -1,5 +1,9 @@
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QPushButton>
 #include <QTableView>
 #include <QtTest>
 
@@ -61,6 +65,7 @@ private slots:
     void spans();
     void yearEndWeek();
     void command();
+    void exportFile();
     void screen();
 
 private:
@@ -202,6 +207,49 @@ void tst_Mutation::command()
     QCOMPARE(RunTovakctl({"mutation", "--help"}).exitCode, 0);
 }
 
+void tst_Mutation::exportFile()
+{
+    const QDate from = m_week.start.addDays(1), to = m_week.start.addDays(2);
+    QTemporaryDir dir;
+    const MutationExport none = ExportMutation(from, to, dir.path());
+    QVERIFY(none.outcome.refused);
+    QVERIFY(none.outcome.message.startsWith(QLatin1String("There is no default company")));
+    QVERIFY(
+        RunSQL(QStringLiteral("INSERT INTO mst_company (company_code, company_id, "
+                              "company_default, company_name) VALUES ('C1', '../', true, 'DEPOT')"))
+            .ok);
+    const MutationExport unsafe = ExportMutation(from, to, dir.path());
+    QVERIFY(unsafe.outcome.refused);
+    QVERIFY(QDir(dir.path()).isEmpty());
+    QVERIFY(RunSQL(QStringLiteral("UPDATE mst_company SET company_id = 'D01'")).ok);
+    // Every warehouse and principal, whatever the screen shows; read back by mdbtools.
+    const MutationExport done = ExportMutation(from, to, dir.path());
+    QVERIFY2(done.outcome, qPrintable(done.outcome.message));
+    QCOMPARE(QFileInfo(done.path).fileName(), QStringLiteral("D01_Mutation_%1_%2.Mdb")
+                                                  .arg(from.toString(QStringLiteral("yyyyMMdd")),
+                                                       to.toString(QStringLiteral("yyyyMMdd"))));
+    QCOMPARE(done.rows, 4);
+    QProcess reader;
+    reader.start(QStringLiteral("mdb-export"), {QStringLiteral("-T"), QStringLiteral("%Y-%m-%d"),
+                                                done.path, QStringLiteral("Mutation")});
+    QVERIFY(reader.waitForFinished(30000));
+    const QStringList lines = QString::fromUtf8(reader.readAllStandardOutput())
+                                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 5);
+    QCOMPARE(
+        lines[0],
+        QStringLiteral("wh_code,date_period1,date_period2,prd_code,prd_ctn1,prd_ctn2,qty_e,depo"));
+    QCOMPARE(lines[2], QStringLiteral("\"GD01\",\"%1\",\"%2\",\"A\",2,12,108,\"D01\"")
+                           .arg(from.toString(Qt::ISODate), to.toString(Qt::ISODate)));
+    // The command prints where it wrote.
+    const CtlRun r = RunTovakctl(QStringList{"mutation", "--from", from.toString(Qt::ISODate),
+                                             "--to", to.toString(Qt::ISODate), "--export"} +
+                                 ConnectionArgs(m_db->params()));
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QVERIFY(r.out.trimmed().endsWith(QFileInfo(done.path).fileName()));
+    QVERIFY(QFileInfo::exists(r.out.trimmed()));
+}
+
 void tst_Mutation::screen()
 {
     TempAppHome home;
@@ -228,6 +276,16 @@ void tst_Mutation::screen()
     screen.Preview();
     QCOMPARE(msgs.all.size(), 1);
     QVERIFY(msgs.texts().first().startsWith(QLatin1String("The last day")));
+    // Export checks the dates alike, and then says where it wrote.
+    msgs.clear();
+    child<QPushButton>(&screen, "PusExport")->click();
+    QVERIFY(msgs.texts().first().startsWith(QLatin1String("The last day")));
+    screen.setPeriod(m_week.start.addDays(1), m_week.start.addDays(2));
+    msgs.clear();
+    child<QPushButton>(&screen, "PusExport")->click();
+    QVERIFY2(msgs.texts().first().startsWith(QLatin1String("Finish\n")) &&
+                 msgs.texts().first().endsWith(QLatin1String("\n4 rows")),
+             qPrintable(msgs.texts().join(QLatin1Char('|'))));
 }
 
 QTEST_MAIN(tst_Mutation)

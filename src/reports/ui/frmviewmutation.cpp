@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -22,6 +23,7 @@
 #include "reports/reportlayout.h"
 #include "reports/ui/frmrpt.h"
 #include "reports/ui/gridexport.h"
+#include "shared/paths.h"
 
 namespace tovak {
 
@@ -65,13 +67,11 @@ frmViewMutation::frmViewMutation(QWidget* parent) : QWidget(parent)
     QPushButton* refresh = AddButton(this, panel, "PushButton1", QStringLiteral("&Refresh"));
     QPushButton* preview = AddButton(this, panel, "cmdPreviewa", QStringLiteral("&Preview"));
     QPushButton* excel = AddButton(this, panel, "PusExcel", QStringLiteral("Excel"));
-    // The Access export and the combine of depots' files come with the Access file writer.
-    for (const auto& [name, text] :
-         {std::pair{"PusExport", "Export"}, std::pair{"PusCombine", "Combine"}}) {
-        QPushButton* later = AddButton(this, panel, name, QLatin1String(text));
-        later->setEnabled(false);
-        later->setToolTip(QStringLiteral("Not available in this version yet."));
-    }
+    QPushButton* exporting = AddButton(this, panel, "PusExport", QStringLiteral("Export"));
+    // The combine of depots' files comes with the Access file reader.
+    QPushButton* combine = AddButton(this, panel, "PusCombine", QStringLiteral("Combine"));
+    combine->setEnabled(false);
+    combine->setToolTip(QStringLiteral("Not available in this version yet."));
     QPushButton* closing = AddButton(this, panel, "cmdClose", QStringLiteral("&Close"));
     panel->addStretch(1);
 
@@ -90,6 +90,7 @@ frmViewMutation::frmViewMutation(QWidget* parent) : QWidget(parent)
     connect(preview, &QPushButton::clicked, this, &frmViewMutation::Preview);
     connect(excel, &QPushButton::clicked, this,
             [this] { ExportGridToSpreadsheet(this, *m_filter); });
+    connect(exporting, &QPushButton::clicked, this, &frmViewMutation::Export);
     connect(closing, &QPushButton::clicked, this, [this] { CloseScreen(this); });
 
     FillCodeList(cboWH, kBuildingsSql);
@@ -158,6 +159,26 @@ void frmViewMutation::Preview()
         return;
     viewer->showMaximized();
     viewer->activateWindow();
+}
+
+void frmViewMutation::Export()
+{
+    // The export always covers every warehouse and principal.
+    txtPrincipal->clear();
+    cboWH->setCurrentIndex(0);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const MutationExport done = ExportMutation(dtPeriod1->date(), dtPeriod2->date(),
+                                               AppSubFolder(QStringLiteral("Export")));
+    QApplication::restoreOverrideCursor();
+    if (!done.outcome) {
+        ShowOutcome(done.outcome, kTitleWarning);
+        return;
+    }
+    messages().show(kTitleInfo,
+                    QStringLiteral("Finish\n%1\n%2 rows")
+                        .arg(QDir::toNativeSeparators(done.path))
+                        .arg(done.rows),
+                    MsgIcon::Information);
 }
 
 }  // namespace tovak

@@ -27,6 +27,9 @@ public:
     void setPeriod(const QDate& from, const QDate& to);
     void RefreshData();
     void Preview();
+    // The Access file of every warehouse and principal for the head office, in the Export
+    // folder; "Finish" with its path and rows.
+    void Export();
     QTableView* grid() const { return rptControl; }
 
 private:
