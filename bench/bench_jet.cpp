@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "jet/jetwriter.h"
+#include "reports/mutation.h"
 
 using namespace tovak;
 
@@ -18,14 +19,7 @@ int main(int argc, char* argv[])
     constexpr int kRows = 125000;
     JetTable t;
     t.name = QStringLiteral("Mutation");
-    t.columns = {{QStringLiteral("wh_code"), JetType::Text, 20},
-                 {QStringLiteral("date_period1"), JetType::DateTime},
-                 {QStringLiteral("date_period2"), JetType::DateTime},
-                 {QStringLiteral("prd_code"), JetType::Text, 20},
-                 {QStringLiteral("prd_ctn1"), JetType::Double},
-                 {QStringLiteral("prd_ctn2"), JetType::Double},
-                 {QStringLiteral("qty_e"), JetType::Double},
-                 {QStringLiteral("depo"), JetType::Text, 20}};
+    t.columns = MutationExportColumns();
     t.rows.reserve(kRows);
     for (int i = 0; i < kRows; ++i)
         t.rows.push_back({QStringLiteral("GD%1").arg(i % 100, 2, 10, QLatin1Char('0')),

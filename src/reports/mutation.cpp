@@ -5,7 +5,6 @@
 
 #include "data/database.h"
 #include "inventory/trninv.h"
-#include "jet/jetwriter.h"
 
 namespace tovak {
 
@@ -129,6 +128,19 @@ Outcome MutationExportName(const QDate& from, const QDate& to, QString* name)
     return Outcome::done();
 }
 
+QList<JetColumn> MutationExportColumns()
+{
+    return {{QStringLiteral("wh_code"), JetType::Text, 20},
+            {QStringLiteral("date_period1"), JetType::DateTime},
+            {QStringLiteral("date_period2"), JetType::DateTime},
+            {QStringLiteral("prd_code"), JetType::Text, 20},
+            // The master keeps the contents as double precision.
+            {QStringLiteral("prd_ctn1"), JetType::Double},
+            {QStringLiteral("prd_ctn2"), JetType::Double},
+            {QStringLiteral("qty_e"), JetType::Double},
+            {QStringLiteral("depo"), JetType::Text, 20}};
+}
+
 MutationExport ExportMutation(const QDate& from, const QDate& to, const QString& folder)
 {
     QString name;
@@ -140,15 +152,7 @@ MutationExport ExportMutation(const QDate& from, const QDate& to, const QString&
     const QString id = name.section(QLatin1Char('_'), 0, 0);
     JetTable table;
     table.name = QStringLiteral("Mutation");
-    table.columns = {{QStringLiteral("wh_code"), JetType::Text, 20},
-                     {QStringLiteral("date_period1"), JetType::DateTime},
-                     {QStringLiteral("date_period2"), JetType::DateTime},
-                     {QStringLiteral("prd_code"), JetType::Text, 20},
-                     // The master keeps the contents as double precision.
-                     {QStringLiteral("prd_ctn1"), JetType::Double},
-                     {QStringLiteral("prd_ctn2"), JetType::Double},
-                     {QStringLiteral("qty_e"), JetType::Double},
-                     {QStringLiteral("depo"), JetType::Text, 20}};
+    table.columns = MutationExportColumns();
     table.rows.reserve(m.rows.size());
     for (const MutationRow& r : m.rows)
         table.rows.push_back({r.warehouse, from, to, r.product, r.ctn1, r.ctn2, r.ending, id});

@@ -7,6 +7,7 @@
 
 #include "data/outcome.h"
 #include "data/period.h"
+#include "jet/jetwriter.h"
 #include "reports/reportrender.h"
 
 // The mutation of stock over a span of days: for every warehouse and product, the opening at
@@ -51,6 +52,8 @@ struct MutationExport {
 // The file name of the default company's export; refused when that company or its ID is
 // missing, or the ID is not a plain code (it becomes part of a file name).
 Outcome MutationExportName(const QDate& from, const QDate& to, QString* name);
+// The columns of the export's table `Mutation`.
+QList<JetColumn> MutationExportColumns();
 // Writes the export, replacing an older file of the name only once the new one is complete.
 MutationExport ExportMutation(const QDate& from, const QDate& to, const QString& folder);
 
