@@ -1,6 +1,5 @@
 #include "cli.h"
 #include "data/formatting.h"
-#include "data/period.h"
 #include "reports/stockonhand.h"
 
 namespace tovak::cli {
@@ -59,21 +58,14 @@ int stockOnHandCommand(const QStringList& args)
         table.rows.push_back({r.warehouse, r.principal, r.group, r.brand, r.product, r.name,
                               FigureText(r.ctn1), FigureText(r.ctn2), FigureText(r.qty),
                               FormatPack(r.qty, r.ctn1, r.ctn2)});
-    if (parser.value(QStringLiteral("format")) == QLatin1String("pdf")) {
-        // The printed list reads the view's own rows, as the screen's preview does.
-        const Statement s = StockOnHandStatement(q);
-        auto rs = QueryRows(s.sql, s.values);
-        if (!rs)
-            return report(Outcome::failed(LastDbError().description));
-        table.report = ReportData::fromRowSet(*rs);
-        table.layout = q.current ? QStringLiteral("SOH.rpt") : QStringLiteral("SOH1.rpt");
-        table.context =
-            DefaultReportContext(q.current ? QStringLiteral("Current")
-                                           : QStringLiteral("Beginning of month %1, week %2 of %3")
-                                                 .arg(q.month)
-                                                 .arg(q.week)
-                                                 .arg(q.year));
-    }
+    table.report = StockOnHandReportData(rows);
+    table.layout = q.current ? QStringLiteral("SOH.rpt") : QStringLiteral("SOH1.rpt");
+    table.context =
+        DefaultReportContext(q.current ? QStringLiteral("Current")
+                                       : QStringLiteral("Beginning of month %1, week %2 of %3")
+                                             .arg(q.month)
+                                             .arg(q.week)
+                                             .arg(q.year));
     return writeTable(parser, table);
 }
 

@@ -1,5 +1,6 @@
 #include "stockonhand.h"
 
+#include "data/database.h"
 #include "data/period.h"
 
 namespace tovak {
@@ -14,7 +15,10 @@ Outcome CheckPeriodNumbers(int year, int month, int week)
     return Outcome::done();
 }
 
-Statement StockOnHandStatement(const StockOnHandQuery& q, const QString& columns)
+namespace {
+
+// The list's statement with its values bound.
+Statement statementOf(const StockOnHandQuery& q, const QString& columns)
 {
     Statement s;
     s.sql = QStringLiteral("SELECT ") + columns +
@@ -37,6 +41,20 @@ Statement StockOnHandStatement(const StockOnHandQuery& q, const QString& columns
     return s;
 }
 
+}  // namespace
+
+ReportData StockOnHandReportData(const std::vector<StockOnHandRow>& rows)
+{
+    ReportData data;
+    data.fields = {"bal_wh_code",  "wh_name",  "princ_code", "princ_name", "pgr_name", "pbr_name",
+                   "bal_prd_code", "prd_name", "prd_pack1",  "prd_ctn1",   "prd_ctn2", "bal_qty"};
+    data.rows.reserve(rows.size());
+    for (const StockOnHandRow& r : rows)
+        data.rows.push_back({r.warehouse, r.warehouseName, r.principalCode, r.principal, r.group,
+                             r.brand, r.product, r.name, r.largestPack, r.ctn1, r.ctn2, r.qty});
+    return data;
+}
+
 Outcome ReadStockOnHand(const StockOnHandQuery& q, std::vector<StockOnHandRow>* rows)
 {
     rows->clear();
@@ -47,16 +65,18 @@ Outcome ReadStockOnHand(const StockOnHandQuery& q, std::vector<StockOnHandRow>* 
         if (const PeriodOfDate week = PeriodOfWeek(q.year, q.month, q.week); !week)
             return week.outcome;
     }
-    const Statement s = StockOnHandStatement(
+    const Statement s = statementOf(
         q, QStringLiteral("bal_wh_code, princ_name, pgr_name, pbr_name, bal_prd_code, prd_name, "
-                          "prd_ctn1, prd_ctn2, bal_qty"));
+                          "prd_ctn1, prd_ctn2, bal_qty, wh_name, princ_code, "
+                          "coalesce(prd_pack1, '')"));
     auto rs = QueryRows(s.sql, s.values);
     if (!rs)
         return Outcome::failed(LastDbError().description);
     rows->reserve(size_t(rs->size()));
     while (rs->next())
         rows->push_back({rs->text(0), rs->text(1), rs->text(2), rs->text(3), rs->text(4),
-                         rs->text(5), rs->number(6), rs->number(7), rs->number(8)});
+                         rs->text(5), rs->text(9), rs->text(10), rs->text(11), rs->number(6),
+                         rs->number(7), rs->number(8)});
     return Outcome::done();
 }
 

@@ -4,7 +4,6 @@
 
 #include <vector>
 
-#include "data/database.h"
 #include "data/outcome.h"
 #include "reports/reportrender.h"
 
@@ -20,21 +19,20 @@ struct StockOnHandQuery {
     bool hideZero = false;
 };
 
-// The list's statement, its values bound: the current balances (v_end_wh1) or the week's
-// openings (v_end_wh2), ordered by warehouse, principal and product. The report layouts read
-// the same rows (all the views' columns, or those named).
-Statement StockOnHandStatement(const StockOnHandQuery& query,
-                               const QString& columns = QStringLiteral("*"));
-
 struct StockOnHandRow {
     QString warehouse, principal, group, brand, product, name;
+    QString warehouseName, principalCode, largestPack;
     double ctn1 = 0, ctn2 = 0;
     double qty = 0;  // smallest units
 };
 
-// Refused, before any read, when the week's numbers cannot name a week; failed with the
-// server's text when the read failed (and no row is kept).
+// The balances now (v_end_wh1) or at the week's opening (v_end_wh2), ordered by warehouse,
+// principal and product. Refused, before any read, when the week's numbers cannot name a week;
+// failed with the server's text when the read failed (and no row is kept).
 Outcome ReadStockOnHand(const StockOnHandQuery& query, std::vector<StockOnHandRow>* rows);
+
+// The rows as "SOH.rpt" and "SOH1.rpt" read them.
+ReportData StockOnHandReportData(const std::vector<StockOnHandRow>& rows);
 
 // "There is no week W of month M in Y." for numbers no calendar has; done otherwise.
 Outcome CheckPeriodNumbers(int year, int month, int week);

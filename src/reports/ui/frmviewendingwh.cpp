@@ -192,19 +192,17 @@ void frmViewEndingWH::Preview()
     const std::optional<StockOnHandQuery> q = query();
     if (!q)
         return;
-    if (!q->current) {
-        // The same refusal as the list's, before the layout reads anything.
-        if (const Outcome o = CheckPeriodNumbers(q->year, q->month, q->week); !o) {
-            ShowOutcome(o, kTitleWarning);
-            return;
-        }
+    // The same rows and the same refusals as the list.
+    std::vector<StockOnHandRow> rows;
+    if (const Outcome o = ReadStockOnHand(*q, &rows); !o) {
+        ShowOutcome(o, kTitleWarning);
+        return;
     }
-    const Statement s = StockOnHandStatement(*q);
     frmRptCrystal* viewer = frmRptCrystal::shared();
-    if (!viewer->PreviewRpt(s.sql, s.values,
-                            ReportFolder() + (q->current ? QStringLiteral("/SOH.rpt")
-                                                         : QStringLiteral("/SOH1.rpt")),
-                            DefaultReportContext(periodText(*q))))
+    if (!viewer->PreviewRows(StockOnHandReportData(rows),
+                             ReportFolder() + (q->current ? QStringLiteral("/SOH.rpt")
+                                                          : QStringLiteral("/SOH1.rpt")),
+                             DefaultReportContext(periodText(*q))))
         return;
     viewer->showMaximized();
     viewer->activateWindow();
