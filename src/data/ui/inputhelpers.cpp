@@ -348,6 +348,13 @@ std::optional<PeriodNumbers> ReadPeriodBoxes(QLineEdit* month, QLineEdit* week, 
     return std::nullopt;
 }
 
+void FillBuildingsWithAll(QComboBox* list)
+{
+    FillCodeList(list, kBuildingsSql);
+    list->insertItem(0, QStringLiteral("ALL"), QString());
+    list->setCurrentIndex(0);
+}
+
 void CloseScreen(QWidget* screen)
 {
     if (auto* frame = qobject_cast<QMdiSubWindow*>(screen->parentWidget()))

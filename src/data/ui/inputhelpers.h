@@ -82,6 +82,9 @@ std::optional<PeriodNumbers> ReadPeriodBoxes(QLineEdit* month, QLineEdit* week, 
 // Closes a screen: its frame inside the main window, or the window itself.
 void CloseScreen(QWidget* screen);
 
+// The buildings with "ALL" first and chosen, as the stock reports offer them.
+void FillBuildingsWithAll(QComboBox* list);
+
 // An entry screen as a window of its own, centred over the window it was opened from.
 void ShowEntryWindow(QWidget* entry, QWidget* over);
 

@@ -107,9 +107,7 @@ frmViewEndingWH::frmViewEndingWH(QWidget* parent) : QWidget(parent)
                              m_rows->index(row.row(), 4).data().toString());
     });
 
-    FillCodeList(cboWH, kBuildingsSql);
-    cboWH->insertItem(0, QStringLiteral("ALL"), QString());
-    cboWH->setCurrentIndex(0);
+    FillBuildingsWithAll(cboWH);
     // The boxes and the caption name the system's week by its period year.
     gSystem().Rec_Get();
     if (const PeriodOfDate week = PeriodOf(gSystem().Date_System)) {

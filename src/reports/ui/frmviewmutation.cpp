@@ -93,9 +93,7 @@ frmViewMutation::frmViewMutation(QWidget* parent) : QWidget(parent)
     connect(exporting, &QPushButton::clicked, this, &frmViewMutation::Export);
     connect(closing, &QPushButton::clicked, this, [this] { CloseScreen(this); });
 
-    FillCodeList(cboWH, kBuildingsSql);
-    cboWH->insertItem(0, QStringLiteral("ALL"), QString());
-    cboWH->setCurrentIndex(0);
+    FillBuildingsWithAll(cboWH);
 }
 
 void frmViewMutation::setPeriod(const QDate& from, const QDate& to)
