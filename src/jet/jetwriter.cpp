@@ -16,8 +16,22 @@ namespace {
 constexpr int kPage = 4096;
 constexpr int kUsagePage = 1;    // the rows of every table's page maps
 constexpr int kCatalogPage = 2;  // the catalog's definition, where readers look for it first
-constexpr unsigned char kOle = 0x0B;
+// A page map's bitmap kept in its row up to this size; a larger table gets map pages of its own.
+constexpr int kInlineMapBytes = 256;
+constexpr int kPagesPerMapPage = (kPage - 4) * 8;
+
+// Column types beyond those of the tables we export, for the system tables.
+constexpr unsigned char kBoolean = 0x01;
+constexpr unsigned char kByte = 0x02;
 constexpr unsigned char kInteger = 0x03;
+constexpr unsigned char kLong = static_cast<unsigned char>(JetType::Long);
+constexpr unsigned char kDouble = static_cast<unsigned char>(JetType::Double);
+constexpr unsigned char kDateTime = static_cast<unsigned char>(JetType::DateTime);
+constexpr unsigned char kBinary = 0x09;
+constexpr unsigned char kText = static_cast<unsigned char>(JetType::Text);
+constexpr unsigned char kOle = 0x0B;
+constexpr unsigned char kMemo = 0x0C;
+constexpr unsigned char kDecimal = static_cast<unsigned char>(JetType::Decimal);
 
 using Page = std::array<unsigned char, kPage>;
 
@@ -60,28 +74,42 @@ void rc4(unsigned char* data, int length)
     }
 }
 
+struct Spec {
+    QString name;
+    unsigned char type = kText;
+    int length = 0;  // characters of a text or bytes of a binary column
+    int precision = 0, scale = 0;
+};
+
 // A column as the definition page and the rows lay it out.
 struct Layout {
-    QString name;
-    unsigned char type = 0;
+    Spec spec;
     int length = 0;  // bytes: the fixed size, or the most a text takes
     bool fixed = false;
     int fixedOffset = 0;  // within the fixed part
     int varIndex = 0;     // among the variable columns
 };
 
+// Bytes in the row's fixed part, or -1 for a column of the variable part. A yes/no column
+// lives in the null mask alone.
 int fixedSize(unsigned char type)
 {
     switch (type) {
+    case kBoolean:
+        return 0;
+    case kByte:
+        return 1;
     case kInteger:
         return 2;
-    case static_cast<unsigned char>(JetType::Long):
+    case kLong:
         return 4;
-    case static_cast<unsigned char>(JetType::Double):
-    case static_cast<unsigned char>(JetType::DateTime):
+    case kDouble:
+    case kDateTime:
         return 8;
+    case kDecimal:
+        return 17;
     default:
-        return 0;
+        return -1;
     }
 }
 
@@ -97,22 +125,22 @@ struct TableLayout {
     int usedRow = 0, freeRow = 0;  // rows of the usage page
 };
 
-TableLayout layoutOf(const QString& name,
-                     const std::vector<std::pair<QString, std::pair<unsigned char, int>>>& columns)
+TableLayout layoutOf(const QString& name, const std::vector<Spec>& columns, bool system = false)
 {
     TableLayout t;
     t.name = name;
-    for (const auto& [colName, typeLength] : columns) {
+    t.system = system;
+    for (const Spec& spec : columns) {
         Layout c;
-        c.name = colName;
-        c.type = typeLength.first;
-        c.fixed = fixedSize(c.type) > 0;
+        c.spec = spec;
+        const int size = fixedSize(spec.type);
+        c.fixed = size >= 0;
         if (c.fixed) {
-            c.length = fixedSize(c.type);
+            c.length = size;
             c.fixedOffset = t.fixedBytes;
-            t.fixedBytes += c.length;
+            t.fixedBytes += size;
         } else {
-            c.length = typeLength.second;
+            c.length = spec.type == kText ? spec.length * 2 : spec.length;
             c.varIndex = t.varCount++;
         }
         t.columns.push_back(c);
@@ -128,6 +156,32 @@ double jetDate(const QVariant& v)
         return double(epoch.daysTo(v.toDate()));
     const QDateTime when = v.toDateTime();
     return double(epoch.daysTo(when.date())) + when.time().msecsSinceStartOfDay() / 86400000.0;
+}
+
+// A decimal: a sign byte, then the scaled whole number as four 32-bit words, the most
+// significant first, each least significant byte first. Refused when the number would have to
+// be rounded or has more digits than the column.
+Outcome putDecimal(unsigned char* at, const QVariant& v, const Spec& spec)
+{
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    const double scaled = d * std::pow(10.0, spec.scale);
+    const double limit = std::pow(10.0, spec.precision);
+    if (!ok || !std::isfinite(d) || std::fabs(scaled) >= limit)
+        return Outcome::refusedWith(
+            QStringLiteral("takes numbers of at most %1 digits.").arg(spec.precision));
+    const double whole = std::round(scaled);
+    if (std::fabs(scaled - whole) > 1e-6 * std::max(1.0, std::fabs(whole)))
+        return Outcome::refusedWith(
+            QStringLiteral("takes at most %1 digits after the point: %2.")
+                .arg(spec.scale)
+                .arg(d, 0, 'g', 17));
+    const quint64 magnitude = quint64(std::fabs(whole));
+    at[0] = whole < 0 ? 0x80 : 0x00;
+    std::memset(at + 1, 0, 16);
+    put32(at + 9, quint32(magnitude >> 32));
+    put32(at + 13, quint32(magnitude & 0xFFFFFFFFu));
+    return Outcome::done();
 }
 
 // One row: the column count, the fixed part, the variable part, its end and offsets (last
@@ -150,6 +204,7 @@ Outcome encodeRow(const TableLayout& t, const QVariantList& values, QByteArray* 
     std::fill(mask.begin(), mask.end(), 0);
     for (int i = 0; i < n; ++i) {
         const Layout& c = t.columns[size_t(i)];
+        const QString& name = c.spec.name;
         const QVariant& v = values[i];
         if (!c.fixed)
             varStart[c.varIndex] = int(row.size());
@@ -157,38 +212,42 @@ Outcome encodeRow(const TableLayout& t, const QVariantList& values, QByteArray* 
             continue;
         mask[i / 8] = static_cast<unsigned char>(mask[i / 8] | (1 << (i % 8)));
         auto* at = reinterpret_cast<unsigned char*>(row.data()) + 2 + c.fixedOffset;
-        switch (c.type) {
+        switch (c.spec.type) {
         case kInteger:
             put16(at, unsigned(v.toInt()) & 0xFFFF);
             break;
-        case static_cast<unsigned char>(JetType::Long): {
+        case kLong: {
             bool ok = false;
             const qlonglong whole = v.toLongLong(&ok);
             if (!ok || whole < INT32_MIN || whole > INT32_MAX)
                 return Outcome::refusedWith(
                     QStringLiteral("%1 of %2 takes whole numbers up to 2147483647.")
-                        .arg(c.name, t.name));
+                        .arg(name, t.name));
             put32(at, quint32(qint32(whole)));
             break;
         }
-        case static_cast<unsigned char>(JetType::Double): {
+        case kDouble: {
             const double d = v.toDouble();
             if (!std::isfinite(d))
                 return Outcome::refusedWith(
-                    QStringLiteral("%1 of %2 takes finite numbers only.").arg(c.name, t.name));
+                    QStringLiteral("%1 of %2 takes finite numbers only.").arg(name, t.name));
             putDouble(at, d);
             break;
         }
-        case static_cast<unsigned char>(JetType::DateTime):
+        case kDateTime:
             putDouble(at, jetDate(v));
             break;
-        case static_cast<unsigned char>(JetType::Text): {
+        case kDecimal:
+            if (const Outcome o = putDecimal(at, v, c.spec); !o)
+                return Outcome::refusedWith(QStringLiteral("%1 of %2 %3").arg(name, t.name, o.message));
+            break;
+        case kText: {
             // Uncompressed UCS-2, as every reader takes it.
             const QString text = v.toString();
             if (text.size() * 2 > c.length)
                 return Outcome::refusedWith(
                     QStringLiteral("%1 of %2 takes at most %3 characters: \"%4\".")
-                        .arg(c.name, t.name)
+                        .arg(name, t.name)
                         .arg(c.length / 2)
                         .arg(text));
             const qsizetype from = row.size();
@@ -202,7 +261,7 @@ Outcome encodeRow(const TableLayout& t, const QVariantList& values, QByteArray* 
         }
         default:
             return Outcome::refusedWith(
-                QStringLiteral("%1 of %2 holds nothing yet.").arg(c.name, t.name));
+                QStringLiteral("%1 of %2 holds nothing yet.").arg(name, t.name));
         }
     }
     if (t.varCount > 0) {
@@ -256,13 +315,16 @@ Page definitionPage(const TableLayout& t)
     size_t at = 63;
     for (unsigned i = 0; i < n; ++i) {
         const Layout& c = t.columns[i];
-        p[at] = c.type;
+        p[at] = c.spec.type;
         put16(&p[at + 5], i);
         put16(&p[at + 7], c.fixed ? 0 : unsigned(c.varIndex));
         put16(&p[at + 9], i);
-        if (c.type == static_cast<unsigned char>(JetType::Text)) {
+        if (c.spec.type == kText || c.spec.type == kMemo) {
             put16(&p[at + 11], 0x409);  // general sort order
             put16(&p[at + 13], 0x0100);
+        } else if (c.spec.type == kDecimal) {
+            p[at + 11] = static_cast<unsigned char>(c.spec.precision);
+            p[at + 12] = static_cast<unsigned char>(c.spec.scale);
         }
         p[at + 15] = (c.fixed ? 0x01 : 0x00) | 0x02;
         put16(&p[at + 21], c.fixed ? unsigned(c.fixedOffset) : 0);
@@ -270,9 +332,9 @@ Page definitionPage(const TableLayout& t)
         at += 25;
     }
     for (const Layout& c : t.columns) {
-        put16(&p[at], unsigned(c.name.size() * 2));
+        put16(&p[at], unsigned(c.spec.name.size() * 2));
         at += 2;
-        for (QChar ch : c.name) {
+        for (QChar ch : c.spec.name) {
             put16(&p[at], ch.unicode());
             at += 2;
         }
@@ -284,12 +346,39 @@ Page definitionPage(const TableLayout& t)
     return p;
 }
 
-// A map of the pages a table owns: type 0, starting at page 0, one bit a page.
-QByteArray usageMap(const std::vector<int>& pages, int pageCount)
+// The map of the pages a table owns. A small table's bitmap starts at its first page and
+// stays in the row (type 0); a large one lists map pages that each hold the bits of
+// 32,736 pages (type 1), so a file is not limited to what one row can map.
+QByteArray usageMap(const std::vector<int>& pages, int* next, std::vector<std::pair<int, Page>>* mapPages)
 {
-    QByteArray map(5 + (pageCount + 7) / 8, '\0');
-    for (int page : pages)
-        map[5 + page / 8] = char(map[5 + page / 8] | (1 << (page % 8)));
+    const int first = pages.empty() ? 0 : pages.front();
+    const int last = pages.empty() ? -1 : pages.back();
+    const int inlineBytes = (last - first + 8) / 8;
+    if (inlineBytes <= kInlineMapBytes) {
+        QByteArray map(5 + inlineBytes, '\0');
+        map[0] = 0x00;
+        put32(reinterpret_cast<unsigned char*>(map.data()) + 1, quint32(first));
+        for (int page : pages)
+            map[5 + (page - first) / 8] = char(map[5 + (page - first) / 8] | (1 << ((page - first) % 8)));
+        return map;
+    }
+    const int count = last / kPagesPerMapPage + 1;
+    QByteArray map(1 + 4 * count, '\0');
+    map[0] = 0x01;
+    int slot = -1;
+    for (int page : pages) {
+        if (page / kPagesPerMapPage != slot) {
+            slot = page / kPagesPerMapPage;
+            Page bits{};
+            bits[0] = 0x05;
+            bits[1] = 0x01;
+            mapPages->push_back({*next, bits});
+            put32(reinterpret_cast<unsigned char*>(map.data()) + 1 + 4 * slot, quint32((*next)++));
+        }
+        const int bit = page % kPagesPerMapPage;
+        Page& bits = mapPages->back().second;
+        bits[size_t(4 + bit / 8)] = static_cast<unsigned char>(bits[size_t(4 + bit / 8)] | (1 << (bit % 8)));
+    }
     return map;
 }
 
@@ -316,28 +405,76 @@ Page headerPage()
     return p;
 }
 
+// The system tables as a new Access database holds them, empty but for the catalog.
+std::vector<TableLayout> systemTables()
+{
+    std::vector<TableLayout> tables;
+    tables.push_back(layoutOf(QStringLiteral("MSysObjects"),
+                              {{QStringLiteral("Connect"), kMemo},
+                               {QStringLiteral("Database"), kMemo},
+                               {QStringLiteral("DateCreate"), kDateTime},
+                               {QStringLiteral("DateUpdate"), kDateTime},
+                               {QStringLiteral("Flags"), kLong},
+                               {QStringLiteral("ForeignName"), kText, 255},
+                               {QStringLiteral("Id"), kLong},
+                               {QStringLiteral("Lv"), kOle},
+                               {QStringLiteral("LvExtra"), kOle},
+                               {QStringLiteral("LvModule"), kOle},
+                               {QStringLiteral("LvProp"), kOle},
+                               {QStringLiteral("Name"), kText, 255},
+                               {QStringLiteral("Owner"), kBinary, 255},
+                               {QStringLiteral("ParentId"), kLong},
+                               {QStringLiteral("RmtInfoLong"), kOle},
+                               {QStringLiteral("RmtInfoShort"), kBinary, 255},
+                               {QStringLiteral("Type"), kInteger}},
+                              true));
+    tables.push_back(layoutOf(QStringLiteral("MSysACEs"),
+                              {{QStringLiteral("ACM"), kLong},
+                               {QStringLiteral("FInheritable"), kBoolean},
+                               {QStringLiteral("ObjectId"), kLong},
+                               {QStringLiteral("SID"), kBinary, 255}},
+                              true));
+    tables.push_back(layoutOf(QStringLiteral("MSysQueries"),
+                              {{QStringLiteral("Attribute"), kByte},
+                               {QStringLiteral("Expression"), kMemo},
+                               {QStringLiteral("Flag"), kInteger},
+                               {QStringLiteral("LvExtra"), kOle},
+                               {QStringLiteral("Name1"), kText, 255},
+                               {QStringLiteral("Name2"), kText, 255},
+                               {QStringLiteral("ObjectId"), kLong},
+                               {QStringLiteral("Order"), kBinary, 255}},
+                              true));
+    tables.push_back(layoutOf(QStringLiteral("MSysRelationships"),
+                              {{QStringLiteral("ccolumn"), kLong},
+                               {QStringLiteral("grbit"), kLong},
+                               {QStringLiteral("icolumn"), kLong},
+                               {QStringLiteral("szColumn"), kText, 255},
+                               {QStringLiteral("szObject"), kText, 255},
+                               {QStringLiteral("szReferencedColumn"), kText, 255},
+                               {QStringLiteral("szReferencedObject"), kText, 255},
+                               {QStringLiteral("szRelationship"), kText, 255}},
+                              true));
+    return tables;
+}
+
 }  // namespace
 
 Outcome WriteJetDatabase(const QString& path, const QList<JetTable>& tables)
 {
-    // The catalog first, then each table; every table's definition page, then its rows.
-    std::vector<TableLayout> layouts;
-    layouts.push_back(
-        layoutOf(QStringLiteral("MSysObjects"),
-                 {{QStringLiteral("Id"), {static_cast<unsigned char>(JetType::Long), 0}},
-                  {QStringLiteral("ParentId"), {static_cast<unsigned char>(JetType::Long), 0}},
-                  {QStringLiteral("Name"), {static_cast<unsigned char>(JetType::Text), 510}},
-                  {QStringLiteral("Type"), {kInteger, 0}},
-                  {QStringLiteral("Flags"), {static_cast<unsigned char>(JetType::Long), 0}},
-                  {QStringLiteral("LvProp"), {kOle, 0}}}));
-    layouts[0].system = true;
+    // The system tables first, then each table; every table's definition page, then its rows.
+    std::vector<TableLayout> layouts = systemTables();
+    const size_t systemCount = layouts.size();
     for (const JetTable& t : tables) {
-        std::vector<std::pair<QString, std::pair<unsigned char, int>>> cols;
-        for (const JetColumn& c : t.columns)
-            cols.push_back(
-                {c.name,
-                 {static_cast<unsigned char>(c.type), c.type == JetType::Text ? c.length * 2 : 0}});
-        TableLayout l = layoutOf(t.name, cols);
+        std::vector<Spec> specs;
+        for (const JetColumn& c : t.columns) {
+            if (c.type == JetType::Decimal && (c.precision < 1 || c.precision > 18 || c.scale < 0 ||
+                                               c.scale > c.precision))
+                return Outcome::refusedWith(
+                    QStringLiteral("%1 of %2 needs 1 to 18 digits with at most as many after the point.")
+                        .arg(c.name, t.name));
+            specs.push_back({c.name, static_cast<unsigned char>(c.type), c.length, c.precision, c.scale});
+        }
+        TableLayout l = layoutOf(t.name, specs);
         l.rows.reserve(t.rows.size());
         for (const QVariantList& values : t.rows) {
             QByteArray row;
@@ -347,56 +484,74 @@ Outcome WriteJetDatabase(const QString& path, const QList<JetTable>& tables)
         }
         layouts.push_back(std::move(l));
     }
-    // Pages: 0 the header, 1 the page maps, 2 the catalog's definition, then data.
+    // Pages: 0 the header, 1 the page maps, 2 the catalog's definition, then the other
+    // definitions, then data, then the map pages of large tables.
     int next = 3;
-    auto placeRows = [&next](TableLayout& l) {
+    layouts[0].tdefPage = kCatalogPage;
+    for (size_t i = 1; i < layouts.size(); ++i)
+        layouts[i].tdefPage = next++;
+    // The catalog's rows: the containers Access keeps, the system tables, the tables.
+    {
+        constexpr qint32 kRoot = 0x0F000000, kTables = 0x0F000001, kDatabases = 0x0F000002,
+                         kRelationships = 0x0F000003, kMSysDb = 0x0F000004;
+        constexpr qlonglong kSystemFlags = qlonglong(qint32(0x80000002u));
+        const QDateTime now = QDateTime::currentDateTime();
+        TableLayout& catalog = layouts[0];
+        auto add = [&](qint32 id, qint32 parent, const QString& name, int type, qlonglong flags) {
+            const QVariant none;
+            QByteArray row;
+            const Outcome o = encodeRow(catalog,
+                                        {none, none, now, now, flags, none, id, none, none, none,
+                                         none, name, none, parent, none, none, type},
+                                        &row);
+            catalog.rows.push_back(row);
+            return o;
+        };
+        Outcome o = add(kTables, kRoot, QStringLiteral("Tables"), 3, qlonglong(qint32(0x80000000u)));
+        if (o)
+            o = add(kDatabases, kRoot, QStringLiteral("Databases"), 3, qlonglong(qint32(0x80000000u)));
+        if (o)
+            o = add(kRelationships, kRoot, QStringLiteral("Relationships"), 3,
+                    qlonglong(qint32(0x80000000u)));
+        if (o)
+            o = add(kMSysDb, kDatabases, QStringLiteral("MSysDb"), 2, qlonglong(qint32(0x80000000u)));
+        for (size_t i = 0; o && i < layouts.size(); ++i)
+            o = add(layouts[i].tdefPage, kTables, layouts[i].name, 1,
+                    i < systemCount ? kSystemFlags : 0);
+        if (!o)
+            return o;
+    }
+    for (TableLayout& l : layouts) {
         int used = kPage;
-        for (size_t i = 0; i < l.rows.size(); ++i) {
-            const int need = int(l.rows[i].size()) + 2;
+        for (const QByteArray& row : l.rows) {
+            const int need = int(row.size()) + 2;
             if (l.dataPages.empty() || used + need > kPage - 14) {
                 l.dataPages.push_back(next++);
                 used = 0;
             }
             used += need;
         }
-    };
-    layouts[0].tdefPage = kCatalogPage;
-    for (size_t i = 1; i < layouts.size(); ++i)
-        layouts[i].tdefPage = next++;
-    // The catalog's own rows: the tables it lists, and itself.
-    {
-        TableLayout& catalog = layouts[0];
-        std::vector<QVariantList> entries{{kCatalogPage, 0x0F000001, QStringLiteral("MSysObjects"),
-                                           1, qlonglong(0x80000002u) - (qlonglong(1) << 32),
-                                           QVariant()}};
-        for (size_t i = 1; i < layouts.size(); ++i)
-            entries.push_back({layouts[i].tdefPage, 0x0F000001, layouts[i].name, 1, 0, QVariant()});
-        for (const QVariantList& e : entries) {
-            QByteArray row;
-            if (const Outcome o = encodeRow(catalog, e, &row); !o)
-                return o;
-            catalog.rows.push_back(row);
-        }
     }
-    for (TableLayout& l : layouts)
-        placeRows(l);
-    const int pageCount = next;
     std::vector<QByteArray> mapRows;
+    std::vector<std::pair<int, Page>> mapPages;
+    const QByteArray noFreeSpace(5, '\0');
     for (TableLayout& l : layouts) {
         l.usedRow = int(mapRows.size());
-        mapRows.push_back(usageMap(l.dataPages, pageCount));
+        mapRows.push_back(usageMap(l.dataPages, &next, &mapPages));
         l.freeRow = int(mapRows.size());
-        mapRows.push_back(usageMap({}, pageCount));
+        mapRows.push_back(noFreeSpace);
     }
     int mapBytes = 0;
     for (const QByteArray& r : mapRows)
         mapBytes += int(r.size()) + 2;
     if (mapBytes > kPage - 14)
-        return Outcome::refusedWith(QStringLiteral("The database would hold too many pages."));
+        return Outcome::refusedWith(QStringLiteral("The database would hold too many tables."));
 
-    std::vector<Page> pages(static_cast<size_t>(pageCount));
+    std::vector<Page> pages(static_cast<size_t>(next));
     pages[0] = headerPage();
     pages[kUsagePage] = dataPage(0, mapRows);
+    for (const auto& [number, page] : mapPages)
+        pages[size_t(number)] = page;
     for (const TableLayout& l : layouts) {
         pages[size_t(l.tdefPage)] = definitionPage(l);
         size_t row = 0;

@@ -12,12 +12,20 @@
 // exports in Access and in mdbtools.
 namespace tovak {
 
-enum class JetType : unsigned char { Long = 0x04, Double = 0x07, DateTime = 0x08, Text = 0x0A };
+enum class JetType : unsigned char {
+    Long = 0x04,
+    Double = 0x07,
+    DateTime = 0x08,
+    Text = 0x0A,
+    Decimal = 0x10,
+};
 
 struct JetColumn {
     QString name;
     JetType type = JetType::Text;
     int length = 0;  // characters of a text column
+    int precision = 18;  // digits of a decimal column, at most 18
+    int scale = 0;       // of them after the point
 };
 
 struct JetTable {
@@ -30,7 +38,8 @@ struct JetTable {
 
 // Writes a new database holding the tables under a temporary name beside the path and puts
 // it in place only when it is complete; an old file of that name is replaced then, never
-// before. Refused for a value that does not fit its column.
+// before. Refused for a value that does not fit its column (a decimal that would have to be
+// rounded does not fit).
 Outcome WriteJetDatabase(const QString& path, const QList<JetTable>& tables);
 
 }  // namespace tovak

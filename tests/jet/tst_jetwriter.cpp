@@ -1,6 +1,9 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -21,7 +24,27 @@ QString mdbTool(const QString& tool, const QStringList& args)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-JetTable mutationTable(int rows)
+// What mdb-reader, a second independent reader, makes of it: {systemTables, tables: {name:
+// {columns, rows}}}.
+QJsonObject jsReader(const QString& path)
+{
+    const QString script = QStringLiteral(TOVAK_SOURCE_DIR "/tests/jet/reader/dump.mjs");
+    if (!QFile::exists(QStringLiteral(TOVAK_SOURCE_DIR "/tests/jet/reader/node_modules/mdb-reader")))
+        qFatal("mdb-reader is not installed: run tools/install-deps");
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral("node"), {script, path});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+        qWarning("mdb-reader: %s", p.readAllStandardError().constData());
+        return {};
+    }
+    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+}
+
+// A table of the kind the exports hold; a note of noteWidth characters makes rows wide.
+JetTable mutationTable(int rows, int noteWidth = 0)
 {
     JetTable t;
     t.name = QStringLiteral("Mutation");
@@ -30,11 +53,12 @@ JetTable mutationTable(int rows)
                  {QStringLiteral("prd_code"), JetType::Text, 20},
                  {QStringLiteral("prd_ctn1"), JetType::Double},
                  {QStringLiteral("qty_e"), JetType::Double},
-                 {QStringLiteral("seq"), JetType::Long}};
+                 {QStringLiteral("seq"), JetType::Long},
+                 {QStringLiteral("note"), JetType::Text, 255}};
     for (int i = 0; i < rows; ++i)
         t.rows.push_back({QStringLiteral("GD0%1").arg(i % 4 + 1), QDate(2024, 1, 1),
                           QStringLiteral("P%1").arg(i, 6, 10, QLatin1Char('0')), 12.0,
-                          1.5 - 1.5 * i, i});
+                          1.5 - 1.5 * i, i, QString(noteWidth, QLatin1Char('n'))});
     return t;
 }
 
@@ -52,17 +76,21 @@ private slots:
 void tst_JetWriter::readBackByMdbtools_data()
 {
     QTest::addColumn<int>("rows");
-    QTest::newRow("one row") << 1;
-    QTest::newRow("a full page and more") << 80;
-    QTest::newRow("many pages") << 3000;
+    QTest::addColumn<int>("noteWidth");
+    QTest::newRow("one row") << 1 << 0;
+    QTest::newRow("a full page and more") << 80 << 0;
+    QTest::newRow("many pages") << 3000 << 0;
+    // Over 2,048 pages: the table's page map moves to pages of its own.
+    QTest::newRow("pages mapped on map pages") << 16000 << 240;
 }
 
 void tst_JetWriter::readBackByMdbtools()
 {
     QFETCH(int, rows);
+    QFETCH(int, noteWidth);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("D01_Mutation_20240101_20240107.Mdb"));
-    const Outcome written = WriteJetDatabase(path, {mutationTable(rows)});
+    const Outcome written = WriteJetDatabase(path, {mutationTable(rows, noteWidth)});
     QVERIFY2(written, qPrintable(written.message));
     QCOMPARE(mdbTool(QStringLiteral("mdb-tables"), {QStringLiteral("-1"), path}).trimmed(),
              QStringLiteral("Mutation"));
@@ -73,9 +101,21 @@ void tst_JetWriter::readBackByMdbtools()
                                        QStringLiteral("Mutation")})
                                   .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), rows + 1);
-    QCOMPARE(lines[0], QStringLiteral("wh_code,date_period1,prd_code,prd_ctn1,qty_e,seq"));
-    QCOMPARE(lines[1], QStringLiteral("\"GD01\",\"2024-01-01 00:00\",\"P000000\",12,1.5,0"));
-    QCOMPARE(lines.last().section(QLatin1Char(','), 5), QString::number(rows - 1));
+    QCOMPARE(lines[0], QStringLiteral("wh_code,date_period1,prd_code,prd_ctn1,qty_e,seq,note"));
+    QVERIFY2(lines[1].startsWith(
+                 QLatin1String("\"GD01\",\"2024-01-01 00:00\",\"P000000\",12,1.5,0,")),
+             qPrintable(lines[1]));
+    QCOMPARE(lines.last().section(QLatin1Char(','), 5, 5), QString::number(rows - 1));
+
+    const QJsonObject js = jsReader(path);
+    QCOMPARE(js[QLatin1String("systemTables")].toArray(),
+             (QJsonArray{"MSysObjects", "MSysACEs", "MSysQueries", "MSysRelationships"}));
+    const QJsonArray jsRows = js[QLatin1String("tables")][QLatin1String("Mutation")][QLatin1String("rows")].toArray();
+    QCOMPARE(jsRows.size(), rows);
+    QCOMPARE(jsRows.first().toArray(),
+             (QJsonArray{"GD01", "2024-01-01T00:00:00.000Z", "P000000", 12, 1.5, 0,
+                         QString(noteWidth, QLatin1Char('n'))}));
+    QCOMPARE(jsRows.last().toArray()[5].toInt(), rows - 1);
 }
 
 void tst_JetWriter::valuesAndTypes()
@@ -88,11 +128,13 @@ void tst_JetWriter::valuesAndTypes()
                  {QStringLiteral("note"), JetType::Text, 30},
                  {QStringLiteral("qty"), JetType::Double},
                  {QStringLiteral("n"), JetType::Long},
-                 {QStringLiteral("at"), JetType::DateTime}};
+                 {QStringLiteral("at"), JetType::DateTime},
+                 {QStringLiteral("ctn"), JetType::Decimal, 0, 18, 2}};
     t.rows = {{QStringLiteral("A"), QString(""), -2.25, -7,
-               QDateTime(QDate(2026, 12, 31), QTime(13, 45))},
-              {QStringLiteral("B"), QVariant(), QVariant(), QVariant(), QVariant()},
-              {QStringLiteral("C"), QStringLiteral("ÄÖ €"), 1e9, 2147483647, QDate(1899, 12, 30)}};
+               QDateTime(QDate(2026, 12, 31), QTime(13, 45)), -2.25},
+              {QStringLiteral("B"), QVariant(), QVariant(), QVariant(), QVariant(), QVariant()},
+              {QStringLiteral("C"), QStringLiteral("ÄÖ €"), 1e9, 2147483647, QDate(1899, 12, 30),
+               1234567890123.5}};
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("kinds.mdb"));
     QVERIFY(WriteJetDatabase(path, {t}));
@@ -100,16 +142,25 @@ void tst_JetWriter::valuesAndTypes()
     QVERIFY2(schema.contains(QLatin1String("[code]\t\t\tText (10)")) &&
                  schema.contains(QLatin1String("[qty]\t\t\tDouble")) &&
                  schema.contains(QLatin1String("[n]\t\t\tLong Integer")) &&
-                 schema.contains(QLatin1String("[at]\t\t\tDateTime")),
+                 schema.contains(QLatin1String("[at]\t\t\tDateTime")) &&
+                 schema.contains(QLatin1String("[ctn]\t\t\tNumeric (18, 2)")),
              qPrintable(schema));
     QCOMPARE(mdbTool(QStringLiteral("mdb-export"),
                      {QStringLiteral("-0"), QStringLiteral("NULL"), QStringLiteral("-T"),
                       QStringLiteral("%Y-%m-%d %H:%M"), path, QStringLiteral("Kinds")})
                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts),
              // mdbtools reads a text of no characters as NULL.
-             (QStringList{"code,note,qty,n,at", "\"A\",NULL,-2.25,-7,\"2026-12-31 13:45\"",
-                          "\"B\",NULL,NULL,NULL,NULL",
-                          "\"C\",\"ÄÖ €\",1000000000,2147483647,\"1899-12-30 00:00\""}));
+             (QStringList{"code,note,qty,n,at,ctn",
+                          "\"A\",NULL,-2.25,-7,\"2026-12-31 13:45\",-2.25",
+                          "\"B\",NULL,NULL,NULL,NULL,NULL",
+                          "\"C\",\"ÄÖ €\",1000000000,2147483647,\"1899-12-30 00:00\",1234567890123.50"}));
+    // mdb-reader tells the empty text from NULL.
+    QCOMPARE(jsReader(path)[QLatin1String("tables")][QLatin1String("Kinds")][QLatin1String("rows")]
+                 .toArray(),
+             (QJsonArray{QJsonArray{"A", "", -2.25, -7, "2026-12-31T13:45:00.000Z", "-2.25"},
+                         QJsonArray{"B", {}, {}, {}, {}, {}},
+                         QJsonArray{"C", "ÄÖ €", 1e9, 2147483647, "1899-12-30T00:00:00.000Z",
+                                    "1234567890123.50"}}));
 }
 
 void tst_JetWriter::refusedValueLeavesTheOldFile()
@@ -131,6 +182,16 @@ void tst_JetWriter::refusedValueLeavesTheOldFile()
     QVERIFY(after.open(QIODevice::ReadOnly));
     QCOMPARE(after.readAll(), before);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"old.mdb"});
+
+    // A decimal that would have to be rounded is refused, not rounded.
+    JetTable decimals;
+    decimals.name = QStringLiteral("Contents");
+    decimals.columns = {{QStringLiteral("prd_ctn1"), JetType::Decimal, 0, 18, 0}};
+    decimals.rows = {{12.5}};
+    const Outcome rounded = WriteJetDatabase(path, {decimals});
+    QVERIFY(rounded.refused);
+    QCOMPARE(rounded.message,
+             QStringLiteral("prd_ctn1 of Contents takes at most 0 digits after the point: 12.5."));
 }
 
 QTEST_GUILESS_MAIN(tst_JetWriter)
