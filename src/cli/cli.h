@@ -126,6 +126,7 @@ int stockCardCommand(const QStringList& args);
 int opnameCommand(const QStringList& args);
 int stockOnHandCommand(const QStringList& args);
 int mutationCommand(const QStringList& args);
+int combineCommand(const QStringList& args);
 int renderReportCommand(const QStringList& args);
 int systemCommand(const QStringList& args);
 int backupCommand(const QStringList& args);

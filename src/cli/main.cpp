@@ -32,6 +32,7 @@ const char kUsage[] =
     "  opname list                  the stock opname counts of a span of days\n"
     "  soh                          stock on hand, now or at the opening of a week\n"
     "  mutation                     opening, in, out and ending over a span of days\n"
+    "  combine FOLDER               combine the depots' mutation files into one\n"
     "  system date                  move the system date, closing the week when due\n"
     "  backup                       dump, pack and upload the database\n"
     "\n"
@@ -95,6 +96,8 @@ int main(int argc, char* argv[])
         return cli::stockCardCommand(args);
     if (command == QLatin1String("mutation"))
         return cli::mutationCommand(args);
+    if (command == QLatin1String("combine"))
+        return cli::combineCommand(args);
     if (command == QLatin1String("soh"))
         return cli::stockOnHandCommand(args);
     if (command == QLatin1String("opname"))

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -26,6 +27,8 @@
 #include "inventory/ui/frmentrystock.h"
 #include "inventory/ui/frmsystem.h"
 #include "maintenance/ui/frmbackup.h"
+#include "maintenance/ui/frmcombine.h"
+#include "shared/paths.h"
 #include "masters/ui/frmmstcompany.h"
 #include "masters/ui/frmmstcustreg.h"
 #include "masters/ui/frmmstprincipal.h"
@@ -363,6 +366,26 @@ void tst_Screens::desktopSizes()
     QVERIFY(mutation->grid()->model()->rowCount() > 0);
     VERIFY_NOTHING_CUT(mutation);
     save(&window, QStringLiteral("mutation-") + tag);
+    // The depot's export, then the combine of the Export folder from the mutation screen.
+    {
+        RecordingMessages answers;
+        mutation->Export();
+        QCOMPARE(answers.texts().value(0).section(QLatin1Char('\n'), 0, 0), QStringLiteral("Finish"));
+        answers.clear();
+        int listed = 0;
+        WhenModal([&](QWidget* dialog) {
+            auto* combining = qobject_cast<frmCombine*>(dialog);
+            combining->chooseFolder(AppSubFolder(QStringLiteral("Export")));
+            listed = combining->findChild<QListWidget*>(QStringLiteral("ListBox1"))->count();
+            VERIFY_NOTHING_CUT(dialog);
+            save(dialog, QStringLiteral("combine-") + tag);
+            combining->findChild<QPushButton*>(QStringLiteral("PusMixing"))->click();
+            dialog->close();
+        });
+        mutation->findChild<QPushButton*>(QStringLiteral("PusCombine"))->click();
+        QCOMPARE(listed, 1);
+        QCOMPARE(answers.texts().value(0).section(QLatin1Char('\n'), 0, 0), QStringLiteral("Finish"));
+    }
 
     // The stock card of the warehouse, inside the main window.
     window.ExecuteCommand(60173);

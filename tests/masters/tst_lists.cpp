@@ -100,7 +100,8 @@ void tst_Lists::rowOpensItsCode()
     WhenModal([&arrived](QWidget* editor) {
         // The code arrives when the editor is activated, which may follow its showing.
         auto* id = editor->findChild<QLineEdit*>(QStringLiteral("txtID"));
-        QTest::qWaitFor([id] { return !id->text().isEmpty(); }, 2000);
+        // A code that never arrives fails the comparison below.
+        (void)QTest::qWaitFor([id] { return !id->text().isEmpty(); }, 2000);
         arrived = id->text();
         editor->close();
     });

@@ -4,6 +4,7 @@
 #include <QBoxLayout>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QHeaderView>
@@ -333,6 +334,13 @@ void ShowOutcome(const Outcome& o, const QString& refusedTitle)
         messages().show(refusedTitle, o.message, MsgIcon::Information);
     else
         messages().show(kTitleError, o.message, MsgIcon::Critical);
+}
+
+void ShowFinish(const QString& path, int rows)
+{
+    messages().show(kTitleInfo,
+                    QStringLiteral("Finish\n%1\n%2 rows").arg(QDir::toNativeSeparators(path)).arg(rows),
+                    MsgIcon::Information);
 }
 
 std::optional<PeriodNumbers> ReadPeriodBoxes(QLineEdit* month, QLineEdit* week, QLineEdit* year)

@@ -71,6 +71,8 @@ QPushButton* AddButton(QWidget* parent, QBoxLayout* layout, const char* name, co
 
 // A refusal in an information box under the title given, or a failure's text under "Error!!".
 void ShowOutcome(const Outcome& o, const QString& refusedTitle = kTitleInfo);
+// "Finish" with the path and rows of a file written for the head office.
+void ShowFinish(const QString& path, int rows);
 
 // The numbers of a screen's month, week and year boxes; nothing, with "Enter the month, week
 // and year of the period." shown, when a box is empty or not a number.

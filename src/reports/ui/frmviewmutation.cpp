@@ -20,6 +20,7 @@
 #include "data/ui/frmbrowse.h"
 #include "data/ui/inputhelpers.h"
 #include "data/ui/lookupmodel.h"
+#include "maintenance/ui/frmcombine.h"
 #include "reports/reportlayout.h"
 #include "reports/ui/frmrpt.h"
 #include "reports/ui/gridexport.h"
@@ -68,10 +69,7 @@ frmViewMutation::frmViewMutation(QWidget* parent) : QWidget(parent)
     QPushButton* preview = AddButton(this, panel, "cmdPreviewa", QStringLiteral("&Preview"));
     QPushButton* excel = AddButton(this, panel, "PusExcel", QStringLiteral("Excel"));
     QPushButton* exporting = AddButton(this, panel, "PusExport", QStringLiteral("Export"));
-    // The combine of depots' files comes with the Access file reader.
     QPushButton* combine = AddButton(this, panel, "PusCombine", QStringLiteral("Combine"));
-    combine->setEnabled(false);
-    combine->setToolTip(QStringLiteral("Not available in this version yet."));
     QPushButton* closing = AddButton(this, panel, "cmdClose", QStringLiteral("&Close"));
     panel->addStretch(1);
 
@@ -91,6 +89,10 @@ frmViewMutation::frmViewMutation(QWidget* parent) : QWidget(parent)
     connect(excel, &QPushButton::clicked, this,
             [this] { ExportGridToSpreadsheet(this, *m_filter); });
     connect(exporting, &QPushButton::clicked, this, &frmViewMutation::Export);
+    connect(combine, &QPushButton::clicked, this, [this] {
+        frmCombine combining(this);
+        combining.exec();
+    });
     connect(closing, &QPushButton::clicked, this, [this] { CloseScreen(this); });
 
     FillBuildingsWithAll(cboWH);
@@ -172,11 +174,7 @@ void frmViewMutation::Export()
         ShowOutcome(done.outcome, kTitleWarning);
         return;
     }
-    messages().show(kTitleInfo,
-                    QStringLiteral("Finish\n%1\n%2 rows")
-                        .arg(QDir::toNativeSeparators(done.path))
-                        .arg(done.rows),
-                    MsgIcon::Information);
+    ShowFinish(done.path, done.rows);
 }
 
 }  // namespace tovak

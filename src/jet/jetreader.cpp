@@ -1,0 +1,148 @@
+#include "jetreader.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+
+#include <memory>
+
+#include <mdbtools.h>
+
+#if defined(__unix__)
+#include <locale.h>
+#endif
+
+namespace tovak {
+
+namespace {
+
+constexpr size_t kBindSize = 16384;
+
+// libmdb prints numbers with the thread's locale; this thread reads them as C numbers while
+// the table is read.
+class CNumbers {
+public:
+    CNumbers()
+    {
+#if defined(__unix__)
+        c_ = newlocale(LC_NUMERIC_MASK, "C", nullptr);
+        if (c_)
+            previous_ = uselocale(c_);
+#endif
+    }
+    ~CNumbers()
+    {
+#if defined(__unix__)
+        if (c_) {
+            uselocale(previous_);
+            freelocale(c_);
+        }
+#endif
+    }
+    CNumbers(const CNumbers&) = delete;
+    CNumbers& operator=(const CNumbers&) = delete;
+
+private:
+#if defined(__unix__)
+    locale_t c_ = nullptr;
+    locale_t previous_ = nullptr;
+#endif
+};
+
+QVariant valueOf(int type, const char* text, int length)
+{
+    if (length <= 0)
+        return {};
+    const QString s = QString::fromUtf8(text, length);
+    switch (type) {
+    case MDB_TEXT:
+    case MDB_MEMO:
+        return s;
+    case MDB_DATETIME: {
+        const QDateTime when = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        return when.isValid() ? QVariant(when) : QVariant();
+    }
+    case MDB_BOOL:
+    case MDB_BYTE:
+    case MDB_INT:
+    case MDB_LONGINT:
+    case MDB_MONEY:
+    case MDB_FLOAT:
+    case MDB_DOUBLE:
+    case MDB_NUMERIC: {
+        bool ok = false;
+        const double d = s.toDouble(&ok);
+        return ok ? QVariant(d) : QVariant();
+    }
+    default:
+        return s;
+    }
+}
+
+}  // namespace
+
+JetRead ReadJetTable(const QString& path, const QString& table, const QStringList& columns)
+{
+    const QString file = QFileInfo(path).fileName();
+    auto refused = [&file](const QString& why) {
+        return JetRead{Outcome::refusedWith(file + QStringLiteral(": ") + why), {}};
+    };
+    if (!QFileInfo(path).isFile())
+        return refused(QStringLiteral("the file is missing."));
+    std::unique_ptr<MdbHandle, void (*)(MdbHandle*)> mdb(
+        mdb_open(QFile::encodeName(path).constData(), MDB_NOFLAGS), mdb_close);
+    if (!mdb)
+        return refused(QStringLiteral("not an Access database, or damaged."));
+    mdb_set_date_fmt(mdb.get(), "%Y-%m-%d %H:%M:%S");
+    mdb_set_bind_size(mdb.get(), kBindSize);
+    if (!mdb_read_catalog(mdb.get(), MDB_TABLE))
+        return refused(QStringLiteral("its list of tables cannot be read; the file is damaged."));
+    QByteArray name = table.toUtf8();
+    std::unique_ptr<MdbTableDef, void (*)(MdbTableDef*)> def(
+        mdb_read_table_by_name(mdb.get(), name.data(), MDB_TABLE), mdb_free_tabledef);
+    if (!def)
+        return refused(QStringLiteral("it has no table %1.").arg(table));
+    if (!mdb_read_columns(def.get()) || !def->columns)
+        return refused(QStringLiteral("the columns of %1 cannot be read; the file is damaged.")
+                           .arg(table));
+
+    const int wanted = int(columns.size());
+    std::vector<std::vector<char>> buffers(size_t(wanted), std::vector<char>(kBindSize + 1));
+    std::vector<int> lengths(size_t(wanted), 0);
+    std::vector<int> types(size_t(wanted), 0);
+    for (int w = 0; w < wanted; ++w) {
+        int found = -1;
+        for (unsigned i = 0; i < def->columns->len; ++i) {
+            const auto* col = static_cast<MdbColumn*>(g_ptr_array_index(def->columns, i));
+            if (QString::fromUtf8(col->name).compare(columns[w], Qt::CaseInsensitive) == 0) {
+                found = int(i);
+                types[size_t(w)] = col->col_type;
+            }
+        }
+        if (found < 0)
+            return refused(QStringLiteral("the table %1 has no column %2.").arg(table, columns[w]));
+        if (mdb_bind_column(def.get(), found + 1, buffers[size_t(w)].data(), &lengths[size_t(w)]) ==
+            -1)
+            return refused(QStringLiteral("the column %1 cannot be read.").arg(columns[w]));
+    }
+
+    JetRead read;
+    const CNumbers cNumbers;
+    mdb_rewind_table(def.get());
+    while (mdb_fetch_row(def.get())) {
+        QVariantList row;
+        row.reserve(wanted);
+        for (int w = 0; w < wanted; ++w)
+            row.append(valueOf(types[size_t(w)], buffers[size_t(w)].data(), lengths[size_t(w)]));
+        read.rows.push_back(std::move(row));
+    }
+    // The definition counts the rows; fewer read means pages were lost.
+    if (read.rows.size() != size_t(def->num_rows))
+        return refused(QStringLiteral("%1 of the %2 rows of %3 could be read; the file is damaged.")
+                           .arg(read.rows.size())
+                           .arg(def->num_rows)
+                           .arg(table));
+    return read;
+}
+
+}  // namespace tovak
