@@ -1,8 +1,8 @@
 // Stock line saves through the core save, on a generated depot of 20,000 products and
 // 5,000,000 movements. "prepare" builds the depot once (the database is kept between runs);
-// "run SECONDS" saves issue lines for that long, in documents of ten lines, and prints how
-// many it saved. bench/run starts one or four of these at once and compares them with
-// pgbench running the same statements.
+// "run SECONDS" saves issue documents of ten lines for that long and prints how many lines it
+// saved. bench/run starts one or four of these at once and compares them with pgbench running
+// the floor: each line in one round trip (bench/stockline_floor.sql).
 // Connection from libpq's environment (PGHOST, PGPORT, PGUSER, PGDATABASE).
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -36,22 +36,24 @@ int run(int seconds)
     t.start();
     int saved = 0;
     int failed = 0;
-    QString trnNo;
     while (t.elapsed() < seconds * 1000) {
-        StockLine line;
-        // The products of PR1 (every fortieth), as a return to it requires.
-        line.product = QStringLiteral("P%1").arg(
-            (QRandomGenerator::global()->bounded(kProducts / 40) + 1) * 40, 6, 10, QLatin1Char('0'));
-        line.qty = 1;
-        line.sequence = saved % 10 + 1;
-        const StockLineSaved s = SaveStockLine(h, line, line.sequence == 1 ? QString() : trnNo);
+        QList<StockLine> lines;
+        for (int seq = 1; seq <= 10; ++seq) {
+            StockLine line;
+            // The products of PR1 (every fortieth), as a return to it requires.
+            line.product = QStringLiteral("P%1").arg(
+                (QRandomGenerator::global()->bounded(kProducts / 40) + 1) * 40, 6, 10,
+                QLatin1Char('0'));
+            line.qty = 1;
+            line.sequence = seq;
+            lines << line;
+        }
+        const StockLineSaved s = SaveStockDocument(h, lines, {});
         if (!s.outcome) {
             ++failed;
-            trnNo.clear();
             continue;
         }
-        trnNo = s.trnNo;
-        ++saved;
+        saved += int(lines.size());
     }
     std::printf("%d %d\n", saved, failed);
     return 0;

@@ -31,6 +31,7 @@ enum : Oid {
     kTimestampOid = 1114,
     kTimestampTzOid = 1184,
     kNumericOid = 1700,
+    kTextArrayOid = 1009,
 };
 
 const QString kLostText = QStringLiteral("The connection to the server is lost.");
@@ -129,6 +130,8 @@ Oid typeOf(const QVariant& v)
         return kDateOid;
     case QMetaType::QDateTime:
         return kTimestampOid;
+    case QMetaType::QStringList:
+        return kTextArrayOid;
     default:
         return v.typeId() == qMetaTypeId<Decimal>() ? Oid(kNumericOid) : Oid(0);
     }
@@ -196,6 +199,28 @@ bool bindValue(const QVariant& v, Bound* out, QString* error)
         isNull = isNull || !v.toDateTime().isValid();
         text = v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toLatin1();
         break;
+    case QMetaType::QStringList: {
+        // An array literal: every element quoted, a null QString as NULL.
+        QString literal = QStringLiteral("{");
+        const QStringList items = v.toStringList();
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            if (i > 0)
+                literal += QLatin1Char(',');
+            if (items[i].isNull()) {
+                literal += QLatin1String("NULL");
+                continue;
+            }
+            if (items[i].contains(QChar(u'\0'))) {
+                *error = QStringLiteral("A text with a NUL character cannot be saved.");
+                return false;
+            }
+            QString item = items[i];
+            item.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('"'), QLatin1String("\\\""));
+            literal += QLatin1Char('"') + item + QLatin1Char('"');
+        }
+        text = (literal + QLatin1Char('}')).toUtf8();
+        break;
+    }
     default:
         if (type == kNumericOid) {
             static const QRegularExpression number(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));

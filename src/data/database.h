@@ -14,6 +14,8 @@ struct pg_conn;
 
 // The one database session of the program, on libpq. Every value reaches the server as a
 // protocol parameter; callers build conditions from fixed column names and '?' placeholders.
+// A QStringList goes as a text array (a null QString as NULL), for the statements that
+// write a whole document at once; the statement casts it where it needs numbers or dates.
 namespace tovak {
 
 // An exact decimal value for a numeric column, as text ("-12.50").

@@ -1,8 +1,11 @@
 #include "stockline.h"
 
+#include <QHash>
+#include <QSet>
+
 #include <algorithm>
-#include <map>
 #include <optional>
+#include <set>
 #include <tuple>
 
 #include "data/database.h"
@@ -10,6 +13,7 @@
 #include "data/numbering.h"
 #include "data/system.h"
 #include "inventory/trninv.h"
+#include "shared/session.h"
 
 namespace tovak {
 
@@ -135,27 +139,51 @@ StockLineSaved checkReversed(const StockHeader& h, const StockLine& line, QStrin
     return {Outcome::done(), {}, {}, 0};
 }
 
-// The rules of one line, read inside the save's transaction.
+// What the rules of a document's lines read once for all of them.
+struct LineFacts {
+    QHash<QString, StockProduct> products;
+    QSet<QString> remarks;  // the remarks of the lines that exist
+};
+
+Outcome readLineFacts(const StockHeader& h, const QList<StockLine>& lines, LineFacts* facts)
+{
+    QStringList codes, remarks;
+    for (const StockLine& line : lines) {
+        codes << line.product;
+        if (!line.remark.isEmpty())
+            remarks << line.remark;
+    }
+    if (const Outcome o = ReadStockProducts(h, codes, &facts->products); !o)
+        return o;
+    if (remarks.isEmpty())
+        return Outcome::done();
+    auto rs = QueryRows(QStringLiteral("SELECT remarks_code FROM mst_remarks WHERE remarks_code = "
+                                       "ANY(?)"),
+                        {remarks});
+    if (!rs)
+        return Outcome::failed(LastDbError().description);
+    while (rs->next())
+        facts->remarks.insert(rs->value(0).toString());
+    return Outcome::done();
+}
+
+// The rules of one line, in the order the stock entry asks them.
 StockLineSaved checkLine(const StockHeader& h, const StockLine& line, const QDate& today,
-                         CheckedLine* checked)
+                         const LineFacts& facts, CheckedLine* checked)
 {
     const int seq = line.sequence;
     if (seq < 1 || seq > kMaxDocumentLines)
         return refuse(QStringLiteral("A document holds at most 32,767 lines."), seq);
     checked->line = &line;
-    if (Outcome o = CheckStockProduct(h, line.product, &checked->product); !o)
-        return {o, {}, {}, seq};
+    const auto product = facts.products.constFind(line.product);
+    if (product == facts.products.cend())
+        return refuse(ProductNotFoundText(), seq);
+    checked->product = *product;
     if (Outcome o = SmallestUnits(checked->product, line.packageLevel, line.qty, &checked->small);
         !o)
         return {o, {}, {}, seq};
-    if (!line.remark.isEmpty()) {
-        auto rs = QueryRows(QStringLiteral("SELECT 1 FROM mst_remarks WHERE remarks_code=?"),
-                            {line.remark});
-        if (!rs)
-            return fail(LastDbError().description, seq);
-        if (!rs->next())
-            return refuse(QStringLiteral("Remark Code not found!"), seq);
-    }
+    if (!line.remark.isEmpty() && !facts.remarks.contains(line.remark))
+        return refuse(QStringLiteral("Remark Code not found!"), seq);
     if (ExpiryNeedsAuthorisation(h.docCode, checked->product, today, line.expiry)) {
         if (line.authorisedBy.isEmpty())
             return refuse(ExpiryRefusedText(checked->product, today), seq);
@@ -166,14 +194,34 @@ StockLineSaved checkLine(const StockHeader& h, const StockLine& line, const QDat
     return {Outcome::done(), {}, {}, 0};
 }
 
-// A balance row a document locks: exclusively where it writes, shared where it only
-// checks the stock.
-struct BalanceKey {
-    QString warehouse, product;
-    bool write = false;
-    bool operator<(const BalanceKey& o) const
+// An empty text as a text, never as NULL: later filters compare it.
+QString nonNull(const QString& text)
+{
+    return text.isNull() ? QString(QLatin1String("")) : text;
+}
+
+// The movement rows of a document as one statement's columns.
+struct LogRows {
+    QStringList warehouse, type, code, notes, seq, product, qty, pack, small, remark, expiry, auth;
+
+    void add(const StockHeader& h, const CheckedLine& c, bool mirror)
     {
-        return std::tie(warehouse, product) < std::tie(o.warehouse, o.product);
+        const StockLine& line = *c.line;
+        const bool out = (h.type == QLatin1String("OUT")) != mirror;
+        const double sign = out ? -1 : 1;
+        warehouse << (mirror ? h.code : h.warehouse);
+        type << (out ? QStringLiteral("OUT") : QStringLiteral("IN"));
+        code << nonNull(mirror ? h.warehouse : h.code);
+        // The other warehouse's side of a transfer, under the same number and line.
+        notes << (mirror ? QStringLiteral("VS") : QLatin1String(""));
+        seq << QString::number(line.sequence);
+        product << line.product;
+        qty << QString::number(sign * line.qty, 'g', 17);
+        pack << nonNull(c.product.packs[line.packageLevel - 1]);
+        small << QString::number(sign * c.small, 'g', 17);
+        remark << nonNull(line.remark);
+        expiry << (line.expiry.isValid() ? line.expiry.toString(Qt::ISODate) : QString());
+        auth << (c.authorisedBy.isEmpty() ? QString() : c.authorisedBy);
     }
 };
 
@@ -221,9 +269,14 @@ StockLineSaved attempt(const StockHeader& h, const QList<StockLine>& lines, cons
     const std::optional<Plan> plan = planOf(h, tran);
     if (!plan)
         return failedStatement(retry);
+    LineFacts facts;
+    if (const Outcome o = readLineFacts(h, lines, &facts); !o) {
+        *retry = LastErrorIsRetryable();
+        return {o, {}, {}, 0};
+    }
     QList<CheckedLine> checked(lines.size());
     for (qsizetype i = 0; i < lines.size(); ++i)
-        if (StockLineSaved r = checkLine(h, lines[i], today, &checked[i]); !r.outcome)
+        if (StockLineSaved r = checkLine(h, lines[i], today, facts, &checked[i]); !r.outcome)
             return r;
 
     // The locks, in the one order of every save. First the counter: a second computer
@@ -263,82 +316,122 @@ StockLineSaved attempt(const StockHeader& h, const QList<StockLine>& lines, cons
                           line->sequence);
     }
     // Then every balance row of the document, sorted by warehouse and product, before the
-    // first stock check: a missing row is made at zero so that it can be held.
-    std::map<BalanceKey, bool> keys;
+    // stock check: a missing row is made at zero so that it can be held. The rows are made
+    // and locked in that order by one statement each.
+    std::set<std::pair<QString, QString>> keys;
     for (const StockLine& line : lines) {
-        keys[{h.warehouse, line.product}] = true;
+        keys.insert({h.warehouse, line.product});
         if (plan->mirror)
-            keys[{h.code, line.product}] = true;
+            keys.insert({h.code, line.product});
         if (!plan->checked.isEmpty())
-            keys.try_emplace({plan->checked, line.product}, false);
+            keys.insert({plan->checked, line.product});
+    }
+    QStringList keyWarehouses, keyProducts;
+    for (const auto& [warehouse, product] : keys) {
+        keyWarehouses << warehouse;
+        keyProducts << product;
     }
     const QString balanceTable = QLatin1String(kTblBalance);
-    for (const auto& [key, write] : keys) {
-        if (write && !RunSQL(QStringLiteral("INSERT INTO ") + balanceTable +
-                                 QStringLiteral(" (bal_wh_code, bal_prd_code, bal_qty) VALUES "
-                                                "(?, ?, 0) ON CONFLICT DO NOTHING"),
-                             {key.warehouse, key.product})
-                          .ok)
+    if (!RunSQL(QStringLiteral("INSERT INTO ") + balanceTable +
+                    QStringLiteral(" (bal_wh_code, bal_prd_code, bal_qty) SELECT w, p, 0 FROM "
+                                   "unnest(?::text[], ?::text[]) WITH ORDINALITY k(w, p, n) "
+                                   "ORDER BY n ON CONFLICT DO NOTHING"),
+                {keyWarehouses, keyProducts})
+             .ok ||
+        !QueryRows(QStringLiteral("SELECT b.bal_qty FROM ") + balanceTable +
+                       QStringLiteral(" b JOIN unnest(?::text[], ?::text[]) WITH ORDINALITY k(w, "
+                                      "p, n) ON b.bal_wh_code = k.w AND b.bal_prd_code = k.p "
+                                      "ORDER BY k.n FOR UPDATE OF b"),
+                   {keyWarehouses, keyProducts}))
+        return failedStatement(retry);
+
+    // The stock check: the stock-card balance of each product once, then the lines in
+    // their order, each taking what the lines before it took.
+    if (!plan->checked.isEmpty()) {
+        QStringList products;
+        for (const StockLine& line : lines)
+            products << line.product;
+        auto card = QueryRows(
+            QStringLiteral("SELECT k.p, coalesce(s.bal_qty, 0) + coalesce((SELECT sum(trn_small) "
+                           "FROM ") +
+                QLatin1String(kTblTransaction) +
+                QStringLiteral(" WHERE trn_wh_code = ? AND trn_prd_code = k.p AND trn_date BETWEEN "
+                               "? AND ?), 0) FROM (SELECT DISTINCT p FROM unnest(?::text[]) u(p)) "
+                               "k LEFT JOIN ") +
+                QLatin1String(kTblYearBalance) +
+                QStringLiteral(" s ON s.bal_year = ? AND s.bal_month = ? AND s.bal_week = ? AND "
+                               "s.bal_wh_code = ? AND s.bal_prd_code = k.p"),
+            {plan->checked, period->start, today, products, period->year, period->month,
+             period->week, plan->checked});
+        if (!card)
             return failedStatement(retry);
-        if (!QueryRows(QStringLiteral("SELECT bal_qty FROM ") + balanceTable +
-                           QStringLiteral(" WHERE bal_wh_code = ? AND bal_prd_code = ? FOR ") +
-                           (write ? QStringLiteral("UPDATE") : QStringLiteral("SHARE")),
-                       {key.warehouse, key.product}))
-            return failedStatement(retry);
+        QHash<QString, double> left;
+        while (card->next())
+            left.insert(card->value(0).toString(), card->value(1).toDouble());
+        for (const CheckedLine& c : checked) {
+            double& stock = left[c.line->product];
+            if (c.small > stock)
+                return refuse(StockNotEnoughText(h.warehouse), c.line->sequence, plan->checked);
+            stock -= c.small;
+        }
     }
 
-    const QString table = QLatin1String(kTblTransaction);
+    // The movement rows, then the balances, each in one statement.
+    LogRows rows;
     for (const CheckedLine& c : checked) {
-        const StockLine& line = *c.line;
-        if (!plan->checked.isEmpty()) {
-            cBalanceIV balance;
-            balance.Product_Code = line.product;
-            balance.Warehouse_Code = plan->checked;
-            balance.Year_Period = static_cast<qint16>(period->year);
-            balance.Month_Period = static_cast<qint16>(period->month);
-            balance.Week_Period = static_cast<qint16>(period->week);
-            balance.Date_Start = period->start;
-            balance.Date_Process = today;
-            if (!balance.BalanceStockCard())
-                return failedStatement(retry, line.sequence);
-            if (c.small > balance.Qty_Begin)
-                return refuse(StockNotEnoughText(h.warehouse), line.sequence, plan->checked);
-        }
-        cTrnInv row;
-        row.WH_Code = h.warehouse;
-        row.Trn_No = trnNo;
-        row.Type_Trn = h.type;
-        row.Source = static_cast<qint16>(h.source);
-        row.Date_Trn = today;
-        row.Code = h.code;
-        row.Doc_Code = h.docCode;
-        row.Date_Delivery = h.deliveryDate;
-        row.Reff_No = h.reff;
-        row.Ori_No = h.ori;
-        row.Sequence = static_cast<qint16>(line.sequence);
-        row.Product_Code = line.product;
-        row.Package = c.product.packs[line.packageLevel - 1];
-        row.Remarks = line.remark;
-        row.Expiry = line.expiry;
-        row.Auth_User = c.authorisedBy;
-        row.Period = *period;
-        const double sign = h.type == QLatin1String("OUT") ? -1 : 1;
-        row.Qty = sign * line.qty;
-        row.Small = sign * c.small;
-        if (!row.Rec_Save_Non_OTH_WH(table))
-            return failedStatement(retry, line.sequence);
-        if (plan->mirror) {
-            // The other warehouse's side of the transfer, under the same number and line.
-            row.Notes_Code = QStringLiteral("VS");
-            row.WH_Code = h.code;
-            row.Code = h.warehouse;
-            row.Type_Trn = h.type == QLatin1String("OUT") ? QStringLiteral("IN") : QStringLiteral("OUT");
-            row.Qty = -row.Qty;
-            row.Small = -row.Small;
-            if (!row.Rec_Save_Non_OTH_WH(table))
-                return failedStatement(retry, line.sequence);
-        }
+        rows.add(h, c, false);
+        if (plan->mirror)
+            rows.add(h, c, true);
     }
+    if (!RunSQL(QStringLiteral("INSERT INTO ") + QLatin1String(kTblTransaction) +
+                    QStringLiteral(
+                        " (trn_wh_code, trn_no, trn_type, trn_source, trn_date, trn_code, "
+                        "trn_doc_code, trn_notes_code, trn_delivery_date, trn_truck_no, trn_reff, "
+                        "trn_ori, trn_seq, trn_prd_code, trn_qty, trn_pack, trn_small, "
+                        "trn_remarks_code, trn_ex_no, trn_month, trn_week, trn_year, ins_user, "
+                        "ins_date, ins_comp, trn_transit, trn_expired, trn_auth_user) SELECT r.wh, "
+                        "?, r.type, ?, ?, r.code, ?, r.notes, ?, ?, ?, ?, r.seq::int, r.prd, "
+                        "r.qty::float8, r.pack, r.small::float8, r.remark, '', ?, ?, ?, ?, now(), "
+                        "?, false, r.expiry::date, r.auth FROM unnest(?::text[], ?::text[], "
+                        "?::text[], ?::text[], ?::text[], ?::text[], ?::text[], ?::text[], "
+                        "?::text[], ?::text[], ?::text[], ?::text[]) AS r(wh, type, code, notes, "
+                        "seq, prd, qty, pack, small, remark, expiry, auth)"),
+                {trnNo,
+                 int(h.source),
+                 today,
+                 h.docCode,
+                 h.deliveryDate.isValid() ? QVariant(h.deliveryDate)
+                                          : QVariant(QMetaType::fromType<QDate>()),
+                 nonNull(h.truckNo),
+                 nonNull(h.reff),
+                 nonNull(h.ori),
+                 period->month,
+                 period->week,
+                 period->year,
+                 session().gUserCode,
+                 ComputerName(),
+                 rows.warehouse,
+                 rows.type,
+                 rows.code,
+                 rows.notes,
+                 rows.seq,
+                 rows.product,
+                 rows.qty,
+                 rows.pack,
+                 rows.small,
+                 rows.remark,
+                 rows.expiry,
+                 rows.auth})
+             .ok ||
+        !RunSQL(QStringLiteral("INSERT INTO ") + balanceTable +
+                    QStringLiteral(" AS b (bal_wh_code, bal_prd_code, bal_qty) SELECT w, p, "
+                                   "sum(q::float8) FROM unnest(?::text[], ?::text[], ?::text[]) "
+                                   "u(w, p, q) GROUP BY w, p ON CONFLICT (bal_wh_code, "
+                                   "bal_prd_code) DO UPDATE SET bal_qty = b.bal_qty + "
+                                   "EXCLUDED.bal_qty"),
+                {rows.warehouse, rows.product, rows.small})
+             .ok)
+        return failedStatement(retry);
     // Every product is marked as moved; only rows not yet marked are written, so this costs
     // nothing once the marks are set.
     if (!RunSQL(QStringLiteral("Update mst_product set upd_trn_status=true WHERE NOT "

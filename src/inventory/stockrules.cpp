@@ -176,32 +176,49 @@ BusinessDay HoldBusinessDay()
     return {period.outcome, today, period.key};
 }
 
-Outcome CheckStockProduct(const StockHeader& h, const QString& code, StockProduct* product)
+Outcome ReadStockProducts(const StockHeader& h, const QStringList& codes,
+                          QHash<QString, StockProduct>* products)
 {
     QString sql = QStringLiteral("SELECT prd_code, coalesce(prd_name, ''), coalesce(prd_barcode, "
                                  "''), coalesce(prd_pack1, ''), coalesce(prd_pack2, ''), "
                                  "coalesce(prd_pack3, ''), coalesce(prd_ctn1, 0), "
                                  "coalesce(prd_ctn2, 0), coalesce(lock_days, 0) FROM mst_product "
-                                 "WHERE prd_code=?");
-    QVariantList values{code};
+                                 "WHERE prd_code = ANY(?)");
+    QVariantList values{codes};
     if (h.source == StockSource::Principal) {
         sql += QStringLiteral(" AND prd_princ_code=?");
         values << h.code;
     }
-    const Found p = lookUp(sql, values);
-    if (!p.ok)
+    auto rs = QueryRows(sql, values);
+    if (!rs)
         return failed();
-    if (!p.found)
-        return Outcome::refusedWith(QStringLiteral("Product Code not found!"));
-    const QVariantList& v = p.values;
-    *product = {v[0].toString(),
-                v[1].toString(),
-                v[2].toString(),
-                {v[3].toString(), v[4].toString(), v[5].toString()},
-                v[6].toDouble(),
-                v[7].toDouble(),
-                v[8].toInt()};
+    products->clear();
+    while (rs->next())
+        products->insert(rs->value(0).toString(),
+                         {rs->value(0).toString(),
+                          rs->value(1).toString(),
+                          rs->value(2).toString(),
+                          {rs->value(3).toString(), rs->value(4).toString(), rs->value(5).toString()},
+                          rs->value(6).toDouble(),
+                          rs->value(7).toDouble(),
+                          rs->value(8).toInt()});
     return Outcome::done();
+}
+
+Outcome CheckStockProduct(const StockHeader& h, const QString& code, StockProduct* product)
+{
+    QHash<QString, StockProduct> found;
+    if (const Outcome o = ReadStockProducts(h, {code}, &found); !o)
+        return o;
+    if (!found.contains(code))
+        return Outcome::refusedWith(ProductNotFoundText());
+    *product = found.value(code);
+    return Outcome::done();
+}
+
+QString ProductNotFoundText()
+{
+    return QStringLiteral("Product Code not found!");
 }
 
 Outcome SmallestUnits(const StockProduct& p, int level, double qty, double* small, bool count)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDate>
+#include <QHash>
+#include <QStringList>
 #include <QString>
 
 #include "data/outcome.h"
@@ -33,6 +35,7 @@ struct StockHeader {
     QDate deliveryDate{};  // the document date typed; invalid: none
     QString reff{};
     QString ori{};
+    QString truckNo{};  // "IMPORT" for a line taken over from a DOP or SRL
     // Returns come from customers the depot may not have registered: such a code is taken
     // only when the user said so.
     bool unregisteredCustomer = false;
@@ -68,6 +71,11 @@ struct StockProduct {
 // The product of a line: it exists and, for a principal's document, is that principal's.
 // Refused with "Product Code not found!".
 Outcome CheckStockProduct(const StockHeader& header, const QString& code, StockProduct* product);
+// The products of a whole document in one read, by code: those that pass the rule above.
+Outcome ReadStockProducts(const StockHeader& header, const QStringList& codes,
+                          QHash<QString, StockProduct>* products);
+// "Product Code not found!"
+QString ProductNotFoundText();
 
 // The smallest units of a quantity in a package level (1 the largest), by the product's
 // contents; refused when the level has no content above 0 or the quantity is not a whole

@@ -15,37 +15,6 @@ inline constexpr char kTblBalance[] = "\"AA01a\"";
 inline constexpr char kTblYearBalance[] = "\"AA03a\"";
 inline constexpr char kTblOpname[] = "\"AA02d\"";
 
-// One movement line and the change it makes to the balance of its warehouse. The caller
-// holds the transaction.
-class cTrnInv {
-public:
-    QString WH_Code, Trn_No, Type_Trn;
-    qint16 Source = 0;
-    QDate Date_Trn;
-    QString Code, Doc_Code, Notes_Code;
-    QDate Date_Delivery;
-    QString Truck_No, Reff_No, Ori_No;
-    qint16 Sequence = 0;
-    QString Product_Code;
-    double Qty = 0;
-    QString Package;
-    double Small = 0;
-    QString Remarks, Ex_Number;
-    QDate Expiry;        // no date: NULL
-    QString Auth_User;   // the super user who allowed the expiry; empty: NULL
-    PeriodKey Period;    // the period columns of the row
-
-    // The INSERT of the movement row into the table (the quoted log name).
-    Statement SQLUpdateTRNLog(const QString& table) const;
-    // Adds Small to the balance of the warehouse and product, creating the row.
-    Statement SQLUpdateEndingBalance() const;
-
-    // Writes the row and its balance change; the document number is claimed before, by the
-    // save that holds the transaction. False, with LastDbError(), when anything failed; the
-    // caller rolls back.
-    bool Rec_Save_Non_OTH_WH(const QString& table);
-};
-
 // Stock questions about one warehouse and product.
 class cBalanceIV {
 public:
