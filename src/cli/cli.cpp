@@ -14,6 +14,8 @@
 #endif
 
 #include "data/whcon.h"
+#include "masters/useraccount.h"
+#include "shared/session.h"
 #include "shared/settingsstore.h"
 
 namespace tovak::cli {
@@ -279,6 +281,17 @@ int connectedCommandWith(const QStringList& args, const CommandHelp& help,
     if (const std::optional<int> failed = connect(parser))
         return *failed;
     return work(parser);
+}
+
+std::optional<int> actAs(const QString& user)
+{
+    cMasterUID account;
+    if (!account.Rec_Get(QStringLiteral(" uid_code=?"), {user.toUpper()})) {
+        err(QStringLiteral("there is no account %1").arg(user.toUpper()));
+        return kFailed;
+    }
+    session().gUserCode = account.Code;
+    return std::nullopt;
 }
 
 int report(const Outcome& o)

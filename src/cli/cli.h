@@ -57,6 +57,9 @@ int connectedCommandWith(const QStringList& args, const CommandHelp& help,
                          const QList<QCommandLineOption>& options,
                          const std::function<int(const QCommandLineParser&)>& work,
                          int positional = 0);
+// Saves what follows for the account named by --as; exit 1 when there is no such account.
+std::optional<int> actAs(const QString& user);
+
 // Prints an outcome: its message on standard output, or on standard error with exit code 1
 // when it failed (3 when a rule refused).
 int report(const Outcome& outcome);
@@ -127,6 +130,8 @@ int opnameCommand(const QStringList& args);
 int stockOnHandCommand(const QStringList& args);
 int mutationCommand(const QStringList& args);
 int combineCommand(const QStringList& args);
+int importCommand(const QStringList& args);
+int takeoverCommand(const QStringList& args);
 int renderReportCommand(const QStringList& args);
 int systemCommand(const QStringList& args);
 int backupCommand(const QStringList& args);

@@ -2,7 +2,6 @@
 #include "data/csv.h"
 #include "inventory/stockline.h"
 #include "masters/useraccount.h"
-#include "shared/session.h"
 
 namespace tovak::cli {
 
@@ -163,12 +162,8 @@ int post(const QStringList& args)
 
     if (const std::optional<int> failed = connect(parser))
         return *failed;
-    cMasterUID account;
-    if (!account.Rec_Get(QStringLiteral(" uid_code=?"), {value("as").toUpper()})) {
-        err(QStringLiteral("there is no account %1").arg(value("as").toUpper()));
-        return kFailed;
-    }
-    session().gUserCode = account.Code;
+    if (const std::optional<int> failed = actAs(value("as")))
+        return *failed;
     if (isSet("authorised-by")) {
         const QString supervisor = value("authorised-by").toUpper();
         const std::optional<QString> password =

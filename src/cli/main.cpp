@@ -33,6 +33,8 @@ const char kUsage[] =
     "  soh                          stock on hand, now or at the opening of a week\n"
     "  mutation                     opening, in, out and ending over a span of days\n"
     "  combine FOLDER               combine the depots' mutation files into one\n"
+    "  import dop|srl FILE          load a DOP or SRL file into the pending lines\n"
+    "  takeover dop|srl NUMBER      take a pending DOP or SRL over as a stock document\n"
     "  system date                  move the system date, closing the week when due\n"
     "  backup                       dump, pack and upload the database\n"
     "\n"
@@ -98,6 +100,10 @@ int main(int argc, char* argv[])
         return cli::mutationCommand(args);
     if (command == QLatin1String("combine"))
         return cli::combineCommand(args);
+    if (command == QLatin1String("import"))
+        return cli::importCommand(args);
+    if (command == QLatin1String("takeover"))
+        return cli::takeoverCommand(args);
     if (command == QLatin1String("soh"))
         return cli::stockOnHandCommand(args);
     if (command == QLatin1String("opname"))

@@ -8,7 +8,8 @@
 #include "data/outcome.h"
 
 // The one CSV reader of the system: commas, fields in double quotes with doubled quotes
-// inside, CRLF or LF line ends, UTF-8 with or without a byte order mark, a first line of
+// inside, CRLF or LF line ends, UTF-8 with or without a byte order mark (text that is not
+// UTF-8 is read as Windows-1252, as the depots' older programs write it), a first line of
 // field names. Values stay text: what a field means is the reader's caller's business.
 namespace tovak {
 
@@ -23,7 +24,7 @@ struct CsvTable {
 
 // Reads the whole text. Blank lines are passed over. Refused, naming the line, when a
 // quote is not closed or a row has more or fewer values than the header; failed when the
-// file cannot be read or is not UTF-8.
+// file cannot be read.
 Outcome ParseCsv(const QByteArray& bytes, const QString& name, CsvTable* table);
 Outcome ReadCsv(const QString& path, CsvTable* table);
 

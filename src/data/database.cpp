@@ -655,6 +655,68 @@ pg_conn* NativeConnection()
     return gDb.pg;
 }
 
+bool CopyRows(const QString& table, const QStringList& columns, const std::vector<QStringList>& rows)
+{
+    if (!ready())
+        return false;
+    PGresult* started = PQexec(gDb.pg, (QStringLiteral("COPY ") + table + QStringLiteral(" (") +
+                                        columns.join(QStringLiteral(", ")) +
+                                        QStringLiteral(") FROM STDIN"))
+                                           .toUtf8()
+                                           .constData());
+    const bool copying = PQresultStatus(started) == PGRES_COPY_IN;
+    if (!copying)
+        rememberFailure(started);
+    PQclear(started);
+    if (!copying)
+        return false;
+    // COPY's text format: tabs between values, \N for NULL, backslashes and line ends
+    // escaped so every value arrives exactly as given.
+    QByteArray chunk;
+    bool sent = true;
+    for (const QStringList& row : rows) {
+        for (qsizetype i = 0; i < row.size(); ++i) {
+            if (i > 0)
+                chunk += '\t';
+            if (row[i].isNull()) {
+                chunk += "\\N";
+                continue;
+            }
+            for (const char c : row[i].toUtf8()) {
+                switch (c) {
+                case '\\': chunk += "\\\\"; break;
+                case '\t': chunk += "\\t"; break;
+                case '\n': chunk += "\\n"; break;
+                case '\r': chunk += "\\r"; break;
+                default: chunk += c;
+                }
+            }
+        }
+        chunk += '\n';
+        if (chunk.size() > (1 << 20)) {
+            sent = PQputCopyData(gDb.pg, chunk.constData(), int(chunk.size())) == 1;
+            chunk.clear();
+            if (!sent)
+                break;
+        }
+    }
+    if (sent && !chunk.isEmpty())
+        sent = PQputCopyData(gDb.pg, chunk.constData(), int(chunk.size())) == 1;
+    const bool ended = PQputCopyEnd(gDb.pg, sent ? nullptr : "the rows could not be sent") == 1;
+    bool ok = sent && ended;
+    while (PGresult* r = PQgetResult(gDb.pg)) {
+        if (PQresultStatus(r) != PGRES_COMMAND_OK) {
+            if (ok)
+                rememberFailure(r);
+            ok = false;
+        }
+        PQclear(r);
+    }
+    if (!ok && !LastDbError().isSet())
+        rememberFailure(nullptr);
+    return ok;
+}
+
 QString DbError::text() const
 {
     return description + QStringLiteral(" [") + number + QStringLiteral("]");

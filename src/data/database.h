@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 struct pg_conn;
 
@@ -47,6 +48,10 @@ bool IsConnected();
 void CloseConnection();
 // The native handle of the shared connection (COPY and the like); null when closed.
 pg_conn* NativeConnection();
+// Loads rows into a table with COPY on the shared connection, values as text (a null QString
+// is NULL, every other text arrives exactly); inside the caller's transaction when one is
+// open. False, with LastDbError(), when the server refused a row or the connection failed.
+bool CopyRows(const QString& table, const QStringList& columns, const std::vector<QStringList>& rows);
 
 // The current error, as the error boxes show it.
 struct DbError {

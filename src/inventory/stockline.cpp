@@ -227,24 +227,16 @@ struct LogRows {
 
 // One attempt in a transaction of its own. retry is set when the server chose this
 // transaction as the victim of a deadlock or a serialization failure.
-StockLineSaved attempt(const StockHeader& h, const QList<StockLine>& lines, const QString& givenNo,
-                       bool* retry)
+StockLineSaved attempt(const StockHeader& h, const QList<StockLine>& givenLines,
+                       const LineSource* source, const QString& givenNo, bool* retry)
 {
     *retry = false;
     ClearDbError();
     const StockDocumentKind* doc = FindStockDocument(h.docCode);
     if (!doc)
         return refuse(QStringLiteral("There is no document %1.").arg(h.docCode));
-    if (lines.isEmpty())
-        return refuse(QStringLiteral("A document needs at least one line."));
     if (const QString kind = headerKindRefusal(h, *doc); !kind.isEmpty())
         return refuse(kind);
-    const bool tran = doc->code == QLatin1String("TRAN");
-    for (const StockLine& line : lines)
-        if (line.reverses.trnNo.isEmpty() == tran)
-            return refuse(QStringLiteral("A Transit line reverses a line of an earlier document, "
-                                         "and only a Transit line does."),
-                          line.sequence);
 
     DbTransaction tx;
     if (!tx.isActive())
@@ -256,6 +248,23 @@ StockLineSaved attempt(const StockHeader& h, const QList<StockLine>& lines, cons
     }
     const QDate today = day.today;
     const PeriodKey* period = &day.period;
+    // Lines taken from elsewhere are taken here, after the business day and before the
+    // counter, in the lock order of every save.
+    QList<StockLine> lines = givenLines;
+    if (source) {
+        if (const Outcome o = (*source)(&lines); !o) {
+            *retry = LastErrorIsRetryable();
+            return {o, {}, {}, 0};
+        }
+    }
+    if (lines.isEmpty())
+        return refuse(QStringLiteral("A document needs at least one line."));
+    const bool tran = doc->code == QLatin1String("TRAN");
+    for (const StockLine& line : lines)
+        if (line.reverses.trnNo.isEmpty() == tran)
+            return refuse(QStringLiteral("A Transit line reverses a line of an earlier document, "
+                                         "and only a Transit line does."),
+                          line.sequence);
 
     if (Outcome o = CheckDocumentWarehouse(h); !o)
         return {o, {}, {}, 0};
@@ -509,18 +518,34 @@ Outcome VerifyStock(const QString& warehouse, QList<StockDifference>* difference
     return Outcome::done();
 }
 
-StockLineSaved SaveStockDocument(const StockHeader& header, const QList<StockLine>& lines,
-                                 const QString& trnNo)
+namespace {
+
+StockLineSaved saveWithRetry(const StockHeader& header, const QList<StockLine>& lines,
+                             const LineSource* source, const QString& trnNo)
 {
     // The locks are taken in one order, so a retry is rare; three tries ride out a burst.
     bool retry = false;
     StockLineSaved saved;
     for (int i = 0; i < 3; ++i) {
-        saved = attempt(header, lines, trnNo, &retry);
+        saved = attempt(header, lines, source, trnNo, &retry);
         if (!retry)
             break;
     }
     return saved;
+}
+
+}  // namespace
+
+StockLineSaved SaveStockDocument(const StockHeader& header, const QList<StockLine>& lines,
+                                 const QString& trnNo)
+{
+    return saveWithRetry(header, lines, nullptr, trnNo);
+}
+
+StockLineSaved SaveStockDocumentFrom(const StockHeader& header, const LineSource& source,
+                                     const QString& trnNo)
+{
+    return saveWithRetry(header, {}, &source, trnNo);
 }
 
 StockLineSaved SaveStockLine(const StockHeader& header, const StockLine& line,

@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 #include "data/database.h"
 #include "data/outcome.h"
 #include "data/period.h"
@@ -51,6 +53,13 @@ struct StockLineSaved {
 // serialization failure all the same retries the whole document.
 StockLineSaved SaveStockDocument(const StockHeader& header, const QList<StockLine>& lines,
                                  const QString& trnNo);
+// The lines of a document that come from elsewhere (a DOP or SRL being taken over), read
+// and removed by the source inside the save's transaction: after the business day is held
+// and before the counter is claimed, so the order of locks stays the one of every save, and
+// a retry takes them anew. A refusal or failure of the source ends the save.
+using LineSource = std::function<Outcome(QList<StockLine>* lines)>;
+StockLineSaved SaveStockDocumentFrom(const StockHeader& header, const LineSource& source,
+                                     const QString& trnNo);
 // One line of the stock entry: a document of that one line under trnNo (empty: new).
 StockLineSaved SaveStockLine(const StockHeader& header, const StockLine& line,
                              const QString& trnNo);

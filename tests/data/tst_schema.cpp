@@ -380,7 +380,8 @@ void tst_Schema::upgradeRefusesOpnameLinesTwice()
     TestDatabase db;
     QVERIFY(db.connect());
     QVERIFY(RunScript(QStringLiteral(
-                          "DROP INDEX \"AA02c_wh_period\"; DROP INDEX \"AA02d_line\"; DROP INDEX "
+                          "DROP INDEX \"AA02c_ori_prd\"; DROP INDEX \"AA02c_wh_period\"; DROP "
+                          "INDEX \"AA02d_line\"; DROP INDEX "
                           "\"AA02d_date\"; CREATE INDEX \"AA02d_doc\" ON \"AA02d\" (trn_no, "
                           "trn_wh_code); DELETE FROM schema_migrations WHERE version >= 7; "
                           "INSERT INTO \"AA02d\" (trn_wh_code, trn_no, trn_prd_code, trn_seq) VALUES "

@@ -1,0 +1,163 @@
+#include "takeover.h"
+
+#include <QHash>
+
+#include <map>
+
+#include "data/database.h"
+#include "data/formatting.h"
+
+namespace tovak {
+
+namespace {
+
+QString tableOf(StagedKind kind)
+{
+    return kind == StagedKind::Dop ? QStringLiteral("\"AA02f\"") : QStringLiteral("\"AA02h\"");
+}
+
+// The flag of a document taken over in full elsewhere: settled (DOP) or returned (SRL).
+QString settledColumn(StagedKind kind)
+{
+    return kind == StagedKind::Dop ? QStringLiteral("trn_sld") : QStringLiteral("trn_srl");
+}
+
+Outcome failedRead()
+{
+    return Outcome::failed(LastDbError().description);
+}
+
+// Why nothing was pending: the document is missing, of another warehouse, cancelled,
+// settled, or lacks the product.
+Outcome nothingPending(const TakeOverRequest& r)
+{
+    const QString name = StagedName(r.kind);
+    auto rs = QueryRows(QStringLiteral("SELECT trn_wh_code, bool_or(trn_cancel), bool_or(") +
+                            settledColumn(r.kind) + QStringLiteral(") FROM ") + tableOf(r.kind) +
+                            QStringLiteral(" WHERE trn_no = ? GROUP BY trn_wh_code ORDER BY "
+                                           "trn_wh_code = ? DESC"),
+                        {r.number, r.warehouse});
+    if (!rs)
+        return failedRead();
+    if (!rs->next())
+        return Outcome::refusedWith(QStringLiteral("%1 %2 has no pending lines.").arg(name, r.number));
+    if (rs->value(0).toString() != r.warehouse)
+        return Outcome::refusedWith(QStringLiteral("%1 %2 is for warehouse %3, not %4.")
+                                        .arg(name, r.number, rs->value(0).toString(), r.warehouse));
+    if (rs->value(1).toBool())
+        return Outcome::refusedWith(QStringLiteral("%1 %2 is cancelled.").arg(name, r.number));
+    if (rs->value(2).toBool())
+        return Outcome::refusedWith(QStringLiteral("%1 %2 is settled already.").arg(name, r.number));
+    return Outcome::refusedWith(
+        QStringLiteral("Product %1 is not pending on %2 %3.").arg(r.product, name, r.number));
+}
+
+}  // namespace
+
+QString StagedDocCode(StagedKind kind)
+{
+    return kind == StagedKind::Dop ? QStringLiteral("SLD") : QStringLiteral("SRD");
+}
+
+QString StagedName(StagedKind kind)
+{
+    return kind == StagedKind::Dop ? QStringLiteral("DOP") : QStringLiteral("SRL");
+}
+
+TakeOver TakeOverStaged(const TakeOverRequest& r)
+{
+    StockHeader h;
+    h.docCode = StagedDocCode(r.kind);
+    h.warehouse = r.warehouse;
+    h.type = r.kind == StagedKind::Dop ? QStringLiteral("OUT") : QStringLiteral("IN");
+    h.source = StockSource::OtherWarehouse;
+    h.code = r.vehicle;
+    h.deliveryDate = r.deliveryDate;
+    h.reff = r.reff;
+    h.ori = r.number;
+    h.truckNo = QStringLiteral("IMPORT");
+    int written = 0;
+
+    const LineSource source = [&](QList<StockLine>* lines) -> Outcome {
+        // Removed first: a second computer taking the same lines waits here, then finds
+        // them gone.
+        QString sql = QStringLiteral("DELETE FROM ") + tableOf(r.kind) +
+                      QStringLiteral(" WHERE trn_no = ? AND trn_wh_code = ? AND NOT trn_cancel AND "
+                                     "NOT ") +
+                      settledColumn(r.kind);
+        QVariantList values{r.number, r.warehouse};
+        if (!r.product.isEmpty()) {
+            sql += QStringLiteral(" AND trn_prd_code = ?");
+            values << r.product;
+        }
+        auto removed = QueryRows(sql + QStringLiteral(" RETURNING trn_prd_code, trn_small"), values);
+        if (!removed)
+            return failedRead();
+        std::map<QString, double> pending;  // by product, in code order
+        while (removed->next())
+            pending[removed->value(0).toString()] += removed->value(1).toDouble();
+        if (pending.empty())
+            return nothingPending(r);
+
+        QStringList codes;
+        for (const auto& entry : pending)
+            codes << entry.first;
+        QHash<QString, StockProduct> products;
+        if (const Outcome o = ReadStockProducts(h, codes, &products); !o)
+            return o;
+        for (const auto& [code, small] : pending) {
+            if (!products.contains(code))
+                return Outcome::refusedWith(QStringLiteral("Product code not verified!!\n") + code);
+            const StockProduct& p = products[code];
+            if (p.packs[2].isEmpty() || !(p.ctn1 > 0) || !(p.ctn2 > 0))
+                return Outcome::refusedWith(
+                    QStringLiteral("The product %1 has no smallest package or no contents above "
+                                   "0; set them in the product master first.")
+                        .arg(code));
+            if (!(small > 0))
+                return Outcome::refusedWith(
+                    QStringLiteral("%1 %2 holds %3 of product %4; only a quantity above 0 can be "
+                                   "taken over.")
+                        .arg(StagedName(r.kind), r.number, QString::number(small, 'g', 15), code));
+        }
+        if (!r.product.isEmpty()) {
+            const StockProduct& p = products[r.product];
+            double typed = 0;
+            if (const Outcome o = SmallestUnits(p, r.packageLevel, r.qty, &typed); !o)
+                return o;
+            const double staged = pending.begin()->second;
+            if (typed != staged) {
+                return Outcome::refusedWith(
+                    QStringLiteral("The quantity %1 is not the %2 quantity %3 of product %4.")
+                        .arg(FormatPack(typed, p.ctn1, p.ctn2), StagedName(r.kind),
+                             FormatPack(staged, p.ctn1, p.ctn2), r.product));
+            }
+        }
+
+        int sequence = 1;
+        if (!r.trnNo.isEmpty()) {
+            auto last = QueryRows(QStringLiteral("SELECT coalesce(max(trn_seq), 0) FROM \"AA02c\" "
+                                                 "WHERE trn_no = ? AND trn_wh_code = ?"),
+                                  {r.trnNo, r.warehouse});
+            if (!last || !last->next())
+                return failedRead();
+            sequence = last->value(0).toInt() + 1;
+        }
+        lines->clear();
+        for (const auto& [code, small] : pending) {
+            StockLine line;
+            line.product = code;
+            line.packageLevel = 3;
+            line.qty = small;
+            line.remark = QStringLiteral("GS");
+            line.sequence = sequence++;
+            lines->append(line);
+        }
+        written = int(lines->size());
+        return Outcome::done();
+    };
+    const StockLineSaved saved = SaveStockDocumentFrom(h, source, r.trnNo);
+    return {saved, saved.outcome ? written : 0};
+}
+
+}  // namespace tovak
