@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QStringDecoder>
 
+#include <deque>
+
 namespace tovak {
 
 int CsvTable::column(const QString& name) const
@@ -32,7 +34,7 @@ QString fromWindows1252(const QByteArray& bytes)
 
 }  // namespace
 
-Outcome ParseCsv(const QByteArray& bytes, const QString& name, CsvTable* table)
+QString DecodeCsvText(const QByteArray& bytes)
 {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8.decode(bytes);
@@ -40,84 +42,121 @@ Outcome ParseCsv(const QByteArray& bytes, const QString& name, CsvTable* table)
         text = fromWindows1252(bytes);
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
+    return text;
+}
 
-    CsvTable t;
-    QStringList record;
-    QString field;
-    bool quoted = false;     // inside a quoted field
-    bool wasQuoted = false;  // the field began with a quote: its blanks are its own
-    bool any = false;        // the record has something besides blanks
+Outcome ScanCsv(const QString& text, const QString& name, const CsvRecordHandler& onRecord)
+{
+    QList<QStringView> record;
+    std::deque<QString> unquoted;  // the text of quoted fields, which the views point into
+    qsizetype width = -1;           // the header's values
+    bool any = false;               // the record has something besides blanks
     int line = 1;
     int recordLine = 1;
-    auto endField = [&] {
-        record << (wasQuoted ? field : field.trimmed());
-        field.clear();
-        wasQuoted = false;
-    };
     auto endRecord = [&]() -> Outcome {
-        endField();
         if (any) {
-            if (t.header.isEmpty()) {
-                t.header = record;
-            } else if (record.size() != t.header.size()) {
+            if (width >= 0 && record.size() != width)
                 return Outcome::refusedWith(QStringLiteral("%1, line %2: %3 values for %4 fields")
                                                 .arg(name)
                                                 .arg(recordLine)
                                                 .arg(record.size())
-                                                .arg(t.header.size()));
-            } else {
-                t.rows.push_back(record);
-                t.lines.push_back(recordLine);
-            }
+                                                .arg(width));
+            if (width < 0)
+                width = record.size();
+            if (Outcome o = onRecord(record, recordLine); !o)
+                return o;
         }
         record.clear();
+        if (!unquoted.empty())
+            unquoted.clear();
         any = false;
         return Outcome::done();
     };
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (quoted) {
-            if (c == u'"') {
-                if (i + 1 < text.size() && text[i + 1] == u'"') {
-                    field += c;
-                    ++i;
-                } else {
-                    quoted = false;
+    // Field by field: a plain field is one trimmed slice of the text; a field that begins
+    // with a quote runs to its closing quote, doubled quotes and line ends included, and
+    // keeps what follows the closing quote up to the comma.
+    const QChar* d = text.constData();
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (true) {
+        qsizetype s = i;
+        while (s < n && (d[s] == u' ' || d[s] == u'\t'))
+            ++s;
+        qsizetype e = s;
+        if (s < n && d[s] == u'"') {
+            any = true;
+            QString field;
+            for (e = s + 1;; ++e) {
+                if (e >= n)
+                    return Outcome::refusedWith(
+                        QStringLiteral("%1, line %2: a quote is not closed").arg(name).arg(recordLine));
+                if (d[e] == u'"') {
+                    if (e + 1 < n && d[e + 1] == u'"') {
+                        field += u'"';
+                        ++e;
+                        continue;
+                    }
+                    break;
                 }
-            } else {
-                if (c == u'\n')
+                if (d[e] == u'\n')
                     ++line;
-                field += c;
+                field += d[e];
             }
+            const qsizetype after = ++e;
+            while (e < n && d[e] != u',' && d[e] != u'\n' && d[e] != u'\r')
+                ++e;
+            field += QStringView(d + after, e - after);
+            unquoted.push_back(field);
+            record << QStringView(unquoted.back());
+        } else {
+            while (e < n && d[e] != u',' && d[e] != u'\n' && d[e] != u'\r')
+                ++e;
+            const QStringView value = QStringView(d + s, e - s).trimmed();
+            if (!value.isEmpty())
+                any = true;
+            record << value;
+        }
+        if (e < n && d[e] == u',') {
+            any = true;
+            i = e + 1;
             continue;
         }
-        if (c == u'"' && field.trimmed().isEmpty()) {
-            quoted = true;
-            wasQuoted = true;
-            any = true;
-            field.clear();
-        } else if (c == u',') {
-            any = true;
-            endField();
-        } else if (c == u'\n' || c == u'\r') {
-            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
-                ++i;
-            if (Outcome o = endRecord(); !o)
-                return o;
-            ++line;
-            recordLine = line;
-        } else {
-            if (!c.isSpace())
-                any = true;
-            field += c;
-        }
+        if (Outcome o = endRecord(); !o)
+            return o;
+        if (e >= n)
+            break;
+        i = e + 1;
+        if (d[e] == u'\r' && i < n && d[i] == u'\n')
+            ++i;
+        ++line;
+        recordLine = line;
     }
-    if (quoted)
+    if (width < 0)
         return Outcome::refusedWith(
-            QStringLiteral("%1, line %2: a quote is not closed").arg(name).arg(recordLine));
-    if (Outcome o = endRecord(); !o)
+            QStringLiteral("%1, line 1: the field names are missing").arg(name));
+    return Outcome::done();
+}
+
+Outcome ParseCsv(const QByteArray& bytes, const QString& name, CsvTable* table)
+{
+    CsvTable t;
+    const Outcome o = ScanCsv(DecodeCsvText(bytes), name,
+                              [&t](const QList<QStringView>& record, int line) {
+                                  QStringList values;
+                                  values.reserve(record.size());
+                                  for (QStringView v : record)
+                                      values << v.toString();
+                                  if (t.header.isEmpty()) {
+                                      t.header = values;
+                                  } else {
+                                      t.rows.push_back(values);
+                                      t.lines.push_back(line);
+                                  }
+                                  return Outcome::done();
+                              });
+    if (!o)
         return o;
-    if (t.header.isEmpty() || t.header.first().isEmpty())
+    if (t.header.first().isEmpty())
         return Outcome::refusedWith(
             QStringLiteral("%1, line 1: the field names are missing").arg(name));
     *table = std::move(t);

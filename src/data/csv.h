@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 #include "data/outcome.h"
@@ -26,6 +27,14 @@ struct CsvTable {
 // quote is not closed or a row has more or fewer values than the header; failed when the
 // file cannot be read.
 Outcome ParseCsv(const QByteArray& bytes, const QString& name, CsvTable* table);
+
+// The same reading without a table, for files of many lines: the text (UTF-8 or
+// Windows-1252, the byte order mark taken off), then each record, the field names first, as
+// views that live until the handler returns, with the line it starts on. A handler's refusal
+// ends the reading with it.
+using CsvRecordHandler = std::function<Outcome(const QList<QStringView>& record, int line)>;
+QString DecodeCsvText(const QByteArray& bytes);
+Outcome ScanCsv(const QString& text, const QString& name, const CsvRecordHandler& onRecord);
 Outcome ReadCsv(const QString& path, CsvTable* table);
 
 }  // namespace tovak

@@ -7,6 +7,7 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -655,66 +656,96 @@ pg_conn* NativeConnection()
     return gDb.pg;
 }
 
-bool CopyRows(const QString& table, const QStringList& columns, const std::vector<QStringList>& rows)
+void AppendCopyValue(QByteArray* to, QStringView value, bool null)
+{
+    if (null) {
+        *to += "\\N";
+        return;
+    }
+    auto escaped = [to](char c) {
+        switch (c) {
+        case '\\': *to += "\\\\"; break;
+        case '\t': *to += "\\t"; break;
+        case '\n': *to += "\\n"; break;
+        case '\r': *to += "\\r"; break;
+        default: *to += c;
+        }
+    };
+    // Plain ASCII without tabs, line ends or backslashes, the common case, copied at once.
+    const bool plain = std::all_of(value.begin(), value.end(), [](QChar c) {
+        return c.unicode() < 0x80 && c != u'\\' && c != u'\t' && c != u'\n' && c != u'\r';
+    });
+    if (plain) {
+        const qsizetype at = to->size();
+        to->resize(at + value.size());
+        char* p = to->data() + at;
+        for (QChar c : value)
+            *p++ = char(c.unicode());
+        return;
+    }
+    for (const char c : value.toUtf8())
+        escaped(c);
+}
+
+CopyStream::CopyStream(const QString& table, const QStringList& columns)
 {
     if (!ready())
-        return false;
+        return;
     PGresult* started = PQexec(gDb.pg, (QStringLiteral("COPY ") + table + QStringLiteral(" (") +
                                         columns.join(QStringLiteral(", ")) +
                                         QStringLiteral(") FROM STDIN"))
                                            .toUtf8()
                                            .constData());
-    const bool copying = PQresultStatus(started) == PGRES_COPY_IN;
-    if (!copying)
+    m_open = PQresultStatus(started) == PGRES_COPY_IN;
+    if (!m_open)
         rememberFailure(started);
     PQclear(started);
-    if (!copying)
+}
+
+CopyStream::~CopyStream()
+{
+    if (m_open)
+        end("the load was abandoned");
+}
+
+bool CopyStream::send(const QByteArray& rows)
+{
+    constexpr qsizetype kChunk = 1 << 20;
+    for (qsizetype at = 0; m_open && m_sent && at < rows.size(); at += kChunk)
+        m_sent = PQputCopyData(gDb.pg, rows.constData() + at,
+                               int(std::min(kChunk, rows.size() - at))) == 1;
+    return m_open && m_sent;
+}
+
+bool CopyStream::end(const char* abandon)
+{
+    if (!m_open)
         return false;
-    // COPY's text format: tabs between values, \N for NULL, backslashes and line ends
-    // escaped so every value arrives exactly as given.
-    QByteArray chunk;
-    bool sent = true;
-    for (const QStringList& row : rows) {
-        for (qsizetype i = 0; i < row.size(); ++i) {
-            if (i > 0)
-                chunk += '\t';
-            if (row[i].isNull()) {
-                chunk += "\\N";
-                continue;
-            }
-            for (const char c : row[i].toUtf8()) {
-                switch (c) {
-                case '\\': chunk += "\\\\"; break;
-                case '\t': chunk += "\\t"; break;
-                case '\n': chunk += "\\n"; break;
-                case '\r': chunk += "\\r"; break;
-                default: chunk += c;
-                }
-            }
-        }
-        chunk += '\n';
-        if (chunk.size() > (1 << 20)) {
-            sent = PQputCopyData(gDb.pg, chunk.constData(), int(chunk.size())) == 1;
-            chunk.clear();
-            if (!sent)
-                break;
-        }
-    }
-    if (sent && !chunk.isEmpty())
-        sent = PQputCopyData(gDb.pg, chunk.constData(), int(chunk.size())) == 1;
-    const bool ended = PQputCopyEnd(gDb.pg, sent ? nullptr : "the rows could not be sent") == 1;
-    bool ok = sent && ended;
+    m_open = false;
+    const bool ended = PQputCopyEnd(gDb.pg, m_sent ? abandon : "the rows could not be sent") == 1;
+    bool ok = m_sent && ended && !abandon;
+    bool remembered = false;
     while (PGresult* r = PQgetResult(gDb.pg)) {
-        if (PQresultStatus(r) != PGRES_COMMAND_OK) {
-            if (ok)
-                rememberFailure(r);
+        if (PQresultStatus(r) != PGRES_COMMAND_OK && !abandon && !remembered) {
+            rememberFailure(r);
+            remembered = true;
             ok = false;
         }
         PQclear(r);
     }
-    if (!ok && !LastDbError().isSet())
+    if (!ok && !abandon && !remembered)
         rememberFailure(nullptr);
     return ok;
+}
+
+bool CopyStream::finish()
+{
+    return end(nullptr);
+}
+
+void CopyStream::abandon()
+{
+    end("the load was abandoned");
 }
 
 QString DbError::text() const

@@ -48,10 +48,29 @@ bool IsConnected();
 void CloseConnection();
 // The native handle of the shared connection (COPY and the like); null when closed.
 pg_conn* NativeConnection();
-// Loads rows into a table with COPY on the shared connection, values as text (a null QString
-// is NULL, every other text arrives exactly); inside the caller's transaction when one is
-// open. False, with LastDbError(), when the server refused a row or the connection failed.
-bool CopyRows(const QString& table, const QStringList& columns, const std::vector<QStringList>& rows);
+// Loads rows into a table with COPY on the shared connection, inside the caller's transaction
+// when one is open, while the caller still reads them: the rows in COPY's text format, values
+// apart by tabs, rows ended by line ends, each value written by AppendCopyValue (NULL, or the
+// text exactly as given). finish() is false, with LastDbError(), when the server refused a row
+// or the connection failed; a stream neither finished nor abandoned is abandoned when it goes,
+// which fails the transaction.
+class CopyStream {
+public:
+    CopyStream(const QString& table, const QStringList& columns);
+    ~CopyStream();
+    CopyStream(const CopyStream&) = delete;
+    CopyStream& operator=(const CopyStream&) = delete;
+    bool isOpen() const { return m_open; }
+    bool send(const QByteArray& rows);  // whole rows only
+    bool finish();
+    void abandon();
+
+private:
+    bool end(const char* abandon);
+    bool m_open = false;
+    bool m_sent = true;
+};
+void AppendCopyValue(QByteArray* to, QStringView value, bool null = false);
 
 // The current error, as the error boxes show it.
 struct DbError {

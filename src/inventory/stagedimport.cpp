@@ -2,11 +2,11 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSet>
 
-#include <cmath>
+#include <algorithm>
 
 #include "data/csv.h"
 #include "data/database.h"
@@ -47,36 +47,76 @@ const QList<Field>& fieldsOf(StagedKind kind)
     return kind == StagedKind::Dop ? dop : srl;
 }
 
-QDate parseDate(const QString& text)
+bool allDigits(QStringView text)
 {
-    static const QRegularExpression dmy(QStringLiteral("^(\\d{1,2})[/.-](\\d{1,2})[/.-](\\d{4})$"));
-    static const QRegularExpression iso(QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})$"));
-    if (const auto m = iso.match(text); m.hasMatch())
-        return QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-    if (const auto m = dmy.match(text); m.hasMatch())
-        return QDate(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
+    return !text.isEmpty() &&
+           std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+// A short run of digits as a number; -1 when it is not one.
+int digits(QStringView text)
+{
+    if (text.size() > 4 || !allDigits(text))
+        return -1;
+    int n = 0;
+    for (QChar c : text)
+        n = n * 10 + (c.unicode() - u'0');
+    return n;
+}
+
+// Day/month/year (with /, . or -) or year-month-day.
+QDate parseDate(QStringView text)
+{
+    const qsizetype a = text.indexOf(u'/') >= 0 ? text.indexOf(u'/')
+                        : text.indexOf(u'.') >= 0 ? text.indexOf(u'.')
+                                                  : text.indexOf(u'-');
+    if (a < 0)
+        return {};
+    const QChar sep = text[a];
+    const qsizetype b = text.indexOf(sep, a + 1);
+    if (b < 0 || text.indexOf(sep, b + 1) >= 0)
+        return {};
+    const QStringView first = text.first(a), second = text.sliced(a + 1, b - a - 1),
+                     third = text.sliced(b + 1);
+    if (first.size() == 4 && sep == u'-' && second.size() == 2 && third.size() == 2)
+        return QDate(digits(first), digits(second), digits(third));
+    if (first.size() <= 2 && second.size() <= 2 && third.size() == 4)
+        return QDate(digits(third), digits(second), digits(first));
     return {};
 }
 
-// The value a field becomes as COPY text; a reason when it cannot be taken.
-QString valueOf(const Field& f, const QString& raw, QString* reason)
+// A plain number: an optional minus, digits, and decimals after a point; no separators.
+bool plainNumber(QStringView text)
 {
-    const QString text = raw.trimmed();
+    if (text.startsWith(u'-'))
+        text = text.sliced(1);
+    const qsizetype point = text.indexOf(u'.');
+    if (point < 0)
+        return allDigits(text);
+    return allDigits(text.first(point)) && allDigits(text.sliced(point + 1));
+}
+
+// Appends the value a field becomes, in COPY's text format; a reason when it cannot be taken.
+void appendValue(const Field& f, QStringView raw, QByteArray* data, QString* reason)
+{
+    const QStringView text = raw.trimmed();
     if (text.isEmpty()) {
         // The Part's defaults for an empty field.
         switch (f.kind) {
         case Kind::Key:
             *reason = QStringLiteral("empty");
-            return {};
+            return;
         case Kind::Text:
-            return QStringLiteral("0");
-        case Kind::Date:
-            return QStringLiteral("1899-12-30");
         case Kind::Number:
         case Kind::Small16:
-            return QStringLiteral("0");
+            *data += '0';
+            return;
+        case Kind::Date:
+            *data += "1899-12-30";
+            return;
         case Kind::Boolean:
-            return QStringLiteral("f");
+            *data += 'f';
+            return;
         }
     }
     switch (f.kind) {
@@ -85,38 +125,53 @@ QString valueOf(const Field& f, const QString& raw, QString* reason)
         // Codes are kept exactly as written, leading zeros and all.
         if (raw.size() > f.length)
             *reason = QStringLiteral("\"%1\" is longer than %2 characters").arg(raw).arg(f.length);
-        return raw;
+        AppendCopyValue(data, raw);
+        return;
     case Kind::Date: {
         const QDate d = parseDate(text);
-        if (!d.isValid())
+        if (!d.isValid()) {
             *reason = QStringLiteral("\"%1\" is not a date (day/month/year or year-month-day)")
                           .arg(text);
-        return d.toString(Qt::ISODate);
+            return;
+        }
+        const int parts[3] = {d.year(), d.month(), d.day()};
+        const char iso[10] = {char('0' + parts[0] / 1000), char('0' + parts[0] / 100 % 10),
+                              char('0' + parts[0] / 10 % 10), char('0' + parts[0] % 10), '-',
+                              char('0' + parts[1] / 10), char('0' + parts[1] % 10), '-',
+                              char('0' + parts[2] / 10), char('0' + parts[2] % 10)};
+        data->append(iso, 10);
+        return;
     }
-    case Kind::Number: {
-        static const QRegularExpression plain(QStringLiteral("^-?\\d+(\\.\\d+)?$"));
-        if (!plain.match(text).hasMatch())
+    case Kind::Number:
+        if (!plainNumber(text))
             *reason = QStringLiteral("\"%1\" is not a number").arg(text);
-        return text;
-    }
+        AppendCopyValue(data, text);
+        return;
     case Kind::Small16: {
         bool ok = false;
         const int n = text.toInt(&ok);
         if (!ok || n < -32768 || n > 32767)
             *reason = QStringLiteral("\"%1\" is not a whole number of -32768 to 32767").arg(text);
-        return QString::number(n);
+        AppendCopyValue(data, text);
+        return;
     }
     case Kind::Boolean: {
         static const QStringList yes{"true", "1", "-1", "yes", "y"};
         static const QStringList no{"false", "0", "no", "n"};
-        if (yes.contains(text, Qt::CaseInsensitive))
-            return QStringLiteral("t");
-        if (!no.contains(text, Qt::CaseInsensitive))
+        auto among = [&text](const QStringList& words) {
+            return std::any_of(words.begin(), words.end(), [&text](const QString& w) {
+                return text.compare(w, Qt::CaseInsensitive) == 0;
+            });
+        };
+        if (among(yes))
+            *data += 't';
+        else if (among(no))
+            *data += 'f';
+        else
             *reason = QStringLiteral("\"%1\" is not true or false").arg(text);
-        return QStringLiteral("f");
+        return;
     }
     }
-    return {};
 }
 
 QString tableOf(StagedKind kind)
@@ -129,47 +184,79 @@ QString tableOf(StagedKind kind)
 StagedImport ImportStagedFile(StagedKind kind, const QString& path, bool checkOnly)
 {
     const QString file = QFileInfo(path).fileName();
-    CsvTable csv;
-    if (const Outcome o = ReadCsv(path, &csv); !o)
-        return {o};
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly))
+        return {Outcome::failed(QStringLiteral("%1: %2").arg(path, in.errorString()))};
     const QList<Field>& fields = fieldsOf(kind);
-    QList<int> at;
-    for (const Field& f : fields) {
-        const int column = csv.column(QLatin1String(f.name));
-        if (column < 0)
-            return {Outcome::refusedWith(QStringLiteral("%1:1: %2: the column is missing")
-                                             .arg(file, QLatin1String(f.name)))};
-        at << column;
-    }
-    int numberField = -1, productField = -1;
-    for (int i = 0; i < fields.size(); ++i) {
-        if (qstrcmp(fields[i].name, "trn_no") == 0)
-            numberField = i;
-        if (qstrcmp(fields[i].name, "trn_prd_code") == 0)
-            productField = i;
-    }
+    QStringList columns;
+    for (const Field& f : fields)
+        columns << QLatin1String(f.name);
+    columns << QStringLiteral("ins_user") << QStringLiteral("ins_date") << QStringLiteral("ins_comp");
 
-    std::vector<QStringList> rows;
-    rows.reserve(csv.rows.size());
+    // The whole file is read and checked first, each row written in COPY's form; a row's
+    // bytes are kept apart so that one taken over already can be left out.
+    QByteArray data;
+    QByteArray audit;  // the same for every row: who loaded it, when and where
+    for (const QString& value :
+         {session().gUserCode, QDateTime::currentDateTime().toString(Qt::ISODate), ComputerName()}) {
+        audit += '\t';
+        AppendCopyValue(&audit, value);
+    }
+    QList<qsizetype> at;  // each field's position in the file's records
+    qsizetype numberAt = -1, productAt = -1;
     QStringList documents;
     QSet<QString> seen;
-    for (size_t r = 0; r < csv.rows.size(); ++r) {
-        QStringList row;
-        for (int i = 0; i < fields.size(); ++i) {
-            QString reason;
-            row << valueOf(fields[i], csv.rows[r][at[i]], &reason);
-            if (!reason.isEmpty())
-                return {Outcome::refusedWith(QStringLiteral("%1:%2: %3: %4")
-                                                 .arg(file)
-                                                 .arg(csv.lines[r])
-                                                 .arg(QLatin1String(fields[i].name), reason))};
-        }
-        if (!seen.contains(row[numberField])) {
-            seen.insert(row[numberField]);
-            documents << row[numberField];
-        }
-        rows.push_back(row);
-    }
+    struct Row {
+        QString key;  // "number<TAB>product"
+        int line;
+        qsizetype start, end;
+    };
+    std::vector<Row> rows;
+    const Outcome read = ScanCsv(
+        DecodeCsvText(in.readAll()), file,
+        [&](const QList<QStringView>& record, int line) -> Outcome {
+            if (at.isEmpty()) {
+                for (const Field& f : fields) {
+                    const auto found = std::find_if(record.begin(), record.end(), [&f](QStringView h) {
+                        return h.compare(QLatin1String(f.name), Qt::CaseInsensitive) == 0;
+                    });
+                    if (found == record.end())
+                        return Outcome::refusedWith(QStringLiteral("%1:1: %2: the column is missing")
+                                                        .arg(file, QLatin1String(f.name)));
+                    at << (found - record.begin());
+                    if (qstrcmp(f.name, "trn_no") == 0)
+                        numberAt = at.back();
+                    if (qstrcmp(f.name, "trn_prd_code") == 0)
+                        productAt = at.back();
+                }
+                return Outcome::done();
+            }
+            const qsizetype start = data.size();
+            for (qsizetype i = 0; i < fields.size(); ++i) {
+                if (i > 0)
+                    data += '\t';
+                QString reason;
+                appendValue(fields[i], record[at[i]], &data, &reason);
+                if (!reason.isEmpty())
+                    return Outcome::refusedWith(
+                        QStringLiteral("%1:%2: %3: %4")
+                            .arg(file)
+                            .arg(line)
+                            .arg(QLatin1String(fields[i].name), reason));
+            }
+            data += audit;
+            data += '\n';
+            const QString number = record[numberAt].toString();
+            if (!seen.contains(number)) {
+                seen.insert(number);
+                documents << number;
+            }
+            rows.push_back({number + QLatin1Char('\t') + record[productAt].toString(), line, start,
+                            data.size()});
+            return Outcome::done();
+        });
+    if (!read)
+        return {read};
     StagedImport result{Outcome::done(), int(rows.size()), documents, {}};
     if (checkOnly)
         return result;
@@ -177,8 +264,9 @@ StagedImport ImportStagedFile(StagedKind kind, const QString& path, bool checkOn
     DbTransaction tx;
     if (!tx.isActive())
         return {Outcome::failed(LastDbError().description)};
-    // The documents' pending lines first, so a take-over under way finishes before the
-    // check for what it took.
+    // The documents' pending lines give way to the file's; then its lines whose product was
+    // taken over already from its document are left out. A take-over under way finishes
+    // before the look, since it holds the lines deleted here.
     if (!RunSQL(QStringLiteral("DELETE FROM ") + tableOf(kind) +
                     QStringLiteral(" WHERE trn_no = ANY(?)"),
                 {documents})
@@ -192,30 +280,28 @@ StagedImport ImportStagedFile(StagedKind kind, const QString& path, bool checkOn
     QSet<QString> takenOver;
     while (taken->next())
         takenOver.insert(taken->value(0).toString() + QLatin1Char('\t') + taken->value(1).toString());
-    std::vector<QStringList> load;
-    load.reserve(rows.size());
-    for (size_t r = 0; r < rows.size(); ++r) {
-        const QStringList& row = rows[r];
-        if (takenOver.contains(row[numberField] + QLatin1Char('\t') + row[productField])) {
+    if (!takenOver.isEmpty()) {
+        QByteArray kept;
+        for (const Row& row : rows) {
+            if (!takenOver.contains(row.key)) {
+                kept.append(data.constData() + row.start, row.end - row.start);
+                continue;
+            }
             result.dropped << QStringLiteral("%1:%2: %3 %4: product %5 was taken over already; "
                                              "the line is left out")
                                   .arg(file)
-                                  .arg(csv.lines[r])
-                                  .arg(StagedName(kind), row[numberField], row[productField]);
-            continue;
+                                  .arg(row.line)
+                                  .arg(StagedName(kind), row.key.section(QLatin1Char('\t'), 0, 0),
+                                       row.key.section(QLatin1Char('\t'), 1));
+            --result.lines;
         }
-        QStringList values = row;
-        values << session().gUserCode << QDateTime::currentDateTime().toString(Qt::ISODate)
-               << ComputerName();
-        load.push_back(values);
+        data = kept;
     }
-    QStringList columns;
-    for (const Field& f : fields)
-        columns << QLatin1String(f.name);
-    columns << QStringLiteral("ins_user") << QStringLiteral("ins_date") << QStringLiteral("ins_comp");
-    if (!CopyRows(tableOf(kind), columns, load) || !tx.commit())
+    CopyStream copy(tableOf(kind), columns);
+    if (!copy.send(data) || !copy.finish())
         return {Outcome::failed(LastDbError().description)};
-    result.lines = int(load.size());
+    if (!tx.commit())
+        return {Outcome::failed(LastDbError().description)};
     return result;
 }
 
