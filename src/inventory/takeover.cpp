@@ -32,6 +32,8 @@ Outcome failedRead()
 Outcome nothingPending(const TakeOverRequest& r)
 {
     const QString name = StagedName(r.kind);
+    if (r.number.isEmpty())
+        return Outcome::refusedWith(QStringLiteral("Enter the %1 number.").arg(name));
     auto rs = QueryRows(QStringLiteral("SELECT trn_wh_code, bool_or(trn_cancel), bool_or(") +
                             settledColumn(r.kind) + QStringLiteral(") FROM ") + tableOf(r.kind) +
                             QStringLiteral(" WHERE trn_no = ? GROUP BY trn_wh_code ORDER BY "
@@ -53,6 +55,63 @@ Outcome nothingPending(const TakeOverRequest& r)
 }
 
 }  // namespace
+
+Outcome CheckStagedDocument(StagedKind kind, const QString& number, const QString& warehouse)
+{
+    auto rs = QueryRows(QStringLiteral("SELECT 1 FROM ") + tableOf(kind) +
+                            QStringLiteral(" WHERE trn_no = ? AND trn_wh_code = ? AND NOT "
+                                           "trn_cancel AND NOT ") +
+                            settledColumn(kind) + QStringLiteral(" LIMIT 1"),
+                        {number, warehouse});
+    if (!rs)
+        return failedRead();
+    if (rs->next())
+        return Outcome::done();
+    TakeOverRequest r;
+    r.kind = kind;
+    r.number = number;
+    r.warehouse = warehouse;
+    return nothingPending(r);
+}
+
+Outcome ReadStagedProducts(StagedKind kind, const QString& number, const QString& warehouse,
+                           std::vector<StagedProduct>* products)
+{
+    // The masters and the stock are left joined: a product missing from the master keeps
+    // its row, and no table is made per refresh.
+    auto rs = QueryRows(
+        QStringLiteral("SELECT a.trn_prd_code, coalesce(p.prd_name, ''), coalesce(p.prd_ctn1, 1), "
+                       "coalesce(p.prd_ctn2, 1), sum(a.trn_small), coalesce(b.bal_qty, 0), "
+                       "p.prd_code IS NOT NULL FROM ") +
+            tableOf(kind) +
+            QStringLiteral(" a LEFT JOIN mst_product p ON p.prd_code = a.trn_prd_code LEFT JOIN "
+                           "\"AA01a\" b ON b.bal_wh_code = a.trn_wh_code AND b.bal_prd_code = "
+                           "a.trn_prd_code WHERE a.trn_no = ? AND a.trn_wh_code = ? AND NOT "
+                           "a.trn_cancel AND NOT a.") +
+            settledColumn(kind) +
+            QStringLiteral(" GROUP BY a.trn_prd_code, p.prd_code, p.prd_name, p.prd_ctn1, "
+                           "p.prd_ctn2, b.bal_qty ORDER BY a.trn_prd_code"),
+        {number, warehouse});
+    if (!rs)
+        return failedRead();
+    products->clear();
+    while (rs->next())
+        products->push_back({rs->value(0).toString(), rs->value(1).toString(),
+                             rs->value(2).toDouble(), rs->value(3).toDouble(),
+                             rs->value(4).toDouble(), rs->value(5).toDouble(),
+                             rs->value(6).toBool()});
+    return Outcome::done();
+}
+
+Outcome DropStagedProduct(StagedKind kind, const QString& number, const QString& warehouse,
+                          const QString& product)
+{
+    const ExecResult r = RunSQL(QStringLiteral("DELETE FROM ") + tableOf(kind) +
+                                    QStringLiteral(" WHERE trn_no = ? AND trn_wh_code = ? AND "
+                                                   "trn_prd_code = ?"),
+                                {number, warehouse, product});
+    return r.ok ? Outcome::done() : Outcome::failed(r.error);
+}
 
 QString StagedDocCode(StagedKind kind)
 {

@@ -3,6 +3,8 @@
 #include <QDate>
 #include <QString>
 
+#include <vector>
+
 #include "inventory/stockline.h"
 
 // The take-over of the documents the distribution system sends: a DOP (delivery plan) leaves
@@ -39,6 +41,26 @@ struct TakeOver {
 // verified!!"), a quantity of 0 or below, a product without a smallest package or contents,
 // or when the quantity typed for one product is not the document's.
 TakeOver TakeOverStaged(const TakeOverRequest& request);
+
+// Whether the document has lines pending for the warehouse: done, or refused with why not
+// (missing, of another warehouse, cancelled, settled), as the take-over would be.
+Outcome CheckStagedDocument(StagedKind kind, const QString& number, const QString& warehouse);
+
+// A product pending on a document, as the take-over screens list it: its quantity in
+// smallest units and, for a DOP, the warehouse's stock on hand. A product missing from the
+// master keeps its row, marked.
+struct StagedProduct {
+    QString product, name;
+    double ctn1 = 1, ctn2 = 1;
+    double qty = 0;
+    double onHand = 0;
+    bool inMaster = false;
+};
+Outcome ReadStagedProducts(StagedKind kind, const QString& number, const QString& warehouse,
+                           std::vector<StagedProduct>* products);
+// Drops a product's pending lines from the document without any movement.
+Outcome DropStagedProduct(StagedKind kind, const QString& number, const QString& warehouse,
+                          const QString& product);
 
 // The document's code and table by kind: "SLD" from "AA02f", "SRD" from "AA02h".
 QString StagedDocCode(StagedKind kind);

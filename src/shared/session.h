@@ -34,6 +34,7 @@ struct Session {
     bool gTransitMode = false;
     bool gSaveNoConfirm = false;
     bool gLineSaved = false;
+    bool gImportLinesSaved = false;  // lines of a DOP or SRL were saved under the current number
     bool UseLetterForm = false;
 
     // Empty until the database version has been accepted at start-up.

@@ -13,6 +13,7 @@
 #include "data/ui/frmbrowse.h"
 #include "inventory/stockline.h"
 #include "inventory/ui/frmentrystock.h"
+#include "inventory/ui/frminvshowstaged.h"
 #include "reports/ui/frmrpt.h"
 #include "shared/session.h"
 #include "shared/ui/edittoolbar.h"
@@ -67,6 +68,7 @@ private slots:
     void refusedLikeTheCore_data();
     void refusedLikeTheCore();
     void unregisteredCustomerAsked();
+    void takeOverFromTheEntry();
 
 private:
     TestDatabase* m_db = nullptr;
@@ -347,6 +349,80 @@ void tst_EntryStock::expiryOfAgedProducts()
                                    "AND trn_seq=2"))
                  .toString(),
              QStringLiteral("ADMIN"));
+}
+
+void tst_EntryStock::takeOverFromTheEntry()
+{
+    // A DOP of two products for GD01: P1 50 pieces in two lines, P3 3 pieces.
+    QVERIFY(RunScript(QStringLiteral(
+                          "INSERT INTO mst_warehouse (wh_code, wh_name, wh_tipe, wh_distric) "
+                          "VALUES ('VH01', 'TRUCK', false, 'C1');"
+                          "INSERT INTO mst_product (prd_code, prd_name, prd_princ_code, prd_pack1, "
+                          "prd_pack2, prd_pack3, prd_ctn1, prd_ctn2) VALUES ('P3', 'KOPI', 'PR1', "
+                          "'CTN', 'BOX', 'PCS', 12, 10);"
+                          "INSERT INTO \"AA02f\" (trn_wh_code, trn_no, trn_prd_code, trn_small) "
+                          "VALUES ('GD01', 'DOP-9', 'P1', 30), ('GD01', 'DOP-9', 'P1', 20), "
+                          "('GD01', 'DOP-9', 'P3', 3)"))
+                .ok);
+    StockHeader receipt;
+    receipt.docCode = QStringLiteral("PDR");
+    receipt.warehouse = QStringLiteral("GD01");
+    receipt.type = QStringLiteral("IN");
+    receipt.code = QStringLiteral("PR1");
+    QList<StockLine> lines(2);
+    lines[0].product = QStringLiteral("P1");
+    lines[0].qty = 100;
+    lines[1].product = QStringLiteral("P3");
+    lines[1].qty = 10;
+    lines[1].sequence = 2;
+    QVERIFY(SaveStockDocument(receipt, lines, {}).outcome);
+    const double p1 = Scalar(QStringLiteral("SELECT bal_qty FROM \"AA01a\" WHERE "
+                                            "bal_wh_code='GD01' AND bal_prd_code='P1'"))
+                          .toDouble();
+
+    TempAppHome home;
+    RecordingMessages msgs;
+    frmEntryStock screen;
+    QVERIFY(showActive(screen));
+    chooseDocument(&screen, QStringLiteral("SLD"));
+    enter(&screen, "txtCode", QStringLiteral("VH01"));
+    int listed = -1, afterOne = -1;
+    WhenModal([&](QWidget* dialog) {
+        auto* takeOver = qobject_cast<frmINVShowStaged*>(dialog);
+        listed = takeOver->grid()->model()->rowCount();
+        // P1 alone, its 50 pieces typed as 5 boxes.
+        enter(dialog, "txtProduct", QStringLiteral("P1"));
+        child<QComboBox>(dialog, "cboPackage")->setCurrentIndex(1);
+        msgs.answer(true);
+        enter(dialog, "txtQty", QStringLiteral("5"));
+        afterOne = takeOver->grid()->model()->rowCount();
+        // The rest at once; the empty list closes the screen.
+        msgs.answer(true);
+        child<QPushButton>(dialog, "cmdProcess")->click();
+    });
+    enter(&screen, "txtOri", QStringLiteral("DOP-9"));
+    QCOMPARE(msgs.texts(), (QStringList{"Are you sure to save?", "Are you sure to save?"}));
+    QCOMPARE(listed, 2);
+    QCOMPARE(afterOne, 1);
+    // Both products under the entry's one number, its lines counted from it.
+    const QString trnNo = child<QPushButton>(&screen, "cmdTrnNo")->text();
+    QVERIFY2(trnNo.startsWith(QStringLiteral("SLD/")), qPrintable(trnNo));
+    QCOMPARE(screen.findChild<QTableView*>(QStringLiteral("rptControl"))->model()->rowCount(), 2);
+    QCOMPARE(Scalar(QStringLiteral("SELECT count(*) FROM \"AA02f\" WHERE trn_no='DOP-9'")).toInt(), 0);
+    QCOMPARE(Scalar(QStringLiteral("SELECT bal_qty FROM \"AA01a\" WHERE bal_wh_code='GD01' AND "
+                                   "bal_prd_code='P1'"))
+                 .toDouble(),
+             p1 - 50);
+    QVERIFY(!child<QLineEdit>(&screen, "txtCode")->isEnabled());
+
+    // A number with nothing pending says so instead of opening an empty screen.
+    msgs.clear();
+    frmEntryStock again;
+    QVERIFY(showActive(again));
+    chooseDocument(&again, QStringLiteral("SLD"));
+    enter(&again, "txtCode", QStringLiteral("VH01"));
+    enter(&again, "txtOri", QStringLiteral("DOP-9"));
+    QCOMPARE(msgs.texts(), QStringList{"DOP DOP-9 has no pending lines."});
 }
 
 QTEST_MAIN(tst_EntryStock)

@@ -28,14 +28,12 @@
 #include "reports/ui/frmrpt.h"
 #include "shared/messages.h"
 #include "shared/session.h"
+#include "inventory/ui/frminvshowstaged.h"
 #include "shared/ui/edittoolbar.h"
 
 namespace tovak {
 
 namespace {
-
-const QString kNotYet =
-    QStringLiteral("%1 is not available in this version yet; it comes with a later release.");
 
 QComboBox* list(QWidget* parent, const char* name)
 {
@@ -289,7 +287,22 @@ void frmEntryStock::connectBehaviour()
             SaveTransaction();
     });
 
-    // Taking over DOP and SRL documents comes later.
+    // "SLD" and "SRD" take a DOP or SRL over: F1 lists the pending documents, Enter opens the
+    // take-over screen.
+    AttachLookup(txtOri, [this] {
+        const QString doc = cboDoc->currentText();
+        if (doc != QLatin1String("SLD") && doc != QLatin1String("SRD"))
+            return;
+        const bool dop = doc == QLatin1String("SLD");
+        frmBrowseDataNew browser(this);
+        browser.setCaption(QStringLiteral("Document List"));
+        if (FillCodeList(QStringLiteral("Select trn_no, trn_wh_code from ") +
+                             (dop ? QStringLiteral("\"AA02f\" where trn_cancel=false and trn_sld=false")
+                                  : QStringLiteral("\"AA02h\" where trn_cancel=false and trn_srl=false")) +
+                             QStringLiteral(" Group By trn_no, trn_wh_code Order by trn_no"),
+                         {}, &browser))
+            browser.exec();
+    });
     EnterRuns(txtOri, [this] {
         const QString doc = cboDoc->currentText();
         const bool takeOver = doc == QLatin1String("SLD") || doc == QLatin1String("SRD");
@@ -303,9 +316,7 @@ void frmEntryStock::connectBehaviour()
             return;
         }
         if (takeOver) {
-            messages().show(kTitleInfo,
-                            kNotYet.arg(QStringLiteral("Taking over DOP and SRL documents")),
-                            MsgIcon::Information);
+            openTakeOver();
             return;
         }
         m_entry->setEnabled(true);
@@ -353,6 +364,46 @@ QString frmEntryStock::warehouse() const
 QString frmEntryStock::transitNumber() const
 {
     return txtOri->text();
+}
+
+void frmEntryStock::openTakeOver()
+{
+    const StagedKind kind =
+        cboDoc->currentText() == QLatin1String("SLD") ? StagedKind::Dop : StagedKind::Srl;
+    if (const Outcome o = CheckStagedDocument(kind, txtOri->text(), warehouse()); !o) {
+        ShowOutcome(o, kTitleWarning);
+        return;
+    }
+    if (m_updateNumber)
+        ShowTrnNumber();
+    StagedEntry entry{warehouse(), txtCode->text(), txtOri->text(), txtReffNo->text(), {},
+                      m_updateNumber ? QString() : cmdTrnNo->text(), cmdTrnNo->text()};
+    if (!(txtDate->text().isEmpty() && txtMonth->text().isEmpty() && txtYear->text().isEmpty())) {
+        entry.deliveryDate = JoinDate(txtDate->text(), txtMonth->text(), txtYear->text());
+        if (entry.deliveryDate == ZeroDate()) {
+            txtDate->setFocus();
+            return;
+        }
+    }
+    QString trnNo;
+    if (kind == StagedKind::Dop) {
+        frmINVShowDOP screen(entry, this);
+        screen.exec();
+        trnNo = screen.trnNo();
+    } else {
+        frmINVShowSRD2 screen(entry, this);
+        screen.exec();
+        trnNo = screen.trnNo();
+    }
+    if (trnNo.isEmpty())
+        return;
+    // The take-over's lines belong to this document: one number, lines counted from it.
+    m_updateNumber = false;
+    cmdTrnNo->setText(trnNo);
+    ShowRptControl();
+    m_lineCount = m_rows->rowCount();
+    if (m_lineCount > 0)
+        setHeaderEnabled(false);
 }
 
 void frmEntryStock::openTransit()
@@ -469,6 +520,7 @@ void frmEntryStock::PrepareObj(bool lineEntry, bool first)
         SplitDate(gSystem().Date_System.toString(QStringLiteral("dd/MM/yyyy")), txtDate, txtMonth,
                   txtYear);
         m_updateNumber = true;
+        session().gImportLinesSaved = false;
         m_codeVerified = false;
         m_unregisteredCustomer = false;
         m_productVerified = false;

@@ -64,6 +64,8 @@ private:
     void updateCommands();
     void setHeaderEnabled(bool enabled);
     void openTransit();
+    // The DOP or SRL of "Ext No:" taken over on its screen into this document.
+    void openTakeOver();
     const StockDocumentKind* document() const;
     // The header as the screen holds it, for the rules of the core.
     StockHeader header() const;
