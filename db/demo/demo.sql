@@ -165,3 +165,22 @@ SELECT c.localperiodyear, c.localperiodmonth, c.localperiodweek, b.bal_wh_code, 
   FROM "AA01a" b
   JOIN setting_system s ON s.sys_auth = 'P'
   JOIN setting_calendar c ON s.sys_date BETWEEN c.startdate AND c.enddate;
+
+-- A delivery plan for the truck KD01 and a return list from it, waiting to be taken over.
+INSERT INTO "AA02f" (trn_wh_code, trn_mp_code, trn_no, trn_date, trn_da_date, trn_truck_no,
+       trn_reff, trn_con, trn_creg_code, trn_prd_code, trn_small, ins_user, ins_date, ins_comp)
+SELECT 'GD01', 'S01', 'DOP/DEPO01/0001', s.sys_date, s.sys_date + 1, 'AD 8123 KB', 'RUTE SOLO 1',
+       'CON' || (i % 3), 'C' || lpad(i::text, 5, '0'), p.prd_code, p.prd_ctn2 * (1 + i % 4),
+       'DEMO', now(), 'DEMO'
+  FROM generate_series(1, 8) AS i
+  JOIN setting_system s ON s.sys_auth = 'P'
+  JOIN LATERAL (SELECT prd_code, prd_ctn2 FROM mst_product WHERE prd_status ORDER BY prd_code
+                OFFSET i - 1 LIMIT 1) p ON true;
+INSERT INTO "AA02h" (trn_wh_code, trn_mp_code, trn_no, trn_date, trn_da_date, trn_truck_no,
+       trn_reff, trn_con, trn_creg_code, trn_seq, trn_prd_code, trn_small, ins_user, ins_date, ins_comp)
+SELECT 'GD01', 'S01', 'SRL/DEPO01/0001', s.sys_date, s.sys_date, 'AD 8123 KB', 'DOP/DEPO01/0000',
+       'CON1', 'C00001', i, p.prd_code, 1 + i, 'DEMO', now(), 'DEMO'
+  FROM generate_series(1, 3) AS i
+  JOIN setting_system s ON s.sys_auth = 'P'
+  JOIN LATERAL (SELECT prd_code FROM mst_product WHERE prd_status ORDER BY prd_code
+                OFFSET i - 1 LIMIT 1) p ON true;

@@ -160,9 +160,8 @@ void tst_MainWindow::ribbonCarriesEveryCommand()
                 QVERIFY(ribbon->commandAction(id)->toolTip().contains(
                     key.toString(QKeySequence::NativeText)));
         }
-    // Screens that are not there yet are shown, but cannot be used.
-    QVERIFY(!ribbon->commandAction(60180)->isEnabled());
-    for (int id : {40002, 60100, 60104, 60150, 60156, 60171, 60173, 60175, 60183, 60200, 60314})
+    // Every command of the ribbon has its screen now.
+    for (int id : {40002, 60100, 60104, 60150, 60156, 60171, 60173, 60175, 60180, 60183, 60200, 60314})
         QVERIFY(ribbon->commandAction(id)->isEnabled());
     QVERIFY(ribbon->commandAction(60102)->isEnabled());
     QVERIFY(ribbon->commandAction(50030)->isEnabled());

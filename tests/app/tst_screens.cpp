@@ -28,6 +28,8 @@
 #include "inventory/ui/frmsystem.h"
 #include "maintenance/ui/frmbackup.h"
 #include "maintenance/ui/frmcombine.h"
+#include "inventory/ui/frminvshowstaged.h"
+#include "reports/ui/frmviewserverlog.h"
 #include "shared/paths.h"
 #include "masters/ui/frmmstcompany.h"
 #include "masters/ui/frmmstcustreg.h"
@@ -182,7 +184,14 @@ void tst_Screens::initTestCase()
                     "sys_date, 'TEH' || i, 960, 960 FROM setting_system, generate_series(1, "
                     "30) i; "
                     "INSERT INTO \"AA01a\" SELECT 'GD01', 'TEH' || i, 960 FROM "
-                    "generate_series(1, 30) i"))
+                    "generate_series(1, 30) i; "
+                    // A delivery plan of eight products for the truck, waiting.
+                    "INSERT INTO mst_warehouse (wh_code, wh_name, wh_tipe, wh_distric) VALUES "
+                    "('KD01', 'TRUK BOX 01', false, 'DEPO01'); "
+                    "INSERT INTO \"AA02f\" (trn_wh_code, trn_no, trn_date, trn_da_date, "
+                    "trn_reff, trn_con, trn_creg_code, trn_prd_code, trn_small) SELECT 'GD01', "
+                    "'DOP/DEPO01/0001', sys_date, sys_date + 1, 'RUTE SURABAYA 1', 'CON' || i % 3, "
+                    "'TK0001', 'TEH' || i, 24 * i FROM setting_system, generate_series(1, 8) i"))
                 .ok);
     gSystem().Rec_Get();
 }
@@ -357,6 +366,25 @@ void tst_Screens::desktopSizes()
     QCOMPARE(card->findChild<QLineEdit*>(QStringLiteral("txtProduct"))->text(),
              soh->grid()->model()->index(1, 4).data().toString());
     QCOMPARE(card->grid()->model()->rowCount(), 0);
+
+    // The server log of the demo's pending DOP, then the DOP's take-over screen.
+    window.ExecuteCommand(60180);
+    auto* log = window.findChild<frmViewServerLog*>();
+    QVERIFY(log);
+    log->RefreshStaged(StagedKind::Dop);
+    QCOMPARE(log->grid()->model()->rowCount(), 1);
+    VERIFY_NOTHING_CUT(log);
+    save(&window, QStringLiteral("serverlog-") + tag);
+    {
+        frmINVShowDOP dop({QStringLiteral("GD01"), QStringLiteral("KD01"),
+                           QStringLiteral("DOP/DEPO01/0001"), QString(), {}, QString(),
+                           QStringLiteral("SLD/DEPO01/26/0000001")},
+                          &window);
+        QVERIFY(showActive(dop));
+        QCOMPARE(dop.grid()->model()->rowCount(), 8);
+        VERIFY_NOTHING_CUT(&dop);
+        save(&dop, QStringLiteral("takeover-dop-") + tag);
+    }
 
     // The mutation of the system's week inside the main window.
     window.ExecuteCommand(60175);

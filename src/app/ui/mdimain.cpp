@@ -38,6 +38,7 @@
 #include "masters/ui/simplescreens.h"
 #include "reports/ui/frmviewendingwh.h"
 #include "reports/ui/frmviewmutation.h"
+#include "reports/ui/frmviewserverlog.h"
 #include "reports/ui/frmviewstockcard.h"
 #include "shared/messages.h"
 #include "shared/session.h"
@@ -78,6 +79,7 @@ MDI_Main::MDI_Main(QWidget* parent) : QMainWindow(parent)
         {60156, [](QWidget* p) -> QWidget* { return new frmEntrySOP(p); }},
         {60183, [](QWidget* p) -> QWidget* { return new frmViewSOP(p); }},
         {60175, [](QWidget* p) -> QWidget* { return new frmViewMutation(p); }},
+        {60180, [](QWidget* p) -> QWidget* { return new frmViewServerLog(p); }},
         {60171,
          [this](QWidget* p) -> QWidget* {
              auto* list = new frmViewEndingWH(p);

@@ -55,7 +55,7 @@ frmINVShowStaged::frmINVShowStaged(StagedKind kind, const StagedEntry& entry, QW
     rptControl->setSelectionBehavior(QAbstractItemView::SelectRows);
     rptControl->setSelectionMode(QAbstractItemView::SingleSelection);
     rptControl->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    rptControl->verticalHeader()->hide();
+    CompactRows(rptControl);
     rptControl->setMinimumHeight(220);
     root->addWidget(rptControl, 1);
 
@@ -151,7 +151,7 @@ frmINVShowStaged::frmINVShowStaged(StagedKind kind, const StagedEntry& entry, QW
     connect(closing, &QPushButton::clicked, this, &QDialog::accept);
 
     RefreshData();
-    resize(720, 520);
+    resize(880, 540);
     txtProduct->setFocus();
 }
 
