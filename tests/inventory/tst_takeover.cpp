@@ -177,12 +177,12 @@ void tst_TakeOver::badFilesRefusedWhole_data()
     QTest::newRow("empty product") << kDopHeader + dopLine("GD01", "D-BAD", "", "10")
                                    << "dop_bad.csv:2: trn_prd_code: empty";
     QByteArray many = kDopHeader;
-    for (int i = 0; i < 50000; ++i)
+    for (int i = 0; i < 49999; ++i)
         many += good;
     many += dopLine("GD01", "D-BAD", "P1234567890123456789012", "10");
-    QTest::newRow("too long at line 50,002")
+    QTest::newRow("too long at line 50,001")
         << many
-        << "dop_bad.csv:50002: trn_prd_code: \"P1234567890123456789012\" is longer than 20 characters";
+        << "dop_bad.csv:50001: trn_prd_code: \"P1234567890123456789012\" is longer than 20 characters";
 }
 
 void tst_TakeOver::badFilesRefusedWhole()
