@@ -1,6 +1,7 @@
 #include "cli.h"
 #include "inventory/stagedimport.h"
 #include "inventory/takeover.h"
+#include "masters/masterimport.h"
 
 namespace tovak::cli {
 
@@ -125,15 +126,55 @@ int takeOver(StagedKind kind, const QStringList& args)
     return kDone;
 }
 
+int importMaster(const QStringList& args)
+{
+    const CommandHelp help{
+        QStringLiteral("import master"),
+        QStringLiteral("FILE --as USER [--dry-run] [connection options]"),
+        QStringLiteral("Loads the distributor's product master (an Access file with its first "
+                       "bytes masked, table MasterProduct): existing products take the file's "
+                       "name, barcode, principal code and measures; principals, groups, brands, "
+                       "packages and products that do not exist are made. Every row is checked "
+                       "first and a fault refuses the file, naming row and column (exit 3); the "
+                       "file itself is never changed. Prints what was made; repeated item codes "
+                       "go to standard error. --dry-run counts without changing anything.")};
+    QCommandLineParser parser;
+    addConnectionOptions(parser);
+    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The Access file."));
+    parser.addOption({QStringLiteral("as"), QStringLiteral("The user the import is made for."),
+                      QStringLiteral("user")});
+    parser.addOption({QStringLiteral("dry-run"), QStringLiteral("Count only; change nothing.")});
+    int exitCode = kDone;
+    if (!parse(parser, args, help, &exitCode, 1))
+        return exitCode;
+    if (parser.positionalArguments().isEmpty() || parser.value(QStringLiteral("as")).isEmpty())
+        return usageError(QStringLiteral("import master needs FILE and --as"), help.command);
+    if (const std::optional<int> failed = connect(parser))
+        return *failed;
+    if (const std::optional<int> failed = actAs(parser.value(QStringLiteral("as"))))
+        return *failed;
+    const MasterImport done = ImportMasterFile(parser.positionalArguments().constFirst(),
+                                               parser.isSet(QStringLiteral("dry-run")));
+    for (const QString& repeat : done.repeats)
+        err(repeat);
+    if (!done.outcome)
+        return report(done.outcome);
+    out(MasterImportSummary(done));
+    return kDone;
+}
+
 }  // namespace
 
 int importCommand(const QStringList& args)
 {
-    return dispatch(args, QStringLiteral("Load the distribution system's DOP and SRL files."),
+    return dispatch(args, QStringLiteral("Load the distribution system's DOP and SRL files and the "
+                                         "distributor's product master."),
                     {{QStringLiteral("dop"), QStringLiteral("load a DOP file"),
                       [](const QStringList& a) { return importFile(StagedKind::Dop, a); }},
                      {QStringLiteral("srl"), QStringLiteral("load an SRL file"),
-                      [](const QStringList& a) { return importFile(StagedKind::Srl, a); }}});
+                      [](const QStringList& a) { return importFile(StagedKind::Srl, a); }},
+                     {QStringLiteral("master"), QStringLiteral("load the distributor's product master"),
+                      importMaster}});
 }
 
 int takeoverCommand(const QStringList& args)

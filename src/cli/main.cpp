@@ -33,7 +33,7 @@ const char kUsage[] =
     "  soh                          stock on hand, now or at the opening of a week\n"
     "  mutation                     opening, in, out and ending over a span of days\n"
     "  combine FOLDER               combine the depots' mutation files into one\n"
-    "  import dop|srl FILE          load a DOP or SRL file into the pending lines\n"
+    "  import dop|srl|master FILE   load a DOP or SRL file, or the product master\n"
     "  takeover dop|srl NUMBER      take a pending DOP or SRL over as a stock document\n"
     "  system date                  move the system date, closing the week when due\n"
     "  backup                       dump, pack and upload the database\n"

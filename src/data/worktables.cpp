@@ -17,7 +17,7 @@ QString ProductImportTableText(const QString& name)
     QList<WorkColumn> columns{{"prd_code", text.arg(20) + QStringLiteral(" NOT NULL")},
                               {"prd_name", text.arg(100)},
                               {"prd_princ_code", text.arg(20)},
-                              {"prd_princ_name", text.arg(100)},
+                              {"prd_princ_name", text.arg(60)},
                               {"prd_princ_addr1", text.arg(100)},
                               {"prd_princ_addr2", text.arg(100)},
                               {"prd_princ_city", text.arg(50)},

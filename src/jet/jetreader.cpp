@@ -81,16 +81,16 @@ QVariant valueOf(int type, const char* text, int length)
 
 }  // namespace
 
-JetRead ReadJetTable(const QString& path, const QString& table, const QStringList& columns)
+namespace {
+
+// The table's rows from an open file, named as the file in the messages.
+JetRead readTable(MdbHandle* handle, const QString& file, const QString& table,
+                  const QStringList& columns)
 {
-    const QString file = QFileInfo(path).fileName();
     auto refused = [&file](const QString& why) {
         return JetRead{Outcome::refusedWith(file + QStringLiteral(": ") + why), {}};
     };
-    if (!QFileInfo(path).isFile())
-        return refused(QStringLiteral("the file is missing."));
-    std::unique_ptr<MdbHandle, void (*)(MdbHandle*)> mdb(
-        mdb_open(QFile::encodeName(path).constData(), MDB_NOFLAGS), mdb_close);
+    std::unique_ptr<MdbHandle, void (*)(MdbHandle*)> mdb(handle, mdb_close);
     if (!mdb)
         return refused(QStringLiteral("not an Access database, or damaged."));
     mdb_set_date_fmt(mdb.get(), "%Y-%m-%d %H:%M:%S");
@@ -143,6 +143,25 @@ JetRead ReadJetTable(const QString& path, const QString& table, const QStringLis
                            .arg(def->num_rows)
                            .arg(table));
     return read;
+}
+
+}  // namespace
+
+JetRead ReadJetTable(const QString& path, const QString& table, const QStringList& columns)
+{
+    const QString file = QFileInfo(path).fileName();
+    if (!QFileInfo(path).isFile())
+        return {Outcome::refusedWith(file + QStringLiteral(": the file is missing.")), {}};
+    return readTable(mdb_open(QFile::encodeName(path).constData(), MDB_NOFLAGS), file, table,
+                     columns);
+}
+
+JetRead ReadJetTableFrom(QByteArray bytes, const QString& name, const QString& table,
+                         const QStringList& columns)
+{
+    // libmdb reads the bytes where they are; they stay here until it is done.
+    return readTable(mdb_open_buffer(bytes.data(), size_t(bytes.size()), MDB_NOFLAGS), name, table,
+                     columns);
 }
 
 }  // namespace tovak

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -23,5 +24,8 @@ struct JetRead {
 // message naming the file when it is not an Access database, lacks the table or a column, or
 // gives fewer rows than its table holds (a damaged page).
 JetRead ReadJetTable(const QString& path, const QString& table, const QStringList& columns);
+// The same from a file's bytes already in memory, named as given in the messages.
+JetRead ReadJetTableFrom(QByteArray bytes, const QString& name, const QString& table,
+                         const QStringList& columns);
 
 }  // namespace tovak

@@ -161,6 +161,12 @@ QString SettingsStore::archivePassword(const QString& systemDefault) const
     return password.isEmpty() ? systemDefault : password;
 }
 
+QString SettingsStore::mapScriptAddress(const QString& defaultAddress) const
+{
+    const QString address = m_settings->value(QStringLiteral("MapScriptAddress")).toString();
+    return address.isEmpty() ? defaultAddress : address;
+}
+
 void SettingsStore::ensureOwnerOnlyFile()
 {
     if (m_settings->format() != QSettings::IniFormat)

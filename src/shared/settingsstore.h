@@ -58,6 +58,9 @@ public:
     // The password of the backup archives: the store's "BackupArchivePassword", else the
     // system's own.
     QString archivePassword(const QString& systemDefault) const;
+    // The address of the map service's script the customer map loads: the store's
+    // "MapScriptAddress" (today's services want a key in it), else the default given.
+    QString mapScriptAddress(const QString& defaultAddress) const;
     // Writes everything to disk with owner-only permissions; false when that failed.
     bool sync();
 

@@ -28,6 +28,8 @@
 #include "inventory/ui/frmsystem.h"
 #include "maintenance/ui/frmbackup.h"
 #include "maintenance/ui/frmcombine.h"
+#include "masters/ui/frmimportmaster.h"
+#include "masters/ui/frmwebbrowser.h"
 #include "inventory/ui/frminvshowstaged.h"
 #include "reports/ui/frmviewserverlog.h"
 #include "shared/paths.h"
@@ -328,6 +330,16 @@ void tst_Screens::desktopSizes()
     QVERIFY(showActive(backup));
     VERIFY_NOTHING_CUT(&backup);
     save(&backup, QStringLiteral("backup-") + tag);
+    frmImportMaster importing(&window);
+    QVERIFY(showActive(importing));
+    VERIFY_NOTHING_CUT(&importing);
+    save(&importing, QStringLiteral("importmaster-") + tag);
+    frmWebBrowser map(&window);
+    map.setCustomer(QStringLiteral("TK0001"), QStringLiteral("TOKO MAJU JAYA"),
+                    QStringLiteral("-7.2653"), QStringLiteral("112.7579"));
+    QVERIFY(showActive(map));
+    VERIFY_NOTHING_CUT(&map);
+    save(&map, QStringLiteral("customermap-") + tag);
     frmUIDAuth auth(&window);
     auth.setReason(QStringLiteral("Expiry 01/02/2027 is closer than the product's 180 days."));
     QVERIFY(showActive(auth));

@@ -2,15 +2,21 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QFile>
+#include <QPushButton>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include "data/database.h"
+#include "masters/custmap.h"
 #include "masters/custreg.h"
+#include "masters/ui/frmwebbrowser.h"
 #include "masters/ui/frmmstcustreg.h"
 #include "shared/session.h"
 #include "support/guitest.h"
 #include "support/recordingmessages.h"
+#include "support/tempapphome.h"
 #include "support/testdatabase.h"
 
 using namespace tovak;
@@ -56,6 +62,9 @@ private slots:
     void openedCustomerShowsItsOwnData();
     void coordinates_data();
     void coordinates();
+    void mapPage_data();
+    void mapPage();
+    void shopMapsOpensThePageOnce();
 
 private:
     TestDatabase* m_db = nullptr;
@@ -238,6 +247,86 @@ void tst_Customer::coordinates()
     }
     // Cleared after the save, the position boxes are empty again.
     QVERIFY(box(&screen, "txtLat")->text().isEmpty());
+}
+
+void tst_Customer::mapPage_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("latitude");
+    QTest::addColumn<QString>("longitude");
+    QTest::addColumn<QStringList>("lines");  // lines 3, 14 and 27, or the refusal
+    QTest::newRow("decimal comma")
+        << "TOKO MAJU" << "-7,2653" << "112,7579"
+        << QStringList{"<title>Google Maps API - TOKO MAJU</title>",
+                       "   var latlng = new google.maps.LatLng(-7.2653, 112.7579);",
+                       "     title:\"TOKO MAJU\""};
+    QTest::newRow("quotes and markup")
+        << "TOKO \"A&B\" <b>ZZ</b>" << "-7.1" << "110"
+        << QStringList{"<title>Google Maps API - TOKO &quot;A&amp;B&quot; &lt;b&gt;ZZ&lt;/b&gt;</title>",
+                       "   var latlng = new google.maps.LatLng(-7.1, 110);",
+                       "     title:\"TOKO \\\"A\\u0026B\\\" \\u003Cb\\u003EZZ\\u003C/b\\u003E\""};
+    QTest::newRow("latitude beyond the pole")
+        << "X" << "95" << "110"
+        << QStringList{"95, 110 is not a position: the latitude goes from -90 to 90, the "
+                       "longitude from -180 to 180."};
+    QTest::newRow("no position known")
+        << "X" << "" << "110"
+        << QStringList{"The shop's position is not known: enter its latitude and longitude first."};
+}
+
+void tst_Customer::mapPage()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, latitude);
+    QFETCH(QString, longitude);
+    QFETCH(QStringList, lines);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("custgps.html"));
+    const Outcome written = WriteCustomerMapPage(path, latitude, longitude, name,
+                                                 QStringLiteral("https://maps.example/js?key=K"));
+    if (lines.size() == 1) {
+        QVERIFY(written.refused);
+        QCOMPARE(written.message, lines.first());
+        QVERIFY(!QFile::exists(path));
+        return;
+    }
+    QVERIFY2(written, qPrintable(written.message));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    QVERIFY(text.endsWith(QLatin1String("</html>\r\n\r\n")));
+    const QStringList page = text.split(QStringLiteral("\r\n"));
+    QCOMPARE(page.size(), 37);
+    QCOMPARE(page[10], QStringLiteral("    src=\"https://maps.example/js?key=K\"></script>"));
+    QCOMPARE((QStringList{page[2], page[13], page[26]}), lines);
+    QCOMPARE(page[16],
+             QStringLiteral("     center: latlng,     mapTypeId: google.maps.MapTypeId.ROADMAP,"));
+}
+
+void tst_Customer::shopMapsOpensThePageOnce()
+{
+    TempAppHome home;
+    QList<QUrl> opened;
+    frmWebBrowser::setOpener([&opened](const QUrl& url) {
+        opened << url;
+        return true;
+    });
+    frmMstCustReg screen;
+    QVERIFY(showActive(screen));
+    open(screen, QStringLiteral("C1"));
+    QString shownName;
+    WhenModal([&](QWidget* map) {
+        shownName = child<QLineEdit>(map, "txtName")->text();
+        // Activating the window again opens nothing more.
+        map->activateWindow();
+        QTest::qWait(50);
+    });
+    child<QPushButton>(&screen, "cmdMap")->click();
+    frmWebBrowser::setOpener({});
+    QCOMPARE(opened.size(), 1);
+    QVERIFY(opened.first().toLocalFile().endsWith(QLatin1String("/custgps.html")));
+    QCOMPARE(shownName, box(&screen, "txtName")->text());
+    QVERIFY(QFile::exists(opened.first().toLocalFile()));
 }
 
 QTEST_MAIN(tst_Customer)

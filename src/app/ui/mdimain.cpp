@@ -28,6 +28,7 @@
 #include "inventory/ui/frmviewsop.h"
 #include "inventory/ui/frmsystem.h"
 #include "maintenance/ui/frmbackup.h"
+#include "masters/ui/frmimportmaster.h"
 #include "masters/company.h"
 #include "masters/ui/frmmstcompany.h"
 #include "masters/ui/frmmstcustreg.h"
@@ -75,6 +76,7 @@ MDI_Main::MDI_Main(QWidget* parent) : QMainWindow(parent)
         {40004, [](QWidget* p) -> QWidget* { return new frmSetupDatabase(p); }},
         {40003, [](QWidget* p) -> QWidget* { return new frmSystem(p); }},
         {40005, [](QWidget* p) -> QWidget* { return new frmBackup(p); }},
+        {40008, [](QWidget* p) -> QWidget* { return new frmImportMaster(p); }},
         {60173, [](QWidget* p) -> QWidget* { return new frmViewStockCard(p); }},
         {60156, [](QWidget* p) -> QWidget* { return new frmEntrySOP(p); }},
         {60183, [](QWidget* p) -> QWidget* { return new frmViewSOP(p); }},

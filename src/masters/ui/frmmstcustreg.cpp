@@ -1,14 +1,21 @@
 #include "frmmstcustreg.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QHeaderView>
 #include <QLocale>
 #include <QPushButton>
+#include <QUrl>
 
 #include "data/ui/frmbrowse.h"
+#include "data/ui/inputhelpers.h"
 #include "data/ui/lookupmodel.h"
+#include "masters/custmap.h"
+#include "masters/ui/frmwebbrowser.h"
 #include "masters/ui/masterlistscreen.h"
 #include "shared/messages.h"
+#include "shared/paths.h"
+#include "shared/settingsstore.h"
 #include "ui_frmmstcustreg.h"
 
 namespace tovak {
@@ -145,9 +152,32 @@ frmMstCustReg::frmMstCustReg(QWidget* parent)
                                     m_ui->txtTaxCode, m_ui->cboCustType, m_ui->txtLat,
                                     m_ui->txtLong, m_ui->cmdPicture, m_ui->cmdMap});
     fillTypes();
+    connect(m_ui->cmdMap, &QPushButton::clicked, this, &frmMstCustReg::showMap);
 }
 
 frmMstCustReg::~frmMstCustReg() = default;
+
+void frmMstCustReg::showMap()
+{
+    const QString page = QDir(AppFolder()).filePath(QStringLiteral("custgps.html"));
+    const Outcome written =
+        WriteCustomerMapPage(page, m_ui->txtLat->text(), m_ui->txtLong->text(),
+                             m_ui->txtName->text(),
+                             SettingsStore().mapScriptAddress(QLatin1String(kDefaultMapScript)));
+    if (!written) {
+        ShowOutcome(written, kTitleWarning);
+        return;
+    }
+    frmWebBrowser map(this);
+    map.setCustomer(m_ui->txtID->text(), m_ui->txtName->text(), m_ui->txtLat->text(),
+                    m_ui->txtLong->text());
+    if (!map.openPage(QUrl::fromLocalFile(page)))
+        messages().show(kTitleWarning,
+                        QStringLiteral("The map page could not be opened in the web browser:\n") +
+                            QDir::toNativeSeparators(page),
+                        MsgIcon::Information);
+    map.exec();
+}
 
 void frmMstCustReg::verifiedBox(QLineEdit* box, QList<QLabel*> captions,
                                 std::function<bool()> verify, const QString& notFound)

@@ -37,6 +37,8 @@ private:
                      const QString& notFound);
     bool showZip(const QString& code, QLabel* name, QLabel* region, QLabel* regency);
     void fillTypes();
+    // "&Shop Maps ( Need Internet Connection )": the map page of the shop, then its window.
+    void showMap();
     void refreshBanks();
 
     std::unique_ptr<Ui::frmMstCustReg> m_ui;
