@@ -45,6 +45,11 @@ void SetLocaleFormats()
     QLocale::setDefault(locale);
 }
 
+QString FtpQuestionText()
+{
+    return QStringLiteral("Failed connect to FTP Server! Do you want to setup connection?");
+}
+
 StartOutcome StartApplication(const StartHooks& hooks)
 {
     cWH_Con& con = gCon();
@@ -52,14 +57,21 @@ StartOutcome StartApplication(const StartHooks& hooks)
     if (con.DB_IP_Loc == SettingsStore::kErrorCuy)
         return StartOutcome::SetupScreen;
 
-    if (con.FTP_Server != SettingsStore::kErrorCuy) {
-        if (hooks.updateCheck && !hooks.updateCheck())
+    // A computer without an FTP server starts without asking; its home page says that report
+    // downloads and updates are off. A server that is set is asked by the update check.
+    const QString ftp = con.FTP_Server.trimmed();
+    session().gUpdatesOff = ftp.isEmpty() || ftp == SettingsStore::kErrorCuy;
+    if (!session().gUpdatesOff && hooks.updateCheck) {
+        switch (hooks.updateCheck()) {
+        case UpdateCheck::Continue:
+            break;
+        case UpdateCheck::Unreachable:
+            if (messages().ask(kTitleInfo, FtpQuestionText(), MsgIcon::Information, false))
+                return StartOutcome::SetupScreen;
+            break;
+        case UpdateCheck::Updating:
             return StartOutcome::EndProcess;
-    } else if (messages().ask(
-                   kTitleInfo,
-                   QStringLiteral("Failed connect to FTP Server! Do you want to setup connection?"),
-                   MsgIcon::Information, false)) {
-        return StartOutcome::SetupScreen;
+        }
     }
 
     if (!con.ConnectDatabase())

@@ -32,11 +32,21 @@ enum class StartOutcome {
     EndProcess,   // a refusal was shown; end the program
 };
 
-struct StartHooks {
-    // Report download and version check against the configured FTP server; false ends
-    // the program (the updater takes over).
-    std::function<bool()> updateCheck;
+// What the update check against a configured FTP server found.
+enum class UpdateCheck {
+    Continue,     // start as usual
+    Unreachable,  // the server did not answer: the FTP question is asked
+    Updating,     // the updater takes over: the program ends
 };
+
+struct StartHooks {
+    // Report download and version check against the configured FTP server; not run when no
+    // server is set.
+    std::function<UpdateCheck()> updateCheck;
+};
+
+// "Failed connect to FTP Server! Do you want to setup connection?"
+QString FtpQuestionText();
 
 // Reads the settings, runs the update check, connects, tests the lock flag and the
 // database version and names the inventory tables.

@@ -66,6 +66,12 @@ QString HomePageHtml(const QString& title, const QDate& systemDate, const QStrin
     return html;
 }
 
+QString UpdatesOffText()
+{
+    return QStringLiteral("No FTP server is set on this computer: report downloads and updates "
+                          "are off.");
+}
+
 QString HomePagePath()
 {
     return AppFolder() + QStringLiteral("/Index.html");
@@ -84,8 +90,11 @@ bool CreateHome(const QString& title)
                 target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     }
     const QDate today = gSystem().Date_System;
+    QString warning = CalendarWarning(today);
+    if (session().gUpdatesOff)
+        warning += (warning.isEmpty() ? QString() : QStringLiteral("  ")) + UpdatesOffText();
     const QString html =
-        HomePageHtml(title, today, session().gUserName, session().gIsAdmin, CalendarWarning(today));
+        HomePageHtml(title, today, session().gUserName, session().gIsAdmin, warning);
     QSaveFile f(HomePagePath());
     if (!f.open(QIODevice::WriteOnly))
         return false;

@@ -9,6 +9,8 @@ namespace tovak {
 // every value escaped. Written in ISO-8859-1.
 QString HomePageHtml(const QString& title, const QDate& systemDate, const QString& userName,
                      bool superUser, const QString& warning = {});
+// The home page's line for a computer without an FTP server.
+QString UpdatesOffText();
 // Index.html in the application folder.
 QString HomePagePath();
 // Writes the home page anew from the system settings and the logged-in user.

@@ -34,7 +34,8 @@ struct Session {
     bool gTransitMode = false;
     bool gSaveNoConfirm = false;
     bool gLineSaved = false;
-    bool gImportLinesSaved = false;  // lines of a DOP or SRL were saved under the current number
+    bool gImportLinesSaved = false;
+    bool gUpdatesOff = false;  // no FTP server is set: no report downloads, no updates  // lines of a DOP or SRL were saved under the current number
     bool UseLetterForm = false;
 
     // Empty until the database version has been accepted at start-up.

@@ -3,6 +3,7 @@
 
 #include "app/startup.h"
 #include "data/database.h"
+#include "data/homepage.h"
 #include "data/system.h"
 #include "data/whcon.h"
 #include "shared/session.h"
@@ -46,8 +47,8 @@ private slots:
     void versionText();
     void secondCopyRefused();
     void settingsMissingOpensSetup();
-    void noFtpServerAsksAndYesOpensSetup();
-    void noFtpServerNoStartsWithoutUpdateCheck();
+    void unreachableServerAsksAndYesOpensSetup();
+    void noFtpServerStartsWithoutQuestionOrCheck();
     void ftpServerRunsUpdateCheckWithoutQuestion();
     void databaseCannotBeOpened();
     void lockedDatabaseGoesOnToTheLogin();
@@ -108,14 +109,17 @@ void tst_Startup::settingsMissingOpensSetup()
     QVERIFY(!IsConnected());
 }
 
-void tst_Startup::noFtpServerAsksAndYesOpensSetup()
+void tst_Startup::unreachableServerAsksAndYesOpensSetup()
 {
+    // A server that is set but does not answer asks the question.
     TempAppHome home;
     TestDatabase db;
-    storeSettings(db, SettingsStore::kErrorCuy);
+    storeSettings(db, QStringLiteral("127.0.0.1:1"));
     RecordingMessages msgs;
     msgs.answer(true);
-    QCOMPARE(StartApplication(), StartOutcome::SetupScreen);
+    StartHooks hooks;
+    hooks.updateCheck = [] { return UpdateCheck::Unreachable; };
+    QCOMPARE(StartApplication(hooks), StartOutcome::SetupScreen);
     QCOMPARE(msgs.all.size(), 1);
     QCOMPARE(msgs.all[0].title, QStringLiteral("Quarlo System"));
     QCOMPARE(msgs.all[0].text, kFtpQuestion());
@@ -124,22 +128,29 @@ void tst_Startup::noFtpServerAsksAndYesOpensSetup()
     QVERIFY(!IsConnected());
 }
 
-void tst_Startup::noFtpServerNoStartsWithoutUpdateCheck()
+void tst_Startup::noFtpServerStartsWithoutQuestionOrCheck()
 {
+    // No server set: no question, no check; the home page says updates are off.
     TempAppHome home;
     TestDatabase db;
-    storeSettings(db, SettingsStore::kErrorCuy);
-    RecordingMessages msgs;
-    msgs.answer(false);
-    bool checked = false;
-    StartHooks hooks;
-    hooks.updateCheck = [&] {
-        checked = true;
-        return true;
-    };
-    QCOMPARE(StartApplication(hooks), StartOutcome::MainWindow);
-    QVERIFY(!checked);
-    QCOMPARE(msgs.texts(), QStringList{kFtpQuestion()});
+    for (const QString& none : {QString(), SettingsStore::kErrorCuy}) {
+        CloseConnection();
+        storeSettings(db, none);
+        RecordingMessages msgs;
+        bool checked = false;
+        StartHooks hooks;
+        hooks.updateCheck = [&] {
+            checked = true;
+            return UpdateCheck::Continue;
+        };
+        QCOMPARE(StartApplication(hooks), StartOutcome::MainWindow);
+        QVERIFY(!checked);
+        QVERIFY(msgs.all.isEmpty());
+        QVERIFY(session().gUpdatesOff);
+    }
+    QVERIFY(HomePageHtml(QStringLiteral("T"), QDate(2026, 12, 13), QStringLiteral("U"), false,
+                         UpdatesOffText())
+                .contains(UpdatesOffText()));
     QVERIFY(IsConnected());
     QCOMPARE(session().gTblBalance, QStringLiteral("AA01a"));
     QCOMPARE(session().gTblYearBalance, QStringLiteral("AA03a"));
@@ -158,14 +169,15 @@ void tst_Startup::ftpServerRunsUpdateCheckWithoutQuestion()
     StartHooks hooks;
     hooks.updateCheck = [&] {
         ++checks;
-        return true;
+        return UpdateCheck::Continue;
     };
     QCOMPARE(StartApplication(hooks), StartOutcome::MainWindow);
     QCOMPARE(checks, 1);
     QVERIFY(msgs.all.isEmpty());
+    QVERIFY(!session().gUpdatesOff);
 
     CloseConnection();
-    hooks.updateCheck = [] { return false; };  // the updater takes over
+    hooks.updateCheck = [] { return UpdateCheck::Updating; };  // the updater takes over
     QCOMPARE(StartApplication(hooks), StartOutcome::EndProcess);
     QVERIFY(!IsConnected());
 }
