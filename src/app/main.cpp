@@ -5,9 +5,12 @@
 #include "app/startup.h"
 #include "app/ui/frmsetupdatabase.h"
 #include "app/ui/mdimain.h"
+#include "reports/reportlayout.h"
+#include "shared/connectionsettings.h"
 #include "shared/messages.h"
 #include "shared/session.h"
 #include "shared/ui/widgetmessages.h"
+#include "update/release.h"
 
 using namespace tovak;
 
@@ -30,7 +33,20 @@ int main(int argc, char* argv[])
     setMessageService(&boxes);
     SetLocaleFormats();
 
-    switch (StartApplication()) {
+    StartHooks hooks;
+    // The reports are renewed from the server when it offers a signed archive; the version
+    // check and the updater are not part of this build yet.
+    hooks.updateCheck = [] {
+        const ConnectionSettings con;
+        const FtpResult reports = DownloadReports({con.FTP_Server, con.FTP_User, con.FTP_Pass},
+                                                  ReportFolder(), BuiltInReleaseKey());
+        if (reports.unreachable)
+            return UpdateCheck::Unreachable;
+        if (!reports.outcome)
+            qWarning("%s", qPrintable(reports.outcome.message));
+        return UpdateCheck::Continue;
+    };
+    switch (StartApplication(hooks)) {
     case StartOutcome::SetupScreen: {
         frmSetupDatabase setup;
         setup.exec();

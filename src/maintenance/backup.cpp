@@ -7,11 +7,9 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QUrl>
 
 #include <csignal>
 #include <cstdio>
-#include <curl/curl.h>
 #include <libpq-fe.h>
 #ifdef Q_OS_LINUX
 #include <sys/prctl.h>
@@ -22,6 +20,7 @@
 #include "data/whcon.h"
 #include "shared/paths.h"
 #include "shared/settingsstore.h"
+#include "update/ftpclient.h"
 
 namespace tovak {
 
@@ -80,50 +79,12 @@ QString sevenZip()
     return {};
 }
 
-size_t readFile(char* buffer, size_t size, size_t count, void* file)
-{
-    return std::fread(buffer, size, count, static_cast<FILE*>(file));
-}
-
 Outcome upload(const QString& archive, const BackupOptions& o)
 {
-    FILE* file = std::fopen(QFile::encodeName(archive).constData(), "rb");
-    if (!file)
-        return failure(QStringLiteral("cannot read %1").arg(archive));
-    QString host = o.ftpServer.trimmed();
-    if (host.contains(QLatin1String("://")))
-        host = QUrl(host).authority();
-    QUrl url;
-    url.setScheme(QStringLiteral("ftp"));
-    url.setAuthority(host);
-    url.setPath(QStringLiteral("/Backup/") + QFileInfo(archive).fileName());
-    CURL* curl = curl_easy_init();
-    char error[CURL_ERROR_SIZE] = {};
-    const QByteArray target = url.toEncoded();
-    const QByteArray user = o.ftpUser.toUtf8();
-    const QByteArray password = o.ftpPassword.toUtf8();
-    curl_easy_setopt(curl, CURLOPT_URL, target.constData());
-    curl_easy_setopt(curl, CURLOPT_USERNAME, user.constData());
-    curl_easy_setopt(curl, CURLOPT_PASSWORD, password.constData());
-    curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(curl, CURLOPT_READFUNCTION, readFile);
-    curl_easy_setopt(curl, CURLOPT_READDATA, file);
-    curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(QFileInfo(archive).size()));
-    curl_easy_setopt(curl, CURLOPT_FTP_CREATE_MISSING_DIRS, long(CURLFTP_CREATE_DIR_RETRY));
-    curl_easy_setopt(curl, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));  // TLS when offered
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
-    // A server that stops answering ends the transfer instead of holding it for ever.
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, long(kFtpStallSeconds));
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    const CURLcode code = curl_easy_perform(curl);
-    curl_easy_cleanup(curl);
-    std::fclose(file);
-    if (code != CURLE_OK)
-        return failure(
-            QStringLiteral("The upload to %1 failed: %2")
-                .arg(host, QString::fromUtf8(error[0] ? error : curl_easy_strerror(code))));
+    const FtpClient ftp({o.ftpServer, o.ftpUser, o.ftpPassword});
+    const FtpResult sent = ftp.put(archive, QStringLiteral("/Backup/") + QFileInfo(archive).fileName());
+    if (!sent.outcome)
+        return failure(QStringLiteral("The upload failed: ") + sent.outcome.message);
     return Outcome::done();
 }
 

@@ -23,9 +23,6 @@ struct BackupOptions {
     QString ftpPassword;
 };
 
-// A transfer that moves nothing for this long ends with a message.
-inline constexpr int kFtpStallSeconds = 60;
-
 // "WH_" + company ID + "_Backup_" + yyyyMMdd, with "_Closing" for a closing backup.
 QString BackupBaseName(const QString& companyId, const QDate& date, bool closing);
 
