@@ -132,6 +132,8 @@ int mutationCommand(const QStringList& args);
 int combineCommand(const QStringList& args);
 int importCommand(const QStringList& args);
 int takeoverCommand(const QStringList& args);
+int publishCommand(const QStringList& args);
+int updateCommand(const QStringList& args);
 int renderReportCommand(const QStringList& args);
 int systemCommand(const QStringList& args);
 int backupCommand(const QStringList& args);

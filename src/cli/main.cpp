@@ -35,6 +35,8 @@ const char kUsage[] =
     "  combine FOLDER               combine the depots' mutation files into one\n"
     "  import dop|srl|master FILE   load a DOP or SRL file, or the product master\n"
     "  takeover dop|srl NUMBER      take a pending DOP or SRL over as a stock document\n"
+    "  publish keygen|pack|release|reports  the release process\n"
+    "  update check                 the version check of this computer\n"
     "  system date                  move the system date, closing the week when due\n"
     "  backup                       dump, pack and upload the database\n"
     "\n"
@@ -104,6 +106,10 @@ int main(int argc, char* argv[])
         return cli::importCommand(args);
     if (command == QLatin1String("takeover"))
         return cli::takeoverCommand(args);
+    if (command == QLatin1String("publish"))
+        return cli::publishCommand(args);
+    if (command == QLatin1String("update"))
+        return cli::updateCommand(args);
     if (command == QLatin1String("soh"))
         return cli::stockOnHandCommand(args);
     if (command == QLatin1String("opname"))

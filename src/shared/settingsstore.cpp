@@ -167,6 +167,17 @@ QString SettingsStore::mapScriptAddress(const QString& defaultAddress) const
     return address.isEmpty() ? defaultAddress : address;
 }
 
+QString SettingsStore::refusedRelease() const
+{
+    return m_settings->value(QStringLiteral("RefusedRelease")).toString();
+}
+
+void SettingsStore::setRefusedRelease(const QString& version)
+{
+    ensureOwnerOnlyFile();
+    m_settings->setValue(QStringLiteral("RefusedRelease"), version);
+}
+
 void SettingsStore::ensureOwnerOnlyFile()
 {
     if (m_settings->format() != QSettings::IniFormat)

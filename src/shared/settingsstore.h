@@ -61,6 +61,9 @@ public:
     // The address of the map service's script the customer map loads: the store's
     // "MapScriptAddress" (today's services want a key in it), else the default given.
     QString mapScriptAddress(const QString& defaultAddress) const;
+    // The published version this computer refused last, so its reason is shown once.
+    QString refusedRelease() const;
+    void setRefusedRelease(const QString& version);
     // Writes everything to disk with owner-only permissions; false when that failed.
     bool sync();
 

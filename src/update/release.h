@@ -3,6 +3,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+#include <optional>
+
 #include "data/outcome.h"
 #include "update/ftpclient.h"
 
@@ -34,5 +37,57 @@ Outcome InstallReportArchive(const QString& archive, const QByteArray& signature
 // a quiet skip; unreachable is told apart from refused.
 FtpResult DownloadReports(const FtpServer& server, const QString& reportFolder,
                           const QByteArray& publicKey);
+
+// The platform a package is built for: one package per platform, so a Windows and a Linux
+// computer of one depot never install each other's programs.
+QString ReleasePlatform();
+// The remote names of a platform's release, in "/TOVAK/".
+QString PackageName(const QString& platform);   // "TOVAK-linux-x86_64.7z"
+QString UpdaterName(const QString& platform);   // "Lumo_Update_WH-linux-x86_64"
+QString ManifestName(const QString& platform);  // "release-linux-x86_64.inf", signed beside
+
+// A release's manifest: the version and the SHA-256 of the package and the updater.
+struct ReleaseManifest {
+    QString version, platform, packageSha256, updaterSha256;
+    QByteArray text() const;
+    static std::optional<ReleaseManifest> parse(const QByteArray& text);
+};
+
+// The version files of the program folder ("version_lo.inf" installed, "version_sv.inf"
+// published): [settings] version=...
+QString VersionFileText(const QString& version);
+
+enum class UpdateState { UpToDate, Ready, Unreachable, Broken };
+struct UpdateFound {
+    UpdateState state = UpdateState::UpToDate;
+    QString message{};  // why a release was not taken
+    QString version{};  // the published version
+};
+
+// The version check of the start: the published "version_sv.inf"; when it differs from the
+// installed one (exactly, letter case counting), the platform's signed manifest and the
+// updater it names, checked, into the program folder. Nothing published, or an empty
+// version, is up to date; a missing "version_lo.inf" is written with the program's own
+// version first. A release that cannot be checked is Broken, with the reason, and leaves
+// no "version_sv.inf", so the program starts as usual.
+UpdateFound CheckForUpdate(const FtpServer& server, const QString& programFolder,
+                           const QString& ownVersion, const QByteArray& publicKey);
+
+// The updater's work: the package of the signed manifest downloaded, checked, unpacked
+// beside the program folder and moved over it (the running updater set aside first), then
+// "version_sv.inf" becomes "version_lo.inf". Refused with nothing changed when the manifest
+// or the package does not check out or an entry is absolute, climbs out or is a link.
+Outcome InstallRelease(const FtpServer& server, const QString& programFolder,
+                       const QByteArray& publicKey, const std::function<void(int)>& percent = {});
+
+// Publishing, for the release process: the package and the updater, the signed manifest,
+// then "version_sv.inf" last, each uploaded under a temporary name and renamed.
+Outcome PublishRelease(const FtpServer& server, const QString& version, const QString& package,
+                       const QString& updater, const QByteArray& secretKey);
+// The layouts of a folder (*.rpt, each loading as a layout) as "Report.Zip" with its
+// signature in "/Report/".
+Outcome PublishReports(const FtpServer& server, const QString& folder, const QByteArray& secretKey);
+// A program folder packed as a platform package.
+Outcome PackProgram(const QString& folder, const QString& package);
 
 }  // namespace tovak

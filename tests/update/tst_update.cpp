@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include "reports/reportlayout.h"
+#include "app/startup.h"
 #include "update/ftpclient.h"
 #include "update/release.h"
 
@@ -66,7 +67,53 @@ private slots:
     void reportArchives_data();
     void reportArchives();
     void reportsFromTheServer();
+    void versionCheck_data();
+    void versionCheck();
+    void publishCheckInstall();
+    void brokenReleasesChangeNothing();
+    void updaterWaitsForTovakOnly();
+
+private:
+    // A release of version published to the suite's server, signed with m_keys.
+    void publish(const QString& version, const Entries& package);
+    QTemporaryDir m_dir;
+    ReleaseKeys m_keys = MakeReleaseKeys();
 };
+
+void tst_Update::publish(const QString& version, const Entries& package)
+{
+    const QString zip = makeZip(m_dir.filePath(QStringLiteral("package.7z")), package);
+    QVERIFY(!zip.isEmpty());
+    const QString updater = m_dir.filePath(QStringLiteral("updater"));
+    QFile u(updater);
+    QVERIFY(u.open(QIODevice::WriteOnly));
+    u.write("#!/bin/sh\necho updater of " + version.toUtf8() + "\n");
+    u.close();
+    const Outcome o = PublishRelease(testServer(), version, zip, updater, m_keys.secretKey);
+    QVERIFY2(o, qPrintable(o.message));
+}
+
+namespace {
+
+QString programFolder(const QTemporaryDir& dir, const QString& installed)
+{
+    const QString folder = dir.filePath(QStringLiteral("program"));
+    QDir().mkpath(folder);
+    QFile v(folder + QStringLiteral("/version_lo.inf"));
+    if (!installed.isNull() && v.open(QIODevice::WriteOnly))
+        v.write(VersionFileText(installed).toUtf8());
+    QFile p(folder + QStringLiteral("/tovak"));
+    if (p.open(QIODevice::WriteOnly))
+        p.write("old program");
+    return folder;
+}
+
+QString remote(const QString& name)
+{
+    return qEnvironmentVariable("TOVAK_TEST_FTP_ROOT") + QStringLiteral("/TOVAK/") + name;
+}
+
+}  // namespace
 
 void tst_Update::signatures()
 {
@@ -172,6 +219,124 @@ void tst_Update::reportsFromTheServer()
     r = DownloadReports({QStringLiteral("127.0.0.1:1"), QStringLiteral("u"), QStringLiteral("p")},
                         folder, keys.publicKey);
     QVERIFY(r.unreachable);
+}
+
+void tst_Update::versionCheck_data()
+{
+    QTest::addColumn<QString>("installed");  // null: no version_lo.inf
+    QTest::addColumn<QString>("published");
+    QTest::addColumn<bool>("ready");
+    QTest::newRow("equal") << "2.0.0" << "2.0.0" << false;
+    QTest::newRow("older on the server") << "2.0.0" << "1.9.9" << true;
+    QTest::newRow("letter case differs") << "2.0.0-RC" << "2.0.0-rc" << true;
+    QTest::newRow("no local file: the program's own version") << QString() << "3.1.4" << false;
+}
+
+void tst_Update::versionCheck()
+{
+    QFETCH(QString, installed);
+    QFETCH(QString, published);
+    QFETCH(bool, ready);
+    publish(published, {{QStringLiteral("tovak"), QByteArray("new program")}});
+    QTemporaryDir dir;
+    const QString folder = programFolder(dir, installed);
+    const UpdateFound found = CheckForUpdate(testServer(), folder, QStringLiteral("3.1.4"), m_keys.publicKey);
+    QVERIFY2(found.state != UpdateState::Broken, qPrintable(found.message));
+    QCOMPARE(found.state == UpdateState::Ready, ready);
+    QCOMPARE(QFile::exists(folder + QStringLiteral("/version_sv.inf")), ready);
+    QCOMPARE(QFile::exists(folder + QStringLiteral("/Lumo_Update_WH")), ready);
+    QVERIFY(QFile::exists(folder + QStringLiteral("/version_lo.inf")));
+}
+
+void tst_Update::publishCheckInstall()
+{
+    publish(QStringLiteral("5.0.0"), {{QStringLiteral("tovak"), QByteArray("new program")},
+                                      {QStringLiteral("Report/SOH.rpt"), layout("SOH.rpt")}});
+    for (const char* name : {"TOVAK-", "Lumo_Update_WH-", "release-", "version_sv.inf"})
+        QVERIFY(!QDir(remote({})).entryList({QLatin1String(name) + QLatin1Char('*')}).isEmpty());
+    QVERIFY(QDir(remote({})).entryList({QStringLiteral("*.part")}).isEmpty());
+    QTemporaryDir dir;
+    const QString folder = programFolder(dir, QStringLiteral("4.0.0"));
+    QCOMPARE(CheckForUpdate(testServer(), folder, QStringLiteral("4.0.0"), m_keys.publicKey).state,
+             UpdateState::Ready);
+    QCOMPARE(contentOf(folder + QStringLiteral("/Lumo_Update_WH")),
+             QByteArray("#!/bin/sh\necho updater of 5.0.0\n"));
+    int last = 0;
+    const Outcome o = InstallRelease(testServer(), folder, m_keys.publicKey, [&last](int p) { last = p; });
+    QVERIFY2(o, qPrintable(o.message));
+    QCOMPARE(last, 100);
+    QCOMPARE(contentOf(folder + QStringLiteral("/tovak")), QByteArray("new program"));
+    QVERIFY(QFile::exists(folder + QStringLiteral("/Report/SOH.rpt")));
+    QCOMPARE(contentOf(folder + QStringLiteral("/version_lo.inf")), VersionFileText(QStringLiteral("5.0.0")).toUtf8());
+    QVERIFY(!QFile::exists(folder + QStringLiteral("/version_sv.inf")));
+    QVERIFY(QDir(folder).entryList({QStringLiteral("*.old")}).isEmpty());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{"program"});
+}
+
+void tst_Update::brokenReleasesChangeNothing()
+{
+    QTemporaryDir dir;
+    // A package with one flipped byte: the install refuses it.
+    publish(QStringLiteral("6.0.0"), {{QStringLiteral("tovak"), QByteArray("new program")}});
+    const QString package = remote(PackageName(ReleasePlatform()));
+    QByteArray bytes = contentOf(package);
+    bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 1);
+    QFile f(package);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+    const QString folder = programFolder(dir, QStringLiteral("4.0.0"));
+    Outcome o = InstallRelease(testServer(), folder, m_keys.publicKey);
+    QVERIFY(o.refused);
+    QVERIFY2(o.message.contains(QLatin1String("not the one the manifest names")), qPrintable(o.message));
+    QCOMPARE(contentOf(folder + QStringLiteral("/tovak")), QByteArray("old program"));
+    // A package that climbs out of the folder.
+    publish(QStringLiteral("6.0.1"), {{QStringLiteral("../evil"), QByteArray("x")}});
+    o = InstallRelease(testServer(), folder, m_keys.publicKey);
+    QVERIFY(o.refused);
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("evil"))));
+    // No manifest, or one signed by another key: the start goes on, nothing is left behind.
+    QFile::remove(remote(ManifestName(ReleasePlatform())));
+    UpdateFound found = CheckForUpdate(testServer(), folder, QStringLiteral("4.0.0"), m_keys.publicKey);
+    QCOMPARE(found.state, UpdateState::Broken);
+    QVERIFY(!QFile::exists(folder + QStringLiteral("/version_sv.inf")));
+    publish(QStringLiteral("6.0.2"), {{QStringLiteral("tovak"), QByteArray("new program")}});
+    found = CheckForUpdate(testServer(), folder, QStringLiteral("4.0.0"), MakeReleaseKeys().publicKey);
+    QCOMPARE(found.state, UpdateState::Broken);
+    QVERIFY2(found.message.contains(QLatin1String("not signed")), qPrintable(found.message));
+    QVERIFY(!QFile::exists(folder + QStringLiteral("/Lumo_Update_WH")));
+    QCOMPARE(contentOf(folder + QStringLiteral("/tovak")), QByteArray("old program"));
+}
+
+void tst_Update::updaterWaitsForTovakOnly()
+{
+    QTemporaryDir dir;
+    const QString folder = programFolder(dir, QStringLiteral("1.0.0"));
+    auto runUpdater = [&folder] {
+        QProcess p;
+        p.start(QStringLiteral(UPDATER_PATH),
+                {QStringLiteral("--headless"), QStringLiteral("--wait"), QStringLiteral("1"),
+                 QStringLiteral("--folder"), folder});
+        p.waitForFinished(30000);
+        return std::pair{p.exitCode(), QString::fromUtf8(p.readAllStandardError())};
+    };
+    {
+        // A running TOVAK holds its lock: the updater gives way and touches nothing.
+        SingleInstance tovak;
+        QVERIFY(tovak.acquire());
+        const auto [code, err] = runUpdater();
+        QCOMPARE(code, 3);
+        QVERIFY2(err.contains(QLatin1String("TOVAK Still running!")), qPrintable(err));
+        QCOMPARE(contentOf(folder + QStringLiteral("/tovak")), QByteArray("old program"));
+    }
+    // tovakctl takes no such lock: with it running the updater goes to work (and here finds no
+    // FTP server set, which is a different message).
+    QProcess ctl;
+    ctl.start(QStringLiteral(TOVAKCTL_PATH), {QStringLiteral("update"), QStringLiteral("--help")});
+    const auto [code, err] = runUpdater();
+    ctl.waitForFinished(10000);
+    QVERIFY2(!err.contains(QLatin1String("Still running")), qPrintable(err));
+    QVERIFY(code != 0);
 }
 
 QTEST_GUILESS_MAIN(tst_Update)
