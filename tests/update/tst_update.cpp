@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -8,8 +9,10 @@
 #include "app/startup.h"
 #include "update/ftpclient.h"
 #include "update/release.h"
+#include "support/tovakctl.h"
 
 using namespace tovak;
+using namespace tovak::test;
 
 namespace {
 
@@ -72,6 +75,7 @@ private slots:
     void publishCheckInstall();
     void brokenReleasesChangeNothing();
     void updaterWaitsForTovakOnly();
+    void publishingFromTheCommandLine();
 
 private:
     // A release of version published to the suite's server, signed with m_keys.
@@ -337,6 +341,37 @@ void tst_Update::updaterWaitsForTovakOnly()
     ctl.waitForFinished(10000);
     QVERIFY2(!err.contains(QLatin1String("Still running")), qPrintable(err));
     QVERIFY(code != 0);
+}
+
+void tst_Update::publishingFromTheCommandLine()
+{
+    QTemporaryDir dir;
+    const QString secret = dir.filePath(QStringLiteral("release.key"));
+    const CtlRun keygen = RunTovakctl({"publish", "keygen", "--secret", secret});
+    QCOMPARE(keygen.exitCode, 0);
+    const QByteArray publicKey = QByteArray::fromHex(keygen.out.trimmed().toLatin1());
+    QCOMPARE(publicKey.size(), 32);
+    QCOMPARE(QFileInfo(secret).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+    QCOMPARE(RunTovakctl({"publish", "keygen", "--secret", secret}).exitCode, 3);  // never overwritten
+
+    // The shipped layouts, published with the password on standard input, then taken.
+    const QString layouts = dir.filePath(QStringLiteral("layouts"));
+    QDir().mkpath(layouts);
+    for (const char* name : {"SOH.rpt", "trans.rpt"})
+        QFile::copy(QStringLiteral(":/reports/") + QLatin1String(name),
+                    layouts + QLatin1Char('/') + QLatin1String(name));
+    const FtpServer server = testServer();
+    const CtlRun published = RunTovakctl({"publish", "reports", layouts, "--key", secret,
+                                          "--ftp-server", server.host, "--ftp-user", server.user},
+                                         server.password.toUtf8() + '\n');
+    QVERIFY2(published.exitCode == 0, qPrintable(published.err));
+    const QString folder = dir.filePath(QStringLiteral("Report"));
+    const FtpResult taken = DownloadReports(server, folder, publicKey);
+    QVERIFY2(taken.outcome, qPrintable(taken.outcome.message));
+    QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name), (QStringList{"SOH.rpt", "trans.rpt"}));
+
+    QCOMPARE(RunTovakctl({"publish", "release", "--version", "1"}).exitCode, 2);
+    QCOMPARE(RunTovakctl({"update", "check", "--help"}).exitCode, 0);
 }
 
 QTEST_GUILESS_MAIN(tst_Update)
