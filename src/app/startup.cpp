@@ -4,13 +4,17 @@
 #include <QDir>
 #include <QLocale>
 #include <QLockFile>
+#include <QProcess>
 #include <QStandardPaths>
 
+#include "data/database.h"
 #include "data/system.h"
 #include "data/whcon.h"
+#include "reports/reportlayout.h"
 #include "shared/messages.h"
 #include "shared/session.h"
 #include "shared/settingsstore.h"
+#include "update/release.h"
 
 namespace tovak {
 
@@ -43,6 +47,43 @@ void SetLocaleFormats()
     QLocale locale(QLocale::English, QLocale::UnitedStates);
     locale.setNumberOptions(QLocale::DefaultNumberOptions);
     QLocale::setDefault(locale);
+}
+
+UpdateCheck RunUpdateCheck(const FtpServer& server, const QString& programFolder,
+                           const QByteArray& publicKey)
+{
+    const FtpResult reports = DownloadReports(server, ReportFolder(), publicKey);
+    if (reports.unreachable)
+        return UpdateCheck::Unreachable;
+    if (!reports.outcome)
+        qWarning("%s", qPrintable(reports.outcome.message));
+    const UpdateFound found = CheckForUpdate(server, programFolder, ProgramVersionText(), publicKey);
+    switch (found.state) {
+    case UpdateState::UpToDate:
+        return UpdateCheck::Continue;
+    case UpdateState::Unreachable:
+        return UpdateCheck::Unreachable;
+    case UpdateState::Broken: {
+        qWarning("%s", qPrintable(found.message));
+        SettingsStore store;
+        if (store.refusedRelease() != found.version) {
+            store.setRefusedRelease(found.version);
+            store.sync();
+            messages().show(QStringLiteral("Update"), found.message, MsgIcon::Warning);
+        }
+        return UpdateCheck::Continue;
+    }
+    case UpdateState::Ready:
+        break;
+    }
+    messages().show(QStringLiteral("Update"),
+                    QStringLiteral("New Version of TOVAK SYSTEM its available!!!\r\n\r\n "
+                                   "[TOVAK System will be close to continue this process]"),
+                    MsgIcon::Information);
+    CloseConnection();
+    QProcess::startDetached(QDir(programFolder).filePath(QStringLiteral("Lumo_Update_WH")), {},
+                            programFolder);
+    return UpdateCheck::Updating;
 }
 
 QString FtpQuestionText()

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
 #include <memory>
+
+#include "update/ftpclient.h"
 
 class QLockFile;
 
@@ -44,6 +47,13 @@ struct StartHooks {
     // server is set.
     std::function<UpdateCheck()> updateCheck;
 };
+
+// The start's update check against a set FTP server: the reports renewed when a signed
+// archive is offered; a signed release of another version announced ("New Version of TOVAK
+// SYSTEM its available!!!"), the connection closed and the updater started (Updating); a
+// release that cannot be checked logged and shown once per version, then the usual start.
+UpdateCheck RunUpdateCheck(const FtpServer& server, const QString& programFolder,
+                           const QByteArray& publicKey);
 
 // "Failed connect to FTP Server! Do you want to setup connection?"
 QString FtpQuestionText();

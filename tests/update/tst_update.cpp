@@ -9,6 +9,8 @@
 #include "app/startup.h"
 #include "update/ftpclient.h"
 #include "update/release.h"
+#include "support/recordingmessages.h"
+#include "support/tempapphome.h"
 #include "support/tovakctl.h"
 
 using namespace tovak;
@@ -76,6 +78,7 @@ private slots:
     void brokenReleasesChangeNothing();
     void updaterWaitsForTovakOnly();
     void publishingFromTheCommandLine();
+    void startTellsABrokenReleaseOnce();
 
 private:
     // A release of version published to the suite's server, signed with m_keys.
@@ -372,6 +375,33 @@ void tst_Update::publishingFromTheCommandLine()
 
     QCOMPARE(RunTovakctl({"publish", "release", "--version", "1"}).exitCode, 2);
     QCOMPARE(RunTovakctl({"update", "check", "--help"}).exitCode, 0);
+}
+
+void tst_Update::startTellsABrokenReleaseOnce()
+{
+    TempAppHome home;
+    RecordingMessages msgs;
+    QTemporaryDir dir;
+    const QString folder = programFolder(dir, QStringLiteral("1.0.0"));
+    // A release whose manifest is gone: told once, the start goes on both times.
+    publish(QStringLiteral("7.0.0"), {{QStringLiteral("tovak"), QByteArray("new program")}});
+    QFile::remove(remote(ManifestName(ReleasePlatform())));
+    for (int start = 0; start < 2; ++start)
+        QCOMPARE(RunUpdateCheck(testServer(), folder, m_keys.publicKey), UpdateCheck::Continue);
+    QCOMPARE(msgs.all.size(), 1);
+    QCOMPARE(msgs.all[0].title, QStringLiteral("Update"));
+    QVERIFY(msgs.all[0].text.startsWith(QLatin1String("Version 7.0.0 on the server was not taken")));
+    // A good release hands over to the updater.
+    msgs.clear();
+    publish(QStringLiteral("7.0.1"), {{QStringLiteral("tovak"), QByteArray("new program")}});
+    QCOMPARE(RunUpdateCheck(testServer(), folder, m_keys.publicKey), UpdateCheck::Updating);
+    QCOMPARE(msgs.texts(),
+             QStringList{"New Version of TOVAK SYSTEM its available!!!\r\n\r\n [TOVAK System "
+                         "will be close to continue this process]"});
+    // A server that does not answer asks the start's question.
+    QCOMPARE(RunUpdateCheck({QStringLiteral("127.0.0.1:1"), QStringLiteral("u"), QStringLiteral("p")},
+                            folder, m_keys.publicKey),
+             UpdateCheck::Unreachable);
 }
 
 QTEST_GUILESS_MAIN(tst_Update)
