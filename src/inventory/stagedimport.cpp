@@ -24,7 +24,7 @@ struct Field {
     int length = 20;  // of a text
 };
 
-// The file's columns as the Part lists them, with the table's lengths.
+// The columns of the distribution system's files, with the table's lengths.
 const QList<Field>& fieldsOf(StagedKind kind)
 {
     static const QList<Field> dop{
@@ -101,7 +101,7 @@ void appendValue(const Field& f, QStringView raw, QByteArray* data, QString* rea
 {
     const QStringView text = raw.trimmed();
     if (text.isEmpty()) {
-        // The Part's defaults for an empty field.
+        // What the distribution system means by an empty field.
         switch (f.kind) {
         case Kind::Key:
             *reason = QStringLiteral("empty");

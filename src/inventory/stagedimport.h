@@ -17,7 +17,7 @@ struct StagedImport {
 };
 
 // Reads the whole file first: columns by name in any order and case, the key fields (number,
-// product, warehouse) not empty, the Part's defaults for other empty fields ("0", 0, false,
+// product, warehouse) not empty, the usual defaults for other empty fields ("0", 0, false,
 // 30/12/1899), day/month/year or ISO dates, plain numbers, texts no longer than their
 // columns; a fault refuses the file with "FILE:LINE: column: reason" and changes nothing.
 // Then in one transaction the pending lines of the documents the file carries are replaced

@@ -74,7 +74,7 @@ void rc4(unsigned char* data, int length)
     }
 }
 
-struct Spec {
+struct ColumnDef {
     QString name;
     unsigned char type = kText;
     int length = 0;  // characters of a text or bytes of a binary column
@@ -83,7 +83,7 @@ struct Spec {
 
 // A column as the definition page and the rows lay it out.
 struct Layout {
-    Spec spec;
+    ColumnDef def;
     int length = 0;  // bytes: the fixed size, or the most a text takes
     bool fixed = false;
     int fixedOffset = 0;  // within the fixed part
@@ -125,22 +125,22 @@ struct TableLayout {
     int usedRow = 0, freeRow = 0;  // rows of the usage page
 };
 
-TableLayout layoutOf(const QString& name, const std::vector<Spec>& columns, bool system = false)
+TableLayout layoutOf(const QString& name, const std::vector<ColumnDef>& columns, bool system = false)
 {
     TableLayout t;
     t.name = name;
     t.system = system;
-    for (const Spec& spec : columns) {
+    for (const ColumnDef& def : columns) {
         Layout c;
-        c.spec = spec;
-        const int size = fixedSize(spec.type);
+        c.def = def;
+        const int size = fixedSize(def.type);
         c.fixed = size >= 0;
         if (c.fixed) {
             c.length = size;
             c.fixedOffset = t.fixedBytes;
             t.fixedBytes += size;
         } else {
-            c.length = spec.type == kText ? spec.length * 2 : spec.length;
+            c.length = def.type == kText ? def.length * 2 : def.length;
             c.varIndex = t.varCount++;
         }
         t.columns.push_back(c);
@@ -161,20 +161,20 @@ double jetDate(const QVariant& v)
 // A decimal: a sign byte, then the scaled whole number as four 32-bit words, the most
 // significant first, each least significant byte first. Refused when the number would have to
 // be rounded or has more digits than the column.
-Outcome putDecimal(unsigned char* at, const QVariant& v, const Spec& spec)
+Outcome putDecimal(unsigned char* at, const QVariant& v, const ColumnDef& def)
 {
     bool ok = false;
     const double d = v.toDouble(&ok);
-    const double scaled = d * std::pow(10.0, spec.scale);
-    const double limit = std::pow(10.0, spec.precision);
+    const double scaled = d * std::pow(10.0, def.scale);
+    const double limit = std::pow(10.0, def.precision);
     if (!ok || !std::isfinite(d) || std::fabs(scaled) >= limit)
         return Outcome::refusedWith(
-            QStringLiteral("takes numbers of at most %1 digits.").arg(spec.precision));
+            QStringLiteral("takes numbers of at most %1 digits.").arg(def.precision));
     const double whole = std::round(scaled);
     if (std::fabs(scaled - whole) > 1e-6 * std::max(1.0, std::fabs(whole)))
         return Outcome::refusedWith(
             QStringLiteral("takes at most %1 digits after the point: %2.")
-                .arg(spec.scale)
+                .arg(def.scale)
                 .arg(d, 0, 'g', 17));
     const quint64 magnitude = quint64(std::fabs(whole));
     at[0] = whole < 0 ? 0x80 : 0x00;
@@ -204,7 +204,7 @@ Outcome encodeRow(const TableLayout& t, const QVariantList& values, QByteArray* 
     std::fill(mask.begin(), mask.end(), 0);
     for (int i = 0; i < n; ++i) {
         const Layout& c = t.columns[size_t(i)];
-        const QString& name = c.spec.name;
+        const QString& name = c.def.name;
         const QVariant& v = values[i];
         if (!c.fixed)
             varStart[c.varIndex] = int(row.size());
@@ -212,7 +212,7 @@ Outcome encodeRow(const TableLayout& t, const QVariantList& values, QByteArray* 
             continue;
         mask[i / 8] = static_cast<unsigned char>(mask[i / 8] | (1 << (i % 8)));
         auto* at = reinterpret_cast<unsigned char*>(row.data()) + 2 + c.fixedOffset;
-        switch (c.spec.type) {
+        switch (c.def.type) {
         case kInteger:
             put16(at, unsigned(v.toInt()) & 0xFFFF);
             break;
@@ -238,7 +238,7 @@ Outcome encodeRow(const TableLayout& t, const QVariantList& values, QByteArray* 
             putDouble(at, jetDate(v));
             break;
         case kDecimal:
-            if (const Outcome o = putDecimal(at, v, c.spec); !o)
+            if (const Outcome o = putDecimal(at, v, c.def); !o)
                 return Outcome::refusedWith(QStringLiteral("%1 of %2 %3").arg(name, t.name, o.message));
             break;
         case kText: {
@@ -315,16 +315,16 @@ Page definitionPage(const TableLayout& t)
     size_t at = 63;
     for (unsigned i = 0; i < n; ++i) {
         const Layout& c = t.columns[i];
-        p[at] = c.spec.type;
+        p[at] = c.def.type;
         put16(&p[at + 5], i);
         put16(&p[at + 7], c.fixed ? 0 : unsigned(c.varIndex));
         put16(&p[at + 9], i);
-        if (c.spec.type == kText || c.spec.type == kMemo) {
+        if (c.def.type == kText || c.def.type == kMemo) {
             put16(&p[at + 11], 0x409);  // general sort order
             put16(&p[at + 13], 0x0100);
-        } else if (c.spec.type == kDecimal) {
-            p[at + 11] = static_cast<unsigned char>(c.spec.precision);
-            p[at + 12] = static_cast<unsigned char>(c.spec.scale);
+        } else if (c.def.type == kDecimal) {
+            p[at + 11] = static_cast<unsigned char>(c.def.precision);
+            p[at + 12] = static_cast<unsigned char>(c.def.scale);
         }
         p[at + 15] = (c.fixed ? 0x01 : 0x00) | 0x02;
         put16(&p[at + 21], c.fixed ? unsigned(c.fixedOffset) : 0);
@@ -332,9 +332,9 @@ Page definitionPage(const TableLayout& t)
         at += 25;
     }
     for (const Layout& c : t.columns) {
-        put16(&p[at], unsigned(c.spec.name.size() * 2));
+        put16(&p[at], unsigned(c.def.name.size() * 2));
         at += 2;
-        for (QChar ch : c.spec.name) {
+        for (QChar ch : c.def.name) {
             put16(&p[at], ch.unicode());
             at += 2;
         }
@@ -465,16 +465,16 @@ Outcome WriteJetDatabase(const QString& path, const QList<JetTable>& tables)
     std::vector<TableLayout> layouts = systemTables();
     const size_t systemCount = layouts.size();
     for (const JetTable& t : tables) {
-        std::vector<Spec> specs;
+        std::vector<ColumnDef> defs;
         for (const JetColumn& c : t.columns) {
             if (c.type == JetType::Decimal && (c.precision < 1 || c.precision > 18 || c.scale < 0 ||
                                                c.scale > c.precision))
                 return Outcome::refusedWith(
                     QStringLiteral("%1 of %2 needs 1 to 18 digits with at most as many after the point.")
                         .arg(c.name, t.name));
-            specs.push_back({c.name, static_cast<unsigned char>(c.type), c.length, c.precision, c.scale});
+            defs.push_back({c.name, static_cast<unsigned char>(c.type), c.length, c.precision, c.scale});
         }
-        TableLayout l = layoutOf(t.name, specs);
+        TableLayout l = layoutOf(t.name, defs);
         l.rows.reserve(t.rows.size());
         for (const QVariantList& values : t.rows) {
             QByteArray row;
