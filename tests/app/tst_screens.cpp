@@ -30,6 +30,7 @@
 #include "maintenance/ui/frmcombine.h"
 #include "masters/ui/frmimportmaster.h"
 #include "masters/ui/frmwebbrowser.h"
+#include "updater/frmupdate.h"
 #include "inventory/ui/frminvshowstaged.h"
 #include "reports/ui/frmviewserverlog.h"
 #include "shared/paths.h"
@@ -340,6 +341,14 @@ void tst_Screens::desktopSizes()
     QVERIFY(showActive(map));
     VERIFY_NOTHING_CUT(&map);
     save(&map, QStringLiteral("customermap-") + tag);
+    {
+        SingleInstance programLock;
+        frmUpdate updater(AppFolder(), 0, &programLock, &window);
+        updater.setWindowFlag(Qt::Window);
+        QVERIFY(showActive(updater));
+        VERIFY_NOTHING_CUT(&updater);
+        save(&updater, QStringLiteral("updater-") + tag);
+    }
     frmUIDAuth auth(&window);
     auth.setReason(QStringLiteral("Expiry 01/02/2027 is closer than the product's 180 days."));
     QVERIFY(showActive(auth));

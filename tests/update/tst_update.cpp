@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -9,6 +10,7 @@
 #include "app/startup.h"
 #include "update/ftpclient.h"
 #include "update/release.h"
+#include "updater/frmupdate.h"
 #include "support/recordingmessages.h"
 #include "support/tempapphome.h"
 #include "support/tovakctl.h"
@@ -79,6 +81,7 @@ private slots:
     void updaterWaitsForTovakOnly();
     void publishingFromTheCommandLine();
     void startTellsABrokenReleaseOnce();
+    void updaterWindow();
 
 private:
     // A release of version published to the suite's server, signed with m_keys.
@@ -404,5 +407,31 @@ void tst_Update::startTellsABrokenReleaseOnce()
              UpdateCheck::Unreachable);
 }
 
-QTEST_GUILESS_MAIN(tst_Update)
+void tst_Update::updaterWindow()
+{
+    TempAppHome home;
+    RecordingMessages msgs;
+    QTemporaryDir dir;
+    const QString folder = programFolder(dir, QStringLiteral("1.0.0"));
+    SingleInstance programLock;
+    frmUpdate window(folder, 0, &programLock);
+    QSignalSpy done(&window, &frmUpdate::finished);
+    {
+        SingleInstance tovak;
+        QVERIFY(tovak.acquire());
+        window.Upgrade();
+        QCOMPARE(msgs.texts(), QStringList{StillRunningText()});
+        QCOMPARE(done.size(), 1);
+    }
+    // TOVAK gone, but no FTP server set here: the install is refused and nothing changes.
+    msgs.clear();
+    window.Upgrade();
+    QCOMPARE(msgs.all.size(), 1);
+    QVERIFY2(msgs.all[0].text.startsWith(QLatin1String("The update was not installed")),
+             qPrintable(msgs.all[0].text));
+    QCOMPARE(done.size(), 2);
+    QCOMPARE(contentOf(folder + QStringLiteral("/tovak")), QByteArray("old program"));
+}
+
+QTEST_MAIN(tst_Update)
 #include "tst_update.moc"
