@@ -24,17 +24,7 @@ bool writeMasterFile(const QString& path)
 {
     JetTable t;
     t.name = QStringLiteral("MasterProduct");
-    for (const char* text : {"ItemCode", "Description", "Principal", "PrincipalName",
-                             "PrincipalAddress1", "PrincipalAddress2", "PrincipalCity", "Group",
-                             "GroupName", "wh_brand_code", "wh_brand_name"})
-        t.columns.append({QLatin1String(text), JetType::Text, 100});
-    t.columns.append({QStringLiteral("wh_buffer"), JetType::Double});
-    for (const char* text : {"wh_pack1", "wh_pack2", "wh_pack3"})
-        t.columns.append({QLatin1String(text), JetType::Text, 20});
-    for (const char* number : {"wh_ctn1", "wh_ctn2", "wh_weight", "wh_length", "wh_width", "wh_height"})
-        t.columns.append({QLatin1String(number), JetType::Double});
-    t.columns.append({QStringLiteral("wh_barcode"), JetType::Text, 20});
-    t.columns.append({QStringLiteral("wh_princ_ori"), JetType::Text, 30});
+    t.columns = MasterProductFileColumns();
     for (int i = 0; i < kProducts; ++i) {
         const QString principal = QStringLiteral("MPR%1").arg(i % 60);
         t.rows.push_back({QStringLiteral("MI%1").arg(i, 6, 10, QLatin1Char('0')),

@@ -84,6 +84,17 @@ QString InvalidImportFileText()
     return QStringLiteral("Invalid File Import, Please Contact your IT. Thank's");
 }
 
+QList<JetColumn> MasterProductFileColumns()
+{
+    QList<JetColumn> columns;
+    for (const Field& f : fields()) {
+        const bool text = f.kind == Kind::Code || f.kind == Kind::Text;
+        columns.append({QLatin1String(f.column), text ? JetType::Text : JetType::Double,
+                        text ? 255 : 0});
+    }
+    return columns;
+}
+
 QString MasterImportSummary(const MasterImport& d)
 {
     return QStringLiteral("%1 rows: %2 new products, %3 updated, %4 new principals, %5 new groups, "

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "data/outcome.h"
+#include "jet/jetwriter.h"
 
 // The product master a new depot receives from the distributor as an Access file whose
 // first 32 bytes are masked.
@@ -27,6 +28,10 @@ struct MasterImport {
     int newPrincipals = 0, newGroups = 0, newBrands = 0, newPackages = 0;
     QStringList repeats{};   // "Row N: item code X repeats row M; the first row is taken"
 };
+
+// The columns of MasterProduct as Access lays the distributor's file out (texts of up to 255
+// characters), in the file's order, for whoever writes such a file.
+QList<JetColumn> MasterProductFileColumns();
 
 // "N rows: N new products, N updated, N new principals, N new groups, N new brands, N new
 // packages"

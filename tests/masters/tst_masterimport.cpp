@@ -41,17 +41,7 @@ QString masterFile(const QString& path, const QList<Item>& items, bool mask = tr
 {
     JetTable t;
     t.name = QStringLiteral("MasterProduct");
-    for (const char* text : {"ItemCode", "Description", "Principal", "PrincipalName",
-                             "PrincipalAddress1", "PrincipalAddress2", "PrincipalCity", "Group",
-                             "GroupName", "wh_brand_code", "wh_brand_name"})
-        t.columns.append({QLatin1String(text), JetType::Text, 100});
-    t.columns.append({QStringLiteral("wh_buffer"), JetType::Double});
-    for (const char* text : {"wh_pack1", "wh_pack2", "wh_pack3"})
-        t.columns.append({QLatin1String(text), JetType::Text, 30});
-    for (const char* number : {"wh_ctn1", "wh_ctn2", "wh_weight", "wh_length", "wh_width", "wh_height"})
-        t.columns.append({QLatin1String(number), JetType::Double});
-    t.columns.append({QStringLiteral("wh_barcode"), JetType::Text, 30});
-    t.columns.append({QStringLiteral("wh_princ_ori"), JetType::Text, 30});
+    t.columns = MasterProductFileColumns();
     for (const Item& i : items)
         t.rows.push_back({i.code, i.description, i.principal, QStringLiteral("pt ") + i.principal,
                           QStringLiteral("jl. satu"), QVariant(), QStringLiteral("solo"), i.group,

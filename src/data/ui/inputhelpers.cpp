@@ -4,6 +4,7 @@
 #include <QBoxLayout>
 #include <QApplication>
 #include <QComboBox>
+#include <QSignalBlocker>
 #include <QDir>
 #include <QEvent>
 #include <QFocusEvent>
@@ -334,6 +335,14 @@ void ShowOutcome(const Outcome& o, const QString& refusedTitle)
         messages().show(refusedTitle, o.message, MsgIcon::Information);
     else
         messages().show(kTitleError, o.message, MsgIcon::Critical);
+}
+
+void FillPackages(QComboBox* list, const QString (&packs)[3])
+{
+    const QSignalBlocker quiet(list);
+    list->clear();
+    list->addItems({packs[0], packs[1], packs[2]});
+    list->setCurrentIndex(0);
 }
 
 void ShowFinish(const QString& path, int rows)

@@ -87,6 +87,9 @@ void CloseScreen(QWidget* screen);
 // The buildings with "ALL" first and chosen, as the stock reports offer them.
 void FillBuildingsWithAll(QComboBox* list);
 
+// A product's three packages, the largest chosen, without announcing the change.
+void FillPackages(QComboBox* list, const QString (&packs)[3]);
+
 // An entry screen as a window of its own, centred over the window it was opened from.
 void ShowEntryWindow(QWidget* entry, QWidget* over);
 

@@ -256,12 +256,7 @@ void frmEntrySOP::checkProduct()
     capDescPrd->setText(product.name);
     m_ctn1 = product.ctn1;
     m_ctn2 = product.ctn2;
-    {
-        const QSignalBlocker quiet(cboPackage);
-        cboPackage->clear();
-        cboPackage->addItems({product.packs[0], product.packs[1], product.packs[2]});
-        cboPackage->setCurrentIndex(0);
-    }
+    FillPackages(cboPackage, product.packs);
     if (!readBalance())
         return;
     m_productVerified = true;

@@ -704,12 +704,7 @@ void frmEntryStock::checkProduct()
     capBarcode->setText(product.barcode);
     m_ctn1 = product.ctn1;
     m_ctn2 = product.ctn2;
-    {
-        const QSignalBlocker quiet(cboPackage);
-        cboPackage->clear();
-        cboPackage->addItems({product.packs[0], product.packs[1], product.packs[2]});
-        cboPackage->setCurrentIndex(0);
-    }
+    FillPackages(cboPackage, product.packs);
     // The stock of the warehouse the line takes from: the other one for a transfer in.
     m_balanceWarehouse = source() == StockSource::OtherWarehouse &&
                                  cboType->currentText() == QLatin1String("IN")

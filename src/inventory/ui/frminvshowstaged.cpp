@@ -242,16 +242,17 @@ void frmINVShowStaged::checkProduct()
         return;
     }
     capProductName->setText(m_product.name);
-    {
-        const QSignalBlocker quiet(cboPackage);
-        cboPackage->clear();
-        cboPackage->addItems({m_product.packs[0], m_product.packs[1], m_product.packs[2]});
-        cboPackage->setCurrentIndex(0);
-    }
+    FillPackages(cboPackage, m_product.packs);
     cBalanceIV balance;
     balance.Product_Code = m_product.code;
     balance.Warehouse_Code = m_kind == StagedKind::Dop ? m_entry.warehouse : m_entry.vehicle;
-    m_onHand = balance.BalanceStockOnHands() == 1 ? balance.Qty_On_Hands : 0;
+    if (balance.BalanceStockOnHands() != 1) {
+        // A failed read shows no figure rather than a stock of 0.
+        ShowOutcome(Outcome::failed(LastDbError().description), kTitleWarning);
+        capStock->clear();
+        return;
+    }
+    m_onHand = balance.Qty_On_Hands;
     showStock();
     m_productVerified = true;
     if (QWidget* next = NextField(txtProduct))

@@ -161,7 +161,10 @@ void frmViewServerLog::Refresh()
                             {QStringLiteral("Original"), 130}});
         // The field definitions of the summary for the report author.
         if (rs)
-            CreateFieldDefFile(*rs, QDir(AppFolder()).filePath(QStringLiteral("log_invsum.ttx")));
+            if (const Outcome o = CreateFieldDefFile(
+                    *rs, QDir(AppFolder()).filePath(QStringLiteral("log_invsum.ttx")));
+                !o)
+                ShowOutcome(o, kTitleWarning);
         while (rs && rs->next())
             rows.push_back({t("trn_doc_code"), t("trn_wh_code"), t("trn_no"),
                             t("trn_type"),
