@@ -283,14 +283,27 @@ int connectedCommandWith(const QStringList& args, const CommandHelp& help,
     return work(parser);
 }
 
+std::optional<bool> accountExists(const QString& code)
+{
+    auto rs = QueryRows(QStringLiteral("SELECT 1 FROM mst_user_id WHERE uid_code=?"), {code});
+    if (!rs) {
+        err(LastDbError().description);
+        return std::nullopt;
+    }
+    return rs->next();
+}
+
 std::optional<int> actAs(const QString& user)
 {
-    cMasterUID account;
-    if (!account.Rec_Get(QStringLiteral(" uid_code=?"), {user.toUpper()})) {
-        err(QStringLiteral("there is no account %1").arg(user.toUpper()));
+    const QString code = user.toUpper();
+    const std::optional<bool> exists = accountExists(code);
+    if (!exists)
+        return kFailed;
+    if (!*exists) {
+        err(QStringLiteral("there is no account %1").arg(code));
         return kFailed;
     }
-    session().gUserCode = account.Code;
+    session().gUserCode = code;
     return std::nullopt;
 }
 

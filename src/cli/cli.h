@@ -57,7 +57,10 @@ int connectedCommandWith(const QStringList& args, const CommandHelp& help,
                          const QList<QCommandLineOption>& options,
                          const std::function<int(const QCommandLineParser&)>& work,
                          int positional = 0);
-// Saves what follows for the account named by --as; exit 1 when there is no such account.
+// Whether the account exists; nothing, with the server's text told, when the read failed.
+std::optional<bool> accountExists(const QString& code);
+// Saves what follows for the account named by --as; exit 1 when there is no such account
+// or the read failed.
 std::optional<int> actAs(const QString& user);
 
 // Prints an outcome: its message on standard output, or on standard error with exit code 1

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "cli.h"
+#include "data/formatting.h"
 #include "data/schema.h"
 #include "masters/useraccount.h"
 #include "shared/session.h"
@@ -12,8 +13,7 @@ namespace {
 // The characters the account screen's name box lets through, after raising the case.
 bool isNameText(const QString& name)
 {
-    static const QString allowed = QStringLiteral(" ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-@/");
-    return std::all_of(name.cbegin(), name.cend(), [](QChar c) { return allowed.contains(c); });
+    return std::all_of(name.cbegin(), name.cend(), NameBoxTakes);
 }
 
 int saveAccount(const QStringList& args, bool adding)
@@ -45,20 +45,27 @@ int saveAccount(const QStringList& args, bool adding)
     if (!IsValidUserCode(code))
         return usageError(QStringLiteral("the account code must be 1 to 20 letters or digits"),
                           help.command);
-    const QString name = parser.value(QStringLiteral("name")).trimmed().toUpper();
+    const QString name =
+        adding ? parser.value(QStringLiteral("name")).trimmed().toUpper() : QString();
     if (adding && name.isEmpty())
         return usageError(QStringLiteral("user add needs --name NAME"), help.command);
     if (name.size() > 50 || !isNameText(name))
         return usageError(QStringLiteral("the name takes at most 50 letters, digits, blanks and "
-                                         ". - @ /"),
+                                         ". - @ / ' #"),
                           help.command);
     if (const std::optional<int> failed = connect(parser))
         return *failed;
 
+    const std::optional<bool> exists = accountExists(code);
+    if (!exists)
+        return kFailed;
     cMasterUID account;
-    const bool exists = account.Rec_Get(QStringLiteral(" uid_code=?"), {code});
+    if (*exists && !account.Rec_Get(QStringLiteral(" uid_code=?"), {code})) {
+        err(QStringLiteral("the account %1 could not be read").arg(code));
+        return kFailed;
+    }
     if (adding) {
-        if (exists) {
+        if (*exists) {
             err(QStringLiteral("the account %1 exists already").arg(code));
             return kRefused;
         }
@@ -66,7 +73,7 @@ int saveAccount(const QStringList& args, bool adding)
         account.Code = code;
         account.Name = name;
         account.Administrator = parser.isSet(QStringLiteral("super"));
-    } else if (!exists) {
+    } else if (!*exists) {
         err(QStringLiteral("there is no account %1").arg(code));
         return kFailed;
     }

@@ -1,5 +1,7 @@
 #include "calendar.h"
 
+#include <QHash>
+
 #include "data/database.h"
 
 namespace tovak {
@@ -84,6 +86,55 @@ Outcome WriteCalendarWeeks(const QList<CalendarWeek>& weeks)
     return Outcome::done(QStringLiteral("%1 weeks written").arg(weeks.size()));
 }
 
+namespace {
+
+// The weeks up to the system week hold the stock's snapshots under their period keys: a
+// week there that would change is refused, whatever else is replaced. The settings row is
+// held so that a closing cannot move the date meanwhile.
+Outcome refuseChangedPast(const QList<CalendarWeek>& weeks)
+{
+    auto sys = QueryRows(QStringLiteral("SELECT sys_date FROM setting_system WHERE sys_auth='P' "
+                                        "FOR SHARE"));
+    if (!sys)
+        return Outcome::failed(LastDbError().description);
+    if (!sys->next() || weeks.isEmpty() || weeks.first().startDate > sys->value(0).toDate())
+        return Outcome::done();  // no system date yet, or only weeks to come
+    const QDate today = sys->value(0).toDate();
+    auto rs = QueryRows(QStringLiteral("SELECT startdate, enddate, localperiodweek, "
+                                       "localperiodmonth, localperiodyear, internationalweek, "
+                                       "closingreport FROM setting_calendar WHERE startdate "
+                                       "BETWEEN ? AND ?"),
+                        {weeks.first().startDate, today});
+    if (!rs)
+        return Outcome::failed(LastDbError().description);
+    QHash<QDate, CalendarWeek> stored;
+    while (rs->next())
+        stored.insert(rs->date(0), {rs->date(0), rs->date(1), rs->value(2).toInt(),
+                                    rs->value(3).toInt(), rs->value(4).toInt(),
+                                    rs->value(5).toInt(), rs->value(6).toBool()});
+    for (const CalendarWeek& w : weeks) {
+        if (w.startDate > today)
+            break;
+        const auto old = stored.constFind(w.startDate);
+        if (old == stored.cend())
+            continue;
+        if (old->endDate != w.endDate || old->localPeriodWeek != w.localPeriodWeek ||
+            old->localPeriodMonth != w.localPeriodMonth ||
+            old->localPeriodYear != w.localPeriodYear ||
+            old->internationalWeek != w.internationalWeek ||
+            old->closingReport != w.closingReport)
+            return Outcome::refusedWith(
+                QStringLiteral("The week of %1 would change, but the weeks up to the system date "
+                               "%2 hold the stock's periods and are never rewritten; generate "
+                               "from a later year.")
+                    .arg(w.startDate.toString(QStringLiteral("dd/MM/yyyy")),
+                         today.toString(QStringLiteral("dd/MM/yyyy"))));
+    }
+    return Outcome::done();
+}
+
+}  // namespace
+
 Outcome SaveCalendar(const QList<CalendarWeek>& weeks, bool replace)
 {
     DbTransaction tx;
@@ -105,6 +156,8 @@ Outcome SaveCalendar(const QList<CalendarWeek>& weeks, bool replace)
                                "them anew.")
                     .arg(years.join(QStringLiteral(", "))));
     }
+    if (Outcome r = refuseChangedPast(weeks); !r)
+        return r;
     if (Outcome r = WriteCalendarWeeks(weeks); !r)
         return r;
     if (!tx.commit())

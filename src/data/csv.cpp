@@ -171,4 +171,12 @@ Outcome ReadCsv(const QString& path, CsvTable* table)
     return ParseCsv(file.readAll(), path, table);
 }
 
+QString QuotedExcerpt(QStringView value)
+{
+    constexpr qsizetype kShown = 40;
+    if (value.size() <= kShown)
+        return QLatin1Char('"') + value.toString() + QLatin1Char('"');
+    return QStringLiteral("\"%1...\" (%2 characters)").arg(value.first(kShown)).arg(value.size());
+}
+
 }  // namespace tovak

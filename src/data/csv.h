@@ -37,4 +37,8 @@ QString DecodeCsvText(const QByteArray& bytes);
 Outcome ScanCsv(const QString& text, const QString& name, const CsvRecordHandler& onRecord);
 Outcome ReadCsv(const QString& path, CsvTable* table);
 
+// A value of a file quoted for a refusal: at most a few dozen characters, with "..." and
+// the full length when it was longer, so a huge field never fills a message.
+QString QuotedExcerpt(QStringView value);
+
 }  // namespace tovak

@@ -249,4 +249,11 @@ bool IsNotAccessFile(const QString& path)
     return head.size() < 5 || head.at(4) != 'S';
 }
 
+bool NameBoxTakes(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'Z') || u == u' ' || u == u'.' ||
+           u == u'-' || u == u'@' || u == u'/' || u == u'\'' || u == u'#';
+}
+
 }  // namespace tovak

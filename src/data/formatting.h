@@ -12,6 +12,12 @@ namespace tovak {
 inline constexpr double kMaxCountable = 1e15;
 bool IsCountable(double value);
 
+// Whether a name box takes the character once raised to capitals: capitals, digits, blank
+// and . - @ / ' #. Values are bound, never written into statements, so names like MA'RUF
+// and products like "PEDAS 60G #2" are kept as typed; every door that takes a name asks
+// this.
+bool NameBoxTakes(QChar c);
+
 // A smallest-unit quantity as largest / middle / smallest counts, each "#,##0". A content
 // of 0 counts as 1 and is written back so. Empty when a value is not countable.
 QString FormatPackQty(double qty, double& ctn1, double& ctn2);

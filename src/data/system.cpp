@@ -117,6 +117,32 @@ QString DatabaseLockedText()
     return QStringLiteral("Connection database is locking by Administrator! Try again later");
 }
 
+Outcome HoldSettingsRow(QDate* today)
+{
+    auto sys = QueryRows(QStringLiteral("SELECT sys_date, sys_lock FROM setting_system WHERE "
+                                        "sys_auth='P' FOR SHARE"));
+    if (!sys)
+        return Outcome::failed(LastDbError().description);
+    if (!sys->next())
+        return Outcome::failed(QStringLiteral("The system settings row is missing."));
+    if (sys->value(1).toBool())
+        return Outcome::refusedWith(DatabaseLockedText());
+    *today = sys->value(0).toDate();
+    return Outcome::done();
+}
+
+Outcome HoldImport(ImportKind kind)
+{
+    QDate today;
+    if (const Outcome o = HoldSettingsRow(&today); !o)
+        return o;
+    // The first key marks the lock as an import's among the server's advisory locks.
+    constexpr int kImportLocks = 0x544f5649;
+    if (!RunSQL(QStringLiteral("SELECT pg_advisory_xact_lock(?, ?)"), {kImportLocks, int(kind)}).ok)
+        return Outcome::failed(LastDbError().description);
+    return Outcome::done();
+}
+
 bool IsDatabaseLocked()
 {
     cSystem& system = gSystem();

@@ -3,6 +3,8 @@
 #include <QDate>
 #include <QString>
 
+#include "data/outcome.h"
+
 namespace tovak {
 
 // The system settings row (business date, lock flag, valuation method, default tax, the
@@ -50,6 +52,19 @@ QString CalendarWarning(const QDate& systemDate);
 
 // "Connection database is locking by Administrator! Try again later"
 QString DatabaseLockedText();
+
+// The business date, read with the settings row held shared until the caller's transaction
+// ends, so a closing that moves the date waits for the write and the write for the closing.
+// Refused while the database is locked; failed when the read failed.
+Outcome HoldSettingsRow(QDate* today);
+
+// The kinds of file that replace rows of the database.
+enum class ImportKind { Dop = 1, Srl = 2, Master = 3 };
+// Starts an import inside the caller's transaction: the settings row held as every stock
+// write holds it (refused while the database is locked), then the import's own lock to the
+// transaction's end, so a second computer loading a file of the same kind waits and then
+// replaces what the first loaded instead of adding to it.
+Outcome HoldImport(ImportKind kind);
 
 // Reloads the settings and tells whether the database is locked, showing the lock
 // message when it is.

@@ -5,11 +5,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QTime>
 
 #include <algorithm>
 
 #include "data/csv.h"
 #include "data/database.h"
+#include "data/system.h"
 #include "shared/session.h"
 
 namespace tovak {
@@ -64,9 +66,17 @@ int digits(QStringView text)
     return n;
 }
 
-// Day/month/year (with /, . or -) or year-month-day.
+// Day/month/year (with /, . or -) or year-month-day (with - or /), with or without the time
+// of day that Access and spreadsheets add ("13/12/2026 00:00:00"), which is left out.
 QDate parseDate(QStringView text)
 {
+    if (const qsizetype space = text.indexOf(u' '); space >= 0) {
+        const QStringView time = text.sliced(space + 1).trimmed();
+        if (!QTime::fromString(time.toString(), QStringLiteral("H:mm:ss")).isValid() &&
+            !QTime::fromString(time.toString(), QStringLiteral("H:mm")).isValid())
+            return {};
+        text = text.first(space);
+    }
     const qsizetype a = text.indexOf(u'/') >= 0 ? text.indexOf(u'/')
                         : text.indexOf(u'.') >= 0 ? text.indexOf(u'.')
                                                   : text.indexOf(u'-');
@@ -78,22 +88,35 @@ QDate parseDate(QStringView text)
         return {};
     const QStringView first = text.first(a), second = text.sliced(a + 1, b - a - 1),
                      third = text.sliced(b + 1);
-    if (first.size() == 4 && sep == u'-' && second.size() == 2 && third.size() == 2)
-        return QDate(digits(first), digits(second), digits(third));
-    if (first.size() <= 2 && second.size() <= 2 && third.size() == 4)
-        return QDate(digits(third), digits(second), digits(first));
-    return {};
+    int year = -1, month = -1, day = -1;
+    if (first.size() == 4 && sep != u'.' && second.size() == 2 && third.size() == 2) {
+        year = digits(first);
+        month = digits(second);
+        day = digits(third);
+    } else if (first.size() <= 2 && second.size() <= 2 && third.size() == 4) {
+        year = digits(third);
+        month = digits(second);
+        day = digits(first);
+    }
+    // A part that is not digits is no date (QDate takes a negative year).
+    if (year < 1 || month < 1 || day < 1)
+        return {};
+    return QDate(year, month, day);
 }
 
 // A plain number: an optional minus, digits, and decimals after a point; no separators.
+// Fifteen digits before the point are what a quantity column keeps exactly.
 bool plainNumber(QStringView text)
 {
     if (text.startsWith(u'-'))
         text = text.sliced(1);
     const qsizetype point = text.indexOf(u'.');
+    const QStringView whole = point < 0 ? text : text.first(point);
+    if (whole.size() > 15)
+        return false;
     if (point < 0)
         return allDigits(text);
-    return allDigits(text.first(point)) && allDigits(text.sliced(point + 1));
+    return allDigits(whole) && allDigits(text.sliced(point + 1)) && text.size() - point <= 16;
 }
 
 // Appends the value a field becomes, in COPY's text format; a reason when it cannot be taken.
@@ -124,14 +147,18 @@ void appendValue(const Field& f, QStringView raw, QByteArray* data, QString* rea
     case Kind::Text:
         // Codes are kept exactly as written, leading zeros and all.
         if (raw.size() > f.length)
-            *reason = QStringLiteral("\"%1\" is longer than %2 characters").arg(raw).arg(f.length);
+            *reason = QStringLiteral("%1 is longer than %2 characters")
+                          .arg(QuotedExcerpt(raw))
+                          .arg(f.length);
+        else if (raw.contains(QChar(0)))
+            *reason = QStringLiteral("%1 holds a NUL character").arg(QuotedExcerpt(raw));
         AppendCopyValue(data, raw);
         return;
     case Kind::Date: {
         const QDate d = parseDate(text);
         if (!d.isValid()) {
-            *reason = QStringLiteral("\"%1\" is not a date (day/month/year or year-month-day)")
-                          .arg(text);
+            *reason = QStringLiteral("%1 is not a date (day/month/year or year-month-day)")
+                          .arg(QuotedExcerpt(text));
             return;
         }
         const int parts[3] = {d.year(), d.month(), d.day()};
@@ -144,14 +171,15 @@ void appendValue(const Field& f, QStringView raw, QByteArray* data, QString* rea
     }
     case Kind::Number:
         if (!plainNumber(text))
-            *reason = QStringLiteral("\"%1\" is not a number").arg(text);
+            *reason = QStringLiteral("%1 is not a number").arg(QuotedExcerpt(text));
         AppendCopyValue(data, text);
         return;
     case Kind::Small16: {
         bool ok = false;
         const int n = text.toInt(&ok);
         if (!ok || n < -32768 || n > 32767)
-            *reason = QStringLiteral("\"%1\" is not a whole number of -32768 to 32767").arg(text);
+            *reason = QStringLiteral("%1 is not a whole number of -32768 to 32767")
+                          .arg(QuotedExcerpt(text));
         AppendCopyValue(data, text);
         return;
     }
@@ -168,7 +196,7 @@ void appendValue(const Field& f, QStringView raw, QByteArray* data, QString* rea
         else if (among(no))
             *data += 'f';
         else
-            *reason = QStringLiteral("\"%1\" is not true or false").arg(text);
+            *reason = QStringLiteral("%1 is not true or false").arg(QuotedExcerpt(text));
         return;
     }
     }
@@ -264,6 +292,10 @@ StagedImport ImportStagedFile(StagedKind kind, const QString& path, bool checkOn
     DbTransaction tx;
     if (!tx.isActive())
         return {Outcome::failed(LastDbError().description)};
+    if (const Outcome o =
+            HoldImport(kind == StagedKind::Dop ? ImportKind::Dop : ImportKind::Srl);
+        !o)
+        return {o};
     // The documents' pending lines give way to the file's; then its lines whose product was
     // taken over already from its document are left out. A take-over under way finishes
     // before the look, since it holds the lines deleted here.

@@ -106,6 +106,24 @@ QString headerKindRefusal(const StockHeader& h, const StockDocumentKind& doc)
              StockSourceNames().value(int(doc.source)));
 }
 
+// The header's texts as long as their columns, so a long one is refused, not failed.
+QString headerTextRefusal(const StockHeader& h)
+{
+    const struct {
+        const QString& text;
+        int length;
+        const char* name;
+    } texts[] = {{h.reff, 50, "reference (Reff No)"},
+                 {h.ori, 50, "external number (Ext No)"},
+                 {h.truckNo, 20, "truck number"}};
+    for (const auto& t : texts)
+        if (t.text.size() > t.length)
+            return QStringLiteral("The %1 takes at most %2 characters.")
+                .arg(QLatin1String(t.name))
+                .arg(t.length);
+    return {};
+}
+
 // A "TRAN" line must reverse a recorded line of the header's warehouse, with the opposite
 // type and the same source, code and product. Sets the reversed document's code.
 StockLineSaved checkReversed(const StockHeader& h, const StockLine& line, QString* originDoc)
@@ -137,6 +155,42 @@ StockLineSaved checkReversed(const StockHeader& h, const StockLine& line, QStrin
     if (originDoc->isEmpty())
         *originDoc = rs->value(0).toString();
     return {Outcome::done(), {}, {}, 0};
+}
+
+// A given number continues a document of the same kind, warehouse and counterpart: any
+// other would mix two documents, or take a number the counter has still to issue.
+StockLineSaved checkContinued(const StockHeader& h, const QString& trnNo)
+{
+    auto rs = QueryRows(QStringLiteral("SELECT trn_doc_code, coalesce(trn_code, '') FROM ") +
+                            QLatin1String(kTblTransaction) +
+                            QStringLiteral(" WHERE trn_no=? AND trn_wh_code=? AND "
+                                           "coalesce(trn_notes_code, '')<>'VS' LIMIT 1"),
+                        {trnNo, h.warehouse});
+    if (!rs)
+        return fail(LastDbError().description);
+    if (!rs->next())
+        return refuse(QStringLiteral("%1 is not a document of warehouse %2; a new document takes "
+                                     "its number when it is saved.")
+                          .arg(trnNo, h.warehouse));
+    if (rs->value(0).toString() != h.docCode)
+        return refuse(QStringLiteral("%1 is a document %2, not %3.")
+                          .arg(trnNo, rs->value(0).toString(), h.docCode));
+    if (rs->value(1).toString() != h.code)
+        return refuse(QStringLiteral("%1 is a document with %2, not %3.")
+                          .arg(trnNo, rs->value(1).toString(), h.code));
+    return {Outcome::done(), {}, {}, 0};
+}
+
+// Whether a claimed number is on a document already (written by hand or before the counter
+// was reset); nothing when the read failed.
+std::optional<bool> numberTaken(const QString& trnNo)
+{
+    auto rs = QueryRows(QStringLiteral("SELECT 1 FROM ") + QLatin1String(kTblTransaction) +
+                            QStringLiteral(" WHERE trn_no=? LIMIT 1"),
+                        {trnNo});
+    if (!rs)
+        return std::nullopt;
+    return rs->next();
 }
 
 // What the rules of a document's lines read once for all of them.
@@ -225,18 +279,28 @@ struct LogRows {
     }
 };
 
-// One attempt in a transaction of its own. retry is set when the server chose this
-// transaction as the victim of a deadlock or a serialization failure.
+// How a failed attempt may be tried again.
+struct Retry {
+    bool again = false;        // the server chose this transaction as the victim
+    bool numberTaken = false;  // the claimed number was on a document already
+};
+
+// One attempt in a transaction of its own. skipTaken: claims past the numbers that are on a
+// document already (the attempt before met one).
 StockLineSaved attempt(const StockHeader& h, const QList<StockLine>& givenLines,
-                       const LineSource* source, const QString& givenNo, bool* retry)
+                       const LineSource* source, const QString& givenNo, bool skipTaken,
+                       Retry* next)
 {
-    *retry = false;
+    *next = {};
+    bool* const retry = &next->again;
     ClearDbError();
     const StockDocumentKind* doc = FindStockDocument(h.docCode);
     if (!doc)
         return refuse(QStringLiteral("There is no document %1.").arg(h.docCode));
     if (const QString kind = headerKindRefusal(h, *doc); !kind.isEmpty())
         return refuse(kind);
+    if (const QString text = headerTextRefusal(h); !text.isEmpty())
+        return refuse(text);
 
     DbTransaction tx;
     if (!tx.isActive())
@@ -275,6 +339,9 @@ StockLineSaved attempt(const StockHeader& h, const QList<StockLine>& givenLines,
                 return r;
     if (const CounterpartCheck c = CheckCounterpart(h, originDoc); !c.outcome)
         return {c.outcome, {}, {}, 0};
+    if (!givenNo.isEmpty())
+        if (StockLineSaved r = checkContinued(h, givenNo); !r.outcome)
+            return r;
     const std::optional<Plan> plan = planOf(h, tran);
     if (!plan)
         return failedStatement(retry);
@@ -291,11 +358,23 @@ StockLineSaved attempt(const StockHeader& h, const QList<StockLine>& givenLines,
     // The locks, in the one order of every save. First the counter: a second computer
     // claiming the same kind of document waits here and then takes the next number.
     QString trnNo = givenNo;
-    if (trnNo.isEmpty()) {
+    // A few thousand numbers taken in a row are a counter set back by hand, not a gap.
+    for (int tries = 0; trnNo.isEmpty(); ++tries) {
+        if (tries == 10000)
+            return fail(QStringLiteral("The counter of document %1 is behind the numbers "
+                                       "already written; set it past them.")
+                            .arg(doc->code));
         const ClaimedNumber claimed = ClaimNumber(doc->numberCode(), doc->code, period->year);
         if (!claimed.outcome) {
             *retry = LastErrorIsRetryable();
             return {claimed.outcome, {}, {}, 0};
+        }
+        if (skipTaken) {
+            const std::optional<bool> taken = numberTaken(claimed.number);
+            if (!taken)
+                return failedStatement(retry);
+            if (*taken)
+                continue;
         }
         trnNo = claimed.number;
     }
@@ -346,13 +425,19 @@ StockLineSaved attempt(const StockHeader& h, const QList<StockLine>& givenLines,
                                    "unnest(?::text[], ?::text[]) WITH ORDINALITY k(w, p, n) "
                                    "ORDER BY n ON CONFLICT DO NOTHING"),
                 {keyWarehouses, keyProducts})
-             .ok ||
-        !QueryRows(QStringLiteral("SELECT b.bal_qty FROM ") + balanceTable +
-                       QStringLiteral(" b JOIN unnest(?::text[], ?::text[]) WITH ORDINALITY k(w, "
-                                      "p, n) ON b.bal_wh_code = k.w AND b.bal_prd_code = k.p "
-                                      "ORDER BY k.n FOR UPDATE OF b"),
-                   {keyWarehouses, keyProducts}))
+             .ok)
         return failedStatement(retry);
+    auto held = QueryRows(QStringLiteral("SELECT b.bal_wh_code, b.bal_prd_code, b.bal_qty FROM ") +
+                              balanceTable +
+                              QStringLiteral(" b JOIN unnest(?::text[], ?::text[]) WITH ORDINALITY "
+                                             "k(w, p, n) ON b.bal_wh_code = k.w AND "
+                                             "b.bal_prd_code = k.p ORDER BY k.n FOR UPDATE OF b"),
+                          {keyWarehouses, keyProducts});
+    if (!held)
+        return failedStatement(retry);
+    QHash<QString, double> balances;  // by warehouse and product, apart by a tab
+    while (held->next())
+        balances.insert(held->text(0) + QLatin1Char('\t') + held->text(1), held->number(2));
 
     // The stock check: the stock-card balance of each product once, then the lines in
     // their order, each taking what the lines before it took.
@@ -391,6 +476,16 @@ StockLineSaved attempt(const StockHeader& h, const QList<StockLine>& givenLines,
         rows.add(h, c, false);
         if (plan->mirror)
             rows.add(h, c, true);
+    }
+    // A balance must stay a count the stock screens can show.
+    for (qsizetype i = 0; i < rows.warehouse.size(); ++i) {
+        double& after = balances[rows.warehouse[i] + QLatin1Char('\t') + rows.product[i]];
+        after += rows.small[i].toDouble();
+        if (!IsCountable(after))
+            return refuse(QStringLiteral("The balance of product %1 in %2 would pass "
+                                         "1,000,000,000,000,000 of the smallest package.")
+                              .arg(rows.product[i], rows.warehouse[i]),
+                          rows.seq[i].toInt());
     }
     if (!RunSQL(QStringLiteral("INSERT INTO ") + QLatin1String(kTblTransaction) +
                     QStringLiteral(
@@ -431,7 +526,12 @@ StockLineSaved attempt(const StockHeader& h, const QList<StockLine>& givenLines,
                  rows.remark,
                  rows.expiry,
                  rows.auth})
-             .ok ||
+             .ok) {
+        // A new number that is on a document already: the next attempt claims past it.
+        next->numberTaken = givenNo.isEmpty() && LastDbError().number == QLatin1String("23505");
+        return failedStatement(retry);
+    }
+    if (
         !RunSQL(QStringLiteral("INSERT INTO ") + balanceTable +
                     QStringLiteral(" AS b (bal_wh_code, bal_prd_code, bal_qty) SELECT w, p, "
                                    "sum(q::float8) FROM unnest(?::text[], ?::text[], ?::text[]) "
@@ -524,11 +624,16 @@ StockLineSaved saveWithRetry(const StockHeader& header, const QList<StockLine>& 
                              const LineSource* source, const QString& trnNo)
 {
     // The locks are taken in one order, so a retry is rare; three tries ride out a burst.
-    bool retry = false;
+    Retry next;
+    bool skipTaken = false;
     StockLineSaved saved;
-    for (int i = 0; i < 3; ++i) {
-        saved = attempt(header, lines, source, trnNo, &retry);
-        if (!retry)
+    for (int i = 0; i < 4; ++i) {
+        saved = attempt(header, lines, source, trnNo, skipTaken, &next);
+        if (next.numberTaken && !skipTaken) {
+            skipTaken = true;
+            continue;
+        }
+        if (!next.again)
             break;
     }
     return saved;

@@ -163,15 +163,9 @@ Outcome CheckDocumentWarehouse(const StockHeader& h)
 
 BusinessDay HoldBusinessDay()
 {
-    auto sys = QueryRows(QStringLiteral("SELECT sys_date, sys_lock FROM setting_system WHERE "
-                                        "sys_auth='P' FOR SHARE"));
-    if (!sys)
-        return {failed(), {}, {}};
-    if (!sys->next())
-        return {Outcome::failed(QStringLiteral("The system settings row is missing.")), {}, {}};
-    if (sys->value(1).toBool())
-        return {Outcome::refusedWith(DatabaseLockedText()), {}, {}};
-    const QDate today = sys->value(0).toDate();
+    QDate today;
+    if (const Outcome o = HoldSettingsRow(&today); !o)
+        return {o, {}, {}};
     const PeriodOfDate period = PeriodOf(today);
     return {period.outcome, today, period.key};
 }

@@ -50,6 +50,8 @@ Outcome nothingPending(const TakeOverRequest& r)
         return Outcome::refusedWith(QStringLiteral("%1 %2 is cancelled.").arg(name, r.number));
     if (rs->value(2).toBool())
         return Outcome::refusedWith(QStringLiteral("%1 %2 is settled already.").arg(name, r.number));
+    if (r.product.isEmpty())
+        return Outcome::refusedWith(QStringLiteral("%1 %2 has no pending lines.").arg(name, r.number));
     return Outcome::refusedWith(
         QStringLiteral("Product %1 is not pending on %2 %3.").arg(r.product, name, r.number));
 }
@@ -149,12 +151,17 @@ TakeOver TakeOverStaged(const TakeOverRequest& r)
             sql += QStringLiteral(" AND trn_prd_code = ?");
             values << r.product;
         }
-        auto removed = QueryRows(sql + QStringLiteral(" RETURNING trn_prd_code, trn_small"), values);
-        if (!removed)
-            return failedRead();
+        sql += QStringLiteral(" RETURNING trn_prd_code, trn_small");
         std::map<QString, double> pending;  // by product, in code order
-        while (removed->next())
-            pending[removed->value(0).toString()] += removed->value(1).toDouble();
+        // An import of the same document that ran meanwhile replaced the lines this
+        // statement waited for; the second look sees the lines it loaded.
+        for (int look = 0; look < 2 && pending.empty(); ++look) {
+            auto removed = QueryRows(sql, values);
+            if (!removed)
+                return failedRead();
+            while (removed->next())
+                pending[removed->value(0).toString()] += removed->value(1).toDouble();
+        }
         if (pending.empty())
             return nothingPending(r);
 

@@ -6,8 +6,10 @@
 
 #include <cmath>
 
+#include "data/csv.h"
 #include "data/database.h"
 #include "data/staging.h"
+#include "data/system.h"
 #include "data/worktables.h"
 #include "jet/jetreader.h"
 #include "shared/session.h"
@@ -188,13 +190,18 @@ MasterImport ImportMasterFile(const QString& path, bool dryRun,
                 if (f.upper)
                     text = text.toUpper();
                 if (text.size() > f.length)
-                    return refuse(r, f, QStringLiteral("\"%1\" is longer than %2 characters")
-                                            .arg(text)
+                    return refuse(r, f, QStringLiteral("%1 is longer than %2 characters")
+                                            .arg(QuotedExcerpt(text))
                                             .arg(f.length));
-                if (f.kind == Kind::Code && !typableCode(text))
-                    return refuse(r, f, QStringLiteral("\"%1\" holds characters a code box "
+                if (text.contains(QChar(0)))
+                    return refuse(r, f, QStringLiteral("%1 holds a NUL character")
+                                            .arg(QuotedExcerpt(text)));
+                // Only item codes are typed into code boxes; the distributor's other codes
+                // ("BTL-600") are taken as they come.
+                if (&f == &codeField && !typableCode(text))
+                    return refuse(r, f, QStringLiteral("%1 holds characters a code box "
                                                        "cannot take (capitals and digits only)")
-                                            .arg(text));
+                                            .arg(QuotedExcerpt(text)));
                 AppendCopyValue(&data, text);
                 break;
             }
@@ -229,6 +236,9 @@ MasterImport ImportMasterFile(const QString& path, bool dryRun,
     DbTransaction tx;
     if (!tx.isActive())
         return {Outcome::failed(LastDbError().description)};
+    // A second import waits here, then counts what the first left.
+    if (const Outcome o = HoldImport(ImportKind::Master); !o)
+        return {o};
     const QString t = MakeTempName(QStringLiteral("temp_master"));
     QStringList targets;
     for (const Field& f : fields())
@@ -319,9 +329,15 @@ MasterImport ImportMasterFile(const QString& path, bool dryRun,
                        "prd_ctn2, prd_weight, prd_length, prd_width, prd_height, prd_code_ori, "
                        "ins_user, now(), ins_comp FROM %1 s WHERE NOT EXISTS (SELECT 1 FROM "
                        "mst_product p WHERE p.prd_code = s.prd_code) ORDER BY seq")};
-    for (const QString& step : steps)
-        if (!RunSQL(step.arg(t)).ok)
-            return {Outcome::failed(LastDbError().description)};
+    // What is reported is what each step wrote.
+    int* const written[] = {&result.updatedProducts, &result.newPrincipals, &result.newGroups,
+                            &result.newBrands,       &result.newPackages,   &result.newProducts};
+    for (qsizetype i = 0; i < steps.size(); ++i) {
+        const ExecResult r = RunSQL(steps[i].arg(t));
+        if (!r.ok)
+            return {Outcome::failed(r.error)};
+        *written[i] = r.rowsAffected;
+    }
     if (!RunSQL(QStringLiteral("DROP TABLE ") + t).ok || !tx.commit())
         return {Outcome::failed(LastDbError().description)};
     return result;

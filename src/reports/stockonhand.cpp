@@ -62,8 +62,17 @@ Outcome ReadStockOnHand(const StockOnHandQuery& q, std::vector<StockOnHandRow>* 
         if (const Outcome o = CheckPeriodNumbers(q.year, q.month, q.week); !o)
             return o;
         // A week the calendar does not hold would show an empty list as if it were true.
-        if (const PeriodOfDate week = PeriodOfWeek(q.year, q.month, q.week); !week)
+        const PeriodOfDate week = PeriodOfWeek(q.year, q.month, q.week);
+        if (!week)
             return week.outcome;
+        // A week still to come has no opening: its list would be empty, not true.
+        auto sys = QueryRows(QStringLiteral("SELECT sys_date FROM setting_system WHERE "
+                                            "sys_auth='P'"));
+        if (!sys)
+            return Outcome::failed(LastDbError().description);
+        if (sys->next() && week->start > sys->date(0))
+            return Outcome::refusedWith(
+                QStringLiteral("Date is over an range active Calendar Operational"));
     }
     const Statement s = statementOf(
         q, QStringLiteral("bal_wh_code, princ_name, pgr_name, pbr_name, bal_prd_code, prd_name, "

@@ -343,6 +343,30 @@ void tst_Accounts::userCommands()
     QCOMPARE(run({QStringLiteral("user"), QStringLiteral("passwd"), QStringLiteral("KEEPER")},
                  QByteArray(21, 'x') + '\n'),
              2);
+    // The names the account screen takes, and a password change that says nothing but done.
+    QCOMPARE(run({QStringLiteral("user"), QStringLiteral("add"), QStringLiteral("MARUF"),
+                  QStringLiteral("--name"), QStringLiteral("Ma'ruf Amin #2")},
+                 "first\n"),
+             0);
+    QCOMPARE(Scalar(QStringLiteral("SELECT uid_name FROM mst_user_id WHERE uid_code='MARUF'")).toString(),
+             QStringLiteral("MA'RUF AMIN #2"));
+    const CtlRun passwd = RunTovakctl(QStringList{QStringLiteral("user"), QStringLiteral("passwd"),
+                                                  QStringLiteral("MARUF")} +
+                                          conn,
+                                      "second\n");
+    QCOMPARE(passwd.exitCode, 0);
+    QVERIFY2(!passwd.err.contains(QLatin1String("QCommandLineParser")), qPrintable(passwd.err));
+    // A read that fails is a failure, not "there is no account".
+    QVERIFY(RunSQL(QStringLiteral("ALTER TABLE mst_user_id RENAME TO gone")).ok);
+    const CtlRun lost = RunTovakctl(QStringList{QStringLiteral("user"), QStringLiteral("passwd"),
+                                                QStringLiteral("MARUF")} +
+                                        conn,
+                                    "third\n");
+    QVERIFY(RunSQL(QStringLiteral("ALTER TABLE gone RENAME TO mst_user_id")).ok);
+    QCOMPARE(lost.exitCode, 1);
+    QVERIFY2(!lost.err.contains(QLatin1String("there is no account")) &&
+                 lost.err.contains(QLatin1String("does not exist")),
+             qPrintable(lost.err));
 }
 
 QTEST_MAIN(tst_Accounts)

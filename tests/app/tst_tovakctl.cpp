@@ -122,7 +122,7 @@ void tst_Tovakctl::wrongUsage_data()
     QTest::newRow("name too long") << (QStringLiteral("user add CLERK --name ") +
                                        QString(51, QLatin1Char('N')))
                                    << "at most 50";
-    QTest::newRow("name the screen refuses") << "user add CLERK --name O'NEIL"
+    QTest::newRow("name the screen refuses") << "user add CLERK --name O_NEIL"
                                              << "at most 50 letters";
 }
 

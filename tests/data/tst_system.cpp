@@ -22,6 +22,7 @@ private slots:
     void missingRowsKeepPreviousValues();
     void recSaveNeverWritesTheVersion();
     void lockCommand();
+    void calendarKeepsWeeksUpToTheSystemWeek();
 
 private:
     TestDatabase* m_db = nullptr;
@@ -140,6 +141,30 @@ void tst_System::lockCommand()
     QCOMPARE(run(QStringLiteral("off")), QStringLiteral("unlocked"));
     QVERIFY(!IsDatabaseLocked());
     QCOMPARE(msgs.all.size(), 1);
+}
+
+// The weeks up to the system week key the stock's snapshots: a replacement that would
+// change one is refused whole; weeks still to come may change.
+void tst_System::calendarKeepsWeeksUpToTheSystemWeek()
+{
+    const QString weeks = QStringLiteral("SELECT string_agg(startdate || localperiodmonth || "
+                                         "localperiodweek, ',' ORDER BY startdate) FROM "
+                                         "setting_calendar WHERE startdate <= '2026-12-31'");
+    const QString before = Scalar(weeks).toString();
+    auto generate = [&](const QString& from, const QString& scheme) {
+        return RunTovakctl(QStringList{"calendar", "generate", "--from", from, "--years", "1",
+                                       "--scheme", scheme, "--replace"} +
+                           ConnectionArgs(m_db->params()));
+    };
+    const CtlRun changed = generate(QStringLiteral("2026"), QStringLiteral("iso"));
+    QCOMPARE(changed.exitCode, 3);
+    QVERIFY2(changed.err.contains(QStringLiteral("are never rewritten")), qPrintable(changed.err));
+    QCOMPARE(Scalar(weeks).toString(), before);
+    // The same weeks again change nothing and pass; so do weeks to come.
+    QCOMPARE(generate(QStringLiteral("2026"), QStringLiteral("445")).exitCode, 0);
+    QCOMPARE(generate(QStringLiteral("2027"), QStringLiteral("iso")).exitCode, 0);
+    QCOMPARE(generate(QStringLiteral("2027"), QStringLiteral("445")).exitCode, 0);
+    QCOMPARE(Scalar(weeks).toString(), before);
 }
 
 QTEST_GUILESS_MAIN(tst_System)

@@ -86,6 +86,10 @@ private slots:
     void lockAndLimits();
     void failedReadsAreFailures();
     void yearEndNumbersNeverTwice();
+    void givenNumberContinuesItsDocument_data();
+    void givenNumberContinuesItsDocument();
+    void claimedNumberOnADocumentIsSkipped();
+    void longTextsAndHugeBalancesRefused();
     void documentsInOppositeOrder();
     void postersOfOneKindNeverCollide();
 
@@ -764,6 +768,116 @@ void tst_Stock::yearEndNumbersNeverTwice()
                                    "'2027-01-04', 'PY', 1)"),
                     {before.trnNo})
                  .ok);
+}
+
+void tst_Stock::givenNumberContinuesItsDocument_data()
+{
+    QTest::addColumn<QString>("doc");
+    QTest::addColumn<QString>("wh");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("number");  // empty: the receipt's own
+    QTest::addColumn<QString>("message");  // %1: the number
+    QTest::newRow("a number never issued")
+        << "PDR" << "GD01" << "PR1" << "PDR/D01/26/9999999"
+        << "%1 is not a document of warehouse GD01; a new document takes its number when it is "
+           "saved.";
+    QTest::newRow("another warehouse") << "PDR" << "GD02" << "PR1" << ""
+                                       << "%1 is not a document of warehouse GD02; a new document "
+                                          "takes its number when it is saved.";
+    QTest::newRow("another kind") << "PRN" << "GD01" << "PR1" << ""
+                                  << "%1 is a document PDR, not PRN.";
+    QTest::newRow("another counterpart") << "PDR" << "GD01" << "PR2" << ""
+                                         << "%1 is a document with PR1, not PR2.";
+}
+
+// A document is continued only by a save of its own kind, warehouse and counterpart; any
+// other number is refused before anything is written.
+void tst_Stock::givenNumberContinuesItsDocument()
+{
+    QFETCH(QString, doc);
+    QFETCH(QString, wh);
+    QFETCH(QString, code);
+    QFETCH(QString, number);
+    QFETCH(QString, message);
+    const StockLineSaved receipt =
+        post(header(QStringLiteral("PDR"), QStringLiteral("GD01"), QStringLiteral("PR1")),
+             QStringLiteral("P2"), 5);
+    QVERIFY(receipt.outcome);
+    if (number.isEmpty())
+        number = receipt.trnNo;
+    const QString lines = QStringLiteral("SELECT count(*) FROM \"AA02c\"");
+    const int before = Scalar(lines).toInt();
+    StockLine line;
+    line.product = QStringLiteral("P2");
+    line.qty = 1;
+    line.sequence = 2;
+    const StockLineSaved saved = SaveStockLine(header(doc, wh, code), line, number);
+    QVERIFY(saved.outcome.refused);
+    QCOMPARE(saved.outcome.message, message.arg(number));
+    QCOMPARE(Scalar(lines).toInt(), before);
+    // Its own header continues it.
+    QVERIFY(SaveStockLine(header(QStringLiteral("PDR"), QStringLiteral("GD01"),
+                                 QStringLiteral("PR1")),
+                          line, receipt.trnNo)
+                .outcome);
+}
+
+// A number the counter issues that a document carries already (written before the counter
+// was set back) is passed over, instead of failing every later save of that kind.
+void tst_Stock::claimedNumberOnADocumentIsSkipped()
+{
+    const StockHeader in = header(QStringLiteral("PDR"), QStringLiteral("GD01"), QStringLiteral("PR1"));
+    const StockLineSaved first = post(in, QStringLiteral("P3"), 1);
+    QVERIFY(first.outcome);
+    const auto numbered = [&first](int ahead) {
+        const qsizetype cut = first.trnNo.lastIndexOf(QLatin1Char('/')) + 1;
+        return first.trnNo.left(cut) +
+               QStringLiteral("%1").arg(first.trnNo.mid(cut).toInt() + ahead, 7, 10, QLatin1Char('0'));
+    };
+    QVERIFY(RunSQL(QStringLiteral("INSERT INTO \"AA02c\" (trn_wh_code, trn_no, trn_type, "
+                                  "trn_source, trn_date, trn_code, trn_doc_code, trn_seq, "
+                                  "trn_prd_code, trn_qty, trn_small) SELECT trn_wh_code, ?, "
+                                  "trn_type, trn_source, trn_date, trn_code, trn_doc_code, "
+                                  "trn_seq, trn_prd_code, 0, 0 FROM \"AA02c\" WHERE trn_no = ?"),
+                   {numbered(1), first.trnNo})
+                .ok);
+    const StockLineSaved second = post(in, QStringLiteral("P3"), 1);
+    QVERIFY2(second.outcome, qPrintable(second.outcome.message));
+    QCOMPARE(second.trnNo, numbered(2));
+    QCOMPARE(post(in, QStringLiteral("P3"), 1).trnNo, numbered(3));
+}
+
+// What the columns cannot hold is refused by a rule, the same on the command line, never a
+// server failure.
+void tst_Stock::longTextsAndHugeBalancesRefused()
+{
+    QVERIFY(RunSQL(QStringLiteral("INSERT INTO mst_product (prd_code, prd_name, prd_princ_code, "
+                                  "prd_pack1, prd_pack2, prd_pack3, prd_ctn1, prd_ctn2) VALUES "
+                                  "('PH', 'HUGE', 'PR1', 'CTN', 'BOX', 'PCS', 12, 10)"))
+                .ok);
+    StockHeader in = header(QStringLiteral("PDR"), QStringLiteral("GD01"), QStringLiteral("PR1"));
+    in.reff = QString(51, u'R');
+    QCOMPARE(post(in, QStringLiteral("PH"), 1).outcome.message,
+             QStringLiteral("The reference (Reff No) takes at most 50 characters."));
+    const CtlRun ext = RunTovakctl(postArgs(
+        QStringLiteral("--doc PDR --wh GD01 --code PR1 --product PH --qty 1 --ext ") +
+        QString(51, u'E')));
+    QCOMPARE(ext.exitCode, 3);
+    QVERIFY2(ext.err.contains(QStringLiteral("The external number (Ext No) takes at most 50 "
+                                             "characters.")),
+             qPrintable(ext.err));
+
+    in.reff.clear();
+    QVERIFY(post(in, QStringLiteral("PH"), 9e14).outcome);
+    const StockLineSaved over = post(in, QStringLiteral("PH"), 9e14);
+    QVERIFY(over.outcome.refused);
+    QCOMPARE(over.outcome.message,
+             QStringLiteral("The balance of product PH in GD01 would pass 1,000,000,000,000,000 "
+                            "of the smallest package."));
+    QCOMPARE(balance(QStringLiteral("GD01"), QStringLiteral("PH")), 9e14);
+    QVERIFY(RunScript(QStringLiteral("DELETE FROM \"AA02c\" WHERE trn_prd_code='PH'; DELETE FROM "
+                                     "\"AA01a\" WHERE bal_prd_code='PH'"))
+                .ok);
 }
 
 // Runs the shell loops at once and returns what they printed, one string each.

@@ -63,6 +63,8 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void importKeepsTextExactly();
+    void datesAsOtherProgramsWriteThem_data();
+    void datesAsOtherProgramsWriteThem();
     void badFilesRefusedWhole_data();
     void badFilesRefusedWhole();
     void dopTakenOverAllOrNothing();
@@ -71,6 +73,8 @@ private slots:
     void reimportAfterTakeOver();
     void srlComesBackIn();
     void twoComputersTakeOneDop();
+    void importsAtOnceLeaveTheFileOnce();
+    void continuedNumberMustBeTheDocuments();
 
 private:
     QString write(const QString& name, const QByteArray& bytes)
@@ -97,7 +101,8 @@ void tst_TakeOver::initTestCase()
                           "INSERT INTO mst_warehouse (wh_code, wh_name, wh_tipe, wh_default, "
                           "wh_second, wh_distric) VALUES ('GD01', 'MAIN', true, true, false, "
                           "'C1'), ('GD02', 'SECOND', true, false, true, 'C1'), ('VH01', 'TRUCK', "
-                          "false, false, false, 'C1');"
+                          "false, false, false, 'C1'), ('VH02', 'TRUCK 2', false, false, false, "
+                          "'C1');"
                           "INSERT INTO mst_principal (princ_code, princ_name) VALUES ('PR1', 'PT "
                           "SATU');"
                           "INSERT INTO mst_product (prd_code, prd_name, prd_princ_code, prd_pack1, "
@@ -161,6 +166,29 @@ void tst_TakeOver::importKeepsTextExactly()
     QCOMPARE(rs->value(9).toString(), QStringLiteral("ADMIN"));
 }
 
+void tst_TakeOver::datesAsOtherProgramsWriteThem_data()
+{
+    QTest::addColumn<QByteArray>("date");
+    QTest::newRow("Access, with midnight") << QByteArray("13/12/2026 00:00:00");
+    QTest::newRow("with a time of day") << QByteArray("13/12/2026 14:05");
+    QTest::newRow("year first, slashes") << QByteArray("2026/12/13");
+    QTest::newRow("ISO") << QByteArray("2026-12-13");
+    QTest::newRow("points") << QByteArray("13.12.2026");
+}
+
+void tst_TakeOver::datesAsOtherProgramsWriteThem()
+{
+    QFETCH(QByteArray, date);
+    const QByteArray file = kDopHeader + "GD01,D-DATE,P1,1,S,C,CU," + date + "," + date +
+                            ",R,R,T,0,0,0\n";
+    const StagedImport done = ImportStagedFile(StagedKind::Dop, write("dop_date.csv", file));
+    QVERIFY2(done.outcome, qPrintable(done.outcome.message));
+    QCOMPARE(Scalar(QStringLiteral("SELECT trn_da_date || ' ' || trn_date FROM \"AA02f\" WHERE "
+                                   "trn_no='D-DATE'"))
+                 .toString(),
+             QStringLiteral("2026-12-13 2026-12-13"));
+}
+
 void tst_TakeOver::badFilesRefusedWhole_data()
 {
     QTest::addColumn<QByteArray>("file");
@@ -176,6 +204,22 @@ void tst_TakeOver::badFilesRefusedWhole_data()
                                     << "dop_bad.csv:1: trn_mp_code: the column is missing";
     QTest::newRow("empty product") << kDopHeader + dopLine("GD01", "D-BAD", "", "10")
                                    << "dop_bad.csv:2: trn_prd_code: empty";
+    QTest::newRow("NUL in a text")
+        << kDopHeader + good + dopLine("GD01", "D-BAD", "P2", "1", QStringLiteral("A%1B").arg(QChar(0)))
+        << QStringLiteral("dop_bad.csv:3: trn_remarks: \"A%1B\" holds a NUL character").arg(QChar(0));
+    QTest::newRow("letters for a year")
+        << kDopHeader + good + QByteArray("GD01,D-BAD,P2,5,S,C,CU,abcd-01-01,2026-12-13,R,R,T,0,0,0\n")
+        << "dop_bad.csv:3: trn_da_date: \"abcd-01-01\" is not a date (day/month/year or year-month-day)";
+    QTest::newRow("a time that is none")
+        << kDopHeader + good + QByteArray("GD01,D-BAD,P2,5,S,C,CU,13/12/2026 25:00,2026-12-13,R,R,T,0,0,0\n")
+        << "dop_bad.csv:3: trn_da_date: \"13/12/2026 25:00\" is not a date (day/month/year or year-month-day)";
+    QTest::newRow("400 digits") << kDopHeader + good + dopLine("GD01", "D-BAD", "P2", QString(400, u'9'))
+                                << "dop_bad.csv:3: trn_small: \"" + QString(40, u'9') +
+                                       "...\" (400 characters) is not a number";
+    QTest::newRow("a 10 MB field")
+        << kDopHeader + good + dopLine("GD01", "D-BAD", "P2", "1", QString(10 << 20, u'x'))
+        << "dop_bad.csv:3: trn_remarks: \"" + QString(40, u'x') +
+               "...\" (10485760 characters) is longer than 20 characters";
     QByteArray many = kDopHeader;
     for (int i = 0; i < 49999; ++i)
         many += good;
@@ -364,6 +408,74 @@ void tst_TakeOver::twoComputersTakeOneDop()
                           "--check"})
                  .exitCode,
              3);
+}
+
+// Two computers loading one file at once end with the file's lines once; a lock of the
+// database refuses imports as it refuses stock saves.
+void tst_TakeOver::importsAtOnceLeaveTheFileOnce()
+{
+    QByteArray file = kDopHeader;
+    for (int i = 0; i < 20000; ++i)
+        file += dopLine("GD01", QStringLiteral("D-TWICE%1").arg(i % 40), QStringLiteral("P1"), "1");
+    const QString path = write("dop_twice.csv", file);
+    const QStringList args = QStringList{"import", "dop", path, "--as", "ADMIN"} + connection();
+    QList<QProcess*> computers;
+    for (int i = 0; i < 2; ++i) {
+        auto* p = new QProcess(this);
+        p->start(QStringLiteral(TOVAKCTL_PATH), args);
+        computers << p;
+    }
+    for (QProcess* p : computers) {
+        QVERIFY(p->waitForFinished(120000));
+        QVERIFY2(p->exitCode() == 0, p->readAllStandardError().constData());
+        delete p;
+    }
+    QCOMPARE(Scalar(QStringLiteral("SELECT count(*) FROM \"AA02f\" WHERE trn_no LIKE 'D-TWICE%'"))
+                 .toInt(),
+             20000);
+
+    QVERIFY(RunSQL(QStringLiteral("UPDATE setting_system SET sys_lock=true")).ok);
+    const StagedImport locked = ImportStagedFile(StagedKind::Dop, path);
+    const CtlRun ctl = RunTovakctl(args);
+    QVERIFY(RunSQL(QStringLiteral("UPDATE setting_system SET sys_lock=false")).ok);
+    QVERIFY(locked.outcome.refused);
+    QCOMPARE(locked.outcome.message,
+             QStringLiteral("Connection database is locking by Administrator! Try again later"));
+    QCOMPARE(ctl.exitCode, 3);
+    QVERIFY2(ctl.err.contains(locked.outcome.message), qPrintable(ctl.err));
+    QVERIFY(RunSQL(QStringLiteral("DELETE FROM \"AA02f\" WHERE trn_no LIKE 'D-TWICE%'")).ok);
+}
+
+// A take-over continues only a document of its own kind, warehouse and vehicle.
+void tst_TakeOver::continuedNumberMustBeTheDocuments()
+{
+    QVERIFY(ImportStagedFile(StagedKind::Dop,
+                             write("dop_cont.csv", kDopHeader + dopLine("GD01", "D-CONT", "P1", "1") +
+                                                       dopLine("GD01", "D-CONT", "P4", "1")))
+                .outcome);
+    const TakeOver first = TakeOverStaged(dop(QStringLiteral("D-CONT"), QStringLiteral("P1"), 1));
+    QVERIFY2(first.saved.outcome, qPrintable(first.saved.outcome.message));
+    const QStringList base{"takeover", "dop", "D-CONT", "--as", "ADMIN", "--wh", "GD01"};
+    const struct {
+        QStringList options;
+        QString message;
+    } cases[] = {
+        {{"--code", "VH01", "--trn", "SLD/D01/26/7777777"},
+         "SLD/D01/26/7777777 is not a document of warehouse GD01"},
+        {{"--code", "VH02", "--trn", first.saved.trnNo},
+         QStringLiteral("%1 is a document with VH01, not VH02.").arg(first.saved.trnNo)},
+    };
+    for (const auto& c : cases) {
+        const CtlRun r = RunTovakctl(base + c.options + connection());
+        QCOMPARE(r.exitCode, 3);
+        QVERIFY2(r.err.startsWith(QStringLiteral("tovakctl: ")) && r.err.contains(c.message),
+                 qPrintable(r.err));
+    }
+    QCOMPARE(pending("AA02f", QStringLiteral("D-CONT")), 1);
+    const CtlRun rest = RunTovakctl(base + QStringList{"--code", "VH01", "--trn", first.saved.trnNo} +
+                                    connection());
+    QVERIFY2(rest.exitCode == 0, qPrintable(rest.err));
+    QCOMPARE(pending("AA02f", QStringLiteral("D-CONT")), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_TakeOver)

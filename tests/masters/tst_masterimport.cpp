@@ -1,5 +1,6 @@
 #include <QFile>
 #include <QLabel>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -70,6 +71,7 @@ private slots:
     void refusedFilesChangeNothing_data();
     void refusedFilesChangeNothing();
     void screenChecksThenImports();
+    void importsAtOnceCountWhatTheyWrote();
 
 private:
     TestDatabase* m_db = nullptr;
@@ -103,6 +105,7 @@ void tst_MasterImport::importsNewAndRefreshesExisting()
     Item repeat{QStringLiteral("p9"), QStringLiteral("second of p9")};
     Item other{QStringLiteral("Q7"), QStringLiteral("susu")};
     other.principal = QString();  // no principal: none is made
+    other.packs[0] = QStringLiteral("btl-600");  // only item codes are held to A-Z and 0-9
     const QString path = masterFile(m_dir.filePath(QStringLiteral("master.mdb")),
                                     {existing, quoted, repeat, other});
     QVERIFY(!path.isEmpty());
@@ -124,7 +127,7 @@ void tst_MasterImport::importsNewAndRefreshesExisting()
         QCOMPARE(m.newPrincipals, 1);
         QCOMPARE(m.newGroups, 1);
         QCOMPARE(m.newBrands, 1);
-        QCOMPARE(m.newPackages, 3);  // CTN, BOX and PCS, each once
+        QCOMPARE(m.newPackages, 4);  // CTN, BOX, PCS and BTL-600, each once
         QCOMPARE(m.repeats,
                  QStringList{"Row 3: item code p9 repeats row 2; the first row is taken"});
     }
@@ -140,11 +143,11 @@ void tst_MasterImport::importsNewAndRefreshesExisting()
     // The existing product takes name, barcode and measures, keeps packages and contents.
     QCOMPARE(product("P1"), QStringLiteral("TEH BOTOL BARU|PR1|CRT|PAK|PCS|24|899ABC|0|1.5"));
     QCOMPARE(product("P9"), QStringLiteral("KOPI \"TUBRUK\" O'NEIL|PRX|CTN||PCS|12|899ABC|0|1.5"));
-    QCOMPARE(product("Q7"), QStringLiteral("SUSU||CTN|BOX|PCS|12|899ABC|0|1.5"));
+    QCOMPARE(product("Q7"), QStringLiteral("SUSU||BTL-600|BOX|PCS|12|899ABC|0|1.5"));
     QCOMPARE(Scalar(QStringLiteral("SELECT string_agg(pack_code, ' ' ORDER BY pack_code) FROM "
                                    "mst_package"))
                  .toString(),
-             QStringLiteral("BOX CTN PCS"));
+             QStringLiteral("BOX BTL-600 CTN PCS"));
     QCOMPARE(Scalar(QStringLiteral("SELECT princ_name || '|' || princ_city FROM mst_principal "
                                    "WHERE princ_code = 'PRX'"))
                  .toString(),
@@ -174,7 +177,8 @@ void tst_MasterImport::refusedFilesChangeNothing_data()
     auto dir = [this](const char* name) { return m_dir.filePath(QLatin1String(name)); };
     QTest::newRow("group name of 61 characters")
         << masterFile(dir("long.mdb"), {Item{QStringLiteral("N0"), QStringLiteral("x")}, longGroup})
-        << "Row 2, GroupName: \"" + QString(61, QLatin1Char('G')) + "\" is longer than 60 characters";
+        << "Row 2, GroupName: \"" + QString(40, QLatin1Char('G')) +
+               "...\" (61 characters) is longer than 60 characters";
     QTest::newRow("empty content") << masterFile(dir("empty.mdb"), {emptyContent})
                                    << "Row 1, wh_ctn2: the content (empty) is not a whole number above 0";
     QTest::newRow("content 0") << masterFile(dir("zero.mdb"), {zeroContent})
@@ -240,6 +244,39 @@ void tst_MasterImport::screenChecksThenImports()
     QCOMPARE(msgs.texts(), QStringList{"Finish\n1 rows: 1 new products, 0 updated, 0 new "
                                        "principals, 0 new groups, 0 new brands, 0 new packages"});
     QCOMPARE(child<QProgressBar>(&screen, "prg")->value(), 1);
+}
+
+// Three computers loading one file at once: one after the other, each reporting what it
+// wrote, so between them every product is new exactly once.
+void tst_MasterImport::importsAtOnceCountWhatTheyWrote()
+{
+    QList<Item> items;
+    for (int i = 0; i < 2000; ++i)
+        items << Item{QStringLiteral("AT%1").arg(i), QStringLiteral("at once %1").arg(i)};
+    const QString path = masterFile(m_dir.filePath(QStringLiteral("atonce.mdb")), items);
+    QVERIFY(!path.isEmpty());
+    QList<QProcess*> computers;
+    for (int i = 0; i < 3; ++i) {
+        auto* p = new QProcess(this);
+        p->start(QStringLiteral(TOVAKCTL_PATH), QStringList{"import", "master", path, "--as",
+                                                            "ADMIN"} +
+                                                    ConnectionArgs(m_db->params()));
+        computers << p;
+    }
+    QStringList reports;
+    for (QProcess* p : computers) {
+        QVERIFY(p->waitForFinished(120000));
+        QVERIFY2(p->exitCode() == 0, p->readAllStandardError().constData());
+        reports << QString::fromUtf8(p->readAllStandardOutput()).section(QLatin1Char(','), 0, 1);
+        delete p;
+    }
+    reports.sort();
+    QCOMPARE(reports, (QStringList{"2000 rows: 0 new products, 2000 updated",
+                                   "2000 rows: 0 new products, 2000 updated",
+                                   "2000 rows: 2000 new products, 0 updated"}));
+    QCOMPARE(Scalar(QStringLiteral("SELECT count(*) FROM mst_product WHERE prd_code LIKE 'AT%'"))
+                 .toInt(),
+             2000);
 }
 
 QTEST_MAIN(tst_MasterImport)

@@ -46,10 +46,7 @@ bool allowed(KeyFilter f, QChar c)
     case KeyFilter::Code:
         return digit || capital;
     case KeyFilter::Text:
-        // Values are bound, never written into statements: names like MA'RUF and products
-        // like "PEDAS 60G #2" are typed as they are.
-        return digit || capital || u == u' ' || u == u'.' || u == u'-' || u == u'@' ||
-               u == u'/' || u == u'\'' || u == u'#';
+        return NameBoxTakes(c);
     case KeyFilter::Integer:
         return digit || u == u'-';
     case KeyFilter::Numeric:
