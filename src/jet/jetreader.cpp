@@ -1,147 +1,62 @@
 #include "jetreader.h"
 
-#include <QDateTime>
-#include <QFile>
+#include <QCoreApplication>
+#include <QDataStream>
+#include <QDir>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 
-#include <memory>
-
-#include <mdbtools.h>
-
-#if defined(__unix__)
-#include <locale.h>
-#endif
+#include "jet/jetprotocol.h"
 
 namespace tovak {
 
 namespace {
 
-constexpr size_t kBindSize = 16384;
-
-// libmdb prints numbers with the thread's locale; this thread reads them as C numbers while
-// the table is read.
-class CNumbers {
-public:
-    CNumbers()
-    {
-#if defined(__unix__)
-        c_ = newlocale(LC_NUMERIC_MASK, "C", nullptr);
-        if (c_)
-            previous_ = uselocale(c_);
-#endif
-    }
-    ~CNumbers()
-    {
-#if defined(__unix__)
-        if (c_) {
-            uselocale(previous_);
-            freelocale(c_);
-        }
-#endif
-    }
-    CNumbers(const CNumbers&) = delete;
-    CNumbers& operator=(const CNumbers&) = delete;
-
-private:
-#if defined(__unix__)
-    locale_t c_ = nullptr;
-    locale_t previous_ = nullptr;
-#endif
-};
-
-QVariant valueOf(int type, const char* text, int length)
+// Beside the running program (its build folder, or where it is installed), else on PATH.
+QString readerProgram()
 {
-    if (length <= 0)
-        return {};
-    const QString s = QString::fromUtf8(text, length);
-    switch (type) {
-    case MDB_TEXT:
-    case MDB_MEMO:
-        return s;
-    case MDB_DATETIME: {
-        const QDateTime when = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        return when.isValid() ? QVariant(when) : QVariant();
-    }
-    case MDB_BOOL:
-    case MDB_BYTE:
-    case MDB_INT:
-    case MDB_LONGINT:
-    case MDB_MONEY:
-    case MDB_FLOAT:
-    case MDB_DOUBLE:
-    case MDB_NUMERIC: {
-        bool ok = false;
-        const double d = s.toDouble(&ok);
-        return ok ? QVariant(d) : QVariant();
-    }
-    default:
-        return s;
-    }
+    const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(kJetReaderName);
+    if (QFileInfo(beside).isExecutable())
+        return beside;
+    return QStandardPaths::findExecutable(kJetReaderName);
 }
 
-}  // namespace
-
-namespace {
-
-// The table's rows from an open file, named as the file in the messages.
-JetRead readTable(MdbHandle* handle, const QString& file, const QString& table,
-                  const QStringList& columns)
+// Asks the reader process; a crash, a limit reached or an answer cut short is a damaged
+// file, never this program's end.
+JetRead askReader(const JetRequest& request)
 {
-    auto refused = [&file](const QString& why) {
-        return JetRead{Outcome::refusedWith(file + QStringLiteral(": ") + why), {}};
+    const auto damaged = [&request](const QString& why) {
+        return JetRead{
+            Outcome::refusedWith(request.name + QStringLiteral(": the file is damaged (") + why +
+                                 QStringLiteral(").")),
+            {}};
     };
-    std::unique_ptr<MdbHandle, void (*)(MdbHandle*)> mdb(handle, mdb_close);
-    if (!mdb)
-        return refused(QStringLiteral("not an Access database, or damaged."));
-    mdb_set_date_fmt(mdb.get(), "%Y-%m-%d %H:%M:%S");
-    mdb_set_bind_size(mdb.get(), kBindSize);
-    if (!mdb_read_catalog(mdb.get(), MDB_TABLE))
-        return refused(QStringLiteral("its list of tables cannot be read; the file is damaged."));
-    QByteArray name = table.toUtf8();
-    std::unique_ptr<MdbTableDef, void (*)(MdbTableDef*)> def(
-        mdb_read_table_by_name(mdb.get(), name.data(), MDB_TABLE), mdb_free_tabledef);
-    if (!def)
-        return refused(QStringLiteral("it has no table %1.").arg(table));
-    if (!mdb_read_columns(def.get()) || !def->columns)
-        return refused(QStringLiteral("the columns of %1 cannot be read; the file is damaged.")
-                           .arg(table));
-
-    const int wanted = int(columns.size());
-    std::vector<std::vector<char>> buffers(size_t(wanted), std::vector<char>(kBindSize + 1));
-    std::vector<int> lengths(size_t(wanted), 0);
-    std::vector<int> types(size_t(wanted), 0);
-    for (int w = 0; w < wanted; ++w) {
-        int found = -1;
-        for (unsigned i = 0; i < def->columns->len; ++i) {
-            const auto* col = static_cast<MdbColumn*>(g_ptr_array_index(def->columns, i));
-            if (QString::fromUtf8(col->name).compare(columns[w], Qt::CaseInsensitive) == 0) {
-                found = int(i);
-                types[size_t(w)] = col->col_type;
-            }
-        }
-        if (found < 0)
-            return refused(QStringLiteral("the table %1 has no column %2.").arg(table, columns[w]));
-        if (mdb_bind_column(def.get(), found + 1, buffers[size_t(w)].data(), &lengths[size_t(w)]) ==
-            -1)
-            return refused(QStringLiteral("the column %1 cannot be read.").arg(columns[w]));
+    const QString program = readerProgram();
+    if (program.isEmpty())
+        return {Outcome::failed(QStringLiteral("The Access file reader %1 is not installed beside "
+                                               "the program.")
+                                    .arg(kJetReaderName)),
+                {}};
+    QProcess reader;
+    reader.start(program, {});
+    if (!reader.waitForStarted(30000))
+        return {Outcome::failed(QStringLiteral("%1 could not be started: %2")
+                                    .arg(kJetReaderName, reader.errorString())),
+                {}};
+    reader.write(EncodeJetRequest(request));
+    reader.closeWriteChannel();
+    // The reader's own limits end a loop; this is the wall clock around them.
+    if (!reader.waitForFinished(kJetReaderSeconds * 2 * 1000)) {
+        reader.kill();
+        reader.waitForFinished(5000);
+        return damaged(QStringLiteral("its reading did not end"));
     }
-
+    if (reader.exitStatus() != QProcess::NormalExit)
+        return damaged(QStringLiteral("its reader stopped"));
     JetRead read;
-    const CNumbers cNumbers;
-    mdb_rewind_table(def.get());
-    while (mdb_fetch_row(def.get())) {
-        QVariantList row;
-        row.reserve(wanted);
-        for (int w = 0; w < wanted; ++w)
-            row.append(valueOf(types[size_t(w)], buffers[size_t(w)].data(), lengths[size_t(w)]));
-        read.rows.push_back(std::move(row));
-    }
-    // The definition counts the rows; fewer read means pages were lost.
-    if (read.rows.size() != size_t(def->num_rows))
-        return refused(QStringLiteral("%1 of the %2 rows of %3 could be read; the file is damaged.")
-                           .arg(read.rows.size())
-                           .arg(def->num_rows)
-                           .arg(table));
+    if (!DecodeJetAnswer(reader.readAllStandardOutput(), &read))
+        return damaged(QStringLiteral("its reader ended with code %1").arg(reader.exitCode()));
     return read;
 }
 
@@ -152,16 +67,13 @@ JetRead ReadJetTable(const QString& path, const QString& table, const QStringLis
     const QString file = QFileInfo(path).fileName();
     if (!QFileInfo(path).isFile())
         return {Outcome::refusedWith(file + QStringLiteral(": the file is missing.")), {}};
-    return readTable(mdb_open(QFile::encodeName(path).constData(), MDB_NOFLAGS), file, table,
-                     columns);
+    return askReader({file, QFileInfo(path).absoluteFilePath(), {}, table, columns});
 }
 
 JetRead ReadJetTableFrom(QByteArray bytes, const QString& name, const QString& table,
                          const QStringList& columns)
 {
-    // libmdb reads the bytes where they are; they stay here until it is done.
-    return readTable(mdb_open_buffer(bytes.data(), size_t(bytes.size()), MDB_NOFLAGS), name, table,
-                     columns);
+    return askReader({name, {}, bytes, table, columns});
 }
 
 }  // namespace tovak

@@ -2,9 +2,11 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QLocale>
 #include <QSaveFile>
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -19,6 +21,7 @@ constexpr int kCatalogPage = 2;  // the catalog's definition, where readers look
 // A page map's bitmap kept in its row up to this size; a larger table gets map pages of its own.
 constexpr int kInlineMapBytes = 256;
 constexpr int kPagesPerMapPage = (kPage - 4) * 8;
+constexpr size_t kMaxColumns = 255;
 
 // Column types beyond those of the tables we export, for the system tables.
 constexpr unsigned char kBoolean = 0x01;
@@ -158,26 +161,59 @@ double jetDate(const QVariant& v)
     return double(epoch.daysTo(when.date())) + when.time().msecsSinceStartOfDay() / 86400000.0;
 }
 
+// The digits of a number exactly as written: a double by its shortest text that reads back
+// as the same double, whole numbers and text as they are. False when it is no number.
+bool decimalDigits(const QVariant& v, bool* negative, QString* whole, QString* fraction)
+{
+    QString text;
+    switch (v.metaType().id()) {
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double d = v.toDouble();
+        if (!std::isfinite(d))
+            return false;
+        text = QString::number(d, 'f', QLocale::FloatingPointShortest);
+        break;
+    }
+    default:
+        text = v.toString().trimmed();
+    }
+    *negative = text.startsWith(u'-');
+    if (*negative || text.startsWith(u'+'))
+        text.remove(0, 1);
+    const qsizetype point = text.indexOf(u'.');
+    *whole = point < 0 ? text : text.left(point);
+    *fraction = point < 0 ? QString() : text.mid(point + 1);
+    const auto digitsOnly = [](const QString& s) {
+        return std::all_of(s.begin(), s.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    };
+    return !(whole->isEmpty() && fraction->isEmpty()) && digitsOnly(*whole) && digitsOnly(*fraction);
+}
+
 // A decimal: a sign byte, then the scaled whole number as four 32-bit words, the most
-// significant first, each least significant byte first. Refused when the number would have to
-// be rounded or has more digits than the column.
+// significant first, each least significant byte first. Taken digit by digit, so every
+// number of up to 18 digits is kept exactly; refused when it would have to be rounded or
+// has more digits than the column.
 Outcome putDecimal(unsigned char* at, const QVariant& v, const ColumnDef& def)
 {
-    bool ok = false;
-    const double d = v.toDouble(&ok);
-    const double scaled = d * std::pow(10.0, def.scale);
-    const double limit = std::pow(10.0, def.precision);
-    if (!ok || !std::isfinite(d) || std::fabs(scaled) >= limit)
+    bool negative = false;
+    QString whole, fraction;
+    if (!decimalDigits(v, &negative, &whole, &fraction))
+        return Outcome::refusedWith(QStringLiteral("takes numbers only: %1.").arg(v.toString().left(40)));
+    while (fraction.endsWith(u'0'))
+        fraction.chop(1);
+    if (fraction.size() > def.scale)
+        return Outcome::refusedWith(QStringLiteral("takes at most %1 digits after the point: %2.")
+                                        .arg(def.scale)
+                                        .arg(v.toString().left(40)));
+    QString digits = whole + fraction.leftJustified(def.scale, u'0');
+    while (digits.size() > 1 && digits.startsWith(u'0'))
+        digits.remove(0, 1);
+    if (digits.size() > def.precision)
         return Outcome::refusedWith(
             QStringLiteral("takes numbers of at most %1 digits.").arg(def.precision));
-    const double whole = std::round(scaled);
-    if (std::fabs(scaled - whole) > 1e-6 * std::max(1.0, std::fabs(whole)))
-        return Outcome::refusedWith(
-            QStringLiteral("takes at most %1 digits after the point: %2.")
-                .arg(def.scale)
-                .arg(d, 0, 'g', 17));
-    const quint64 magnitude = quint64(std::fabs(whole));
-    at[0] = whole < 0 ? 0x80 : 0x00;
+    const quint64 magnitude = digits.toULongLong();  // at most 18 digits: below 2^63
+    at[0] = negative && magnitude != 0 ? 0x80 : 0x00;
     std::memset(at + 1, 0, 16);
     put32(at + 9, quint32(magnitude >> 32));
     put32(at + 13, quint32(magnitude & 0xFFFFFFFFu));
@@ -297,6 +333,16 @@ Page dataPage(int tdefPage, const std::vector<QByteArray>& rows)
     }
     put16(&p[2], unsigned(end - (14 + 2 * int(rows.size()))));
     return p;
+}
+
+// The bytes of a table's definition: its head, 25 a column, each name in UCS-2 after its
+// length, and the end mark. It must fit its one page.
+int definitionBytes(const TableLayout& t)
+{
+    int bytes = 63 + 2;
+    for (const Layout& c : t.columns)
+        bytes += 25 + 2 + int(c.def.name.size()) * 2;
+    return bytes;
 }
 
 Page definitionPage(const TableLayout& t)
@@ -475,6 +521,12 @@ Outcome WriteJetDatabase(const QString& path, const QList<JetTable>& tables)
             defs.push_back({c.name, static_cast<unsigned char>(c.type), c.length, c.precision, c.scale});
         }
         TableLayout l = layoutOf(t.name, defs);
+        if (defs.size() > kMaxColumns || definitionBytes(l) > kPage)
+            return Outcome::refusedWith(
+                QStringLiteral("The table %1 has too many columns for an Access file (at most %2, "
+                               "and their names on one page).")
+                    .arg(t.name)
+                    .arg(kMaxColumns));
         l.rows.reserve(t.rows.size());
         for (const QVariantList& values : t.rows) {
             QByteArray row;
@@ -484,6 +536,11 @@ Outcome WriteJetDatabase(const QString& path, const QList<JetTable>& tables)
         }
         layouts.push_back(std::move(l));
     }
+    // Each table has two rows on the page of page maps, addressed by one byte.
+    if (layouts.size() * 2 > 256)
+        return Outcome::refusedWith(QStringLiteral("An Access file written here holds at most %1 "
+                                                   "tables.")
+                                        .arg(128 - systemCount));
     // Pages: 0 the header, 1 the page maps, 2 the catalog's definition, then the other
     // definitions, then data, then the map pages of large tables.
     int next = 3;

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "jet/jetreader.h"
 #include "jet/jetwriter.h"
 
 using namespace tovak;
@@ -71,6 +72,11 @@ private slots:
     void readBackByMdbtools();
     void valuesAndTypes();
     void refusedValueLeavesTheOldFile();
+    void limitsRefusedBeforeWriting_data();
+    void limitsRefusedBeforeWriting();
+    void decimalsExactToEighteenDigits();
+    void damagedFilesRefused_data();
+    void damagedFilesRefused();
 };
 
 void tst_JetWriter::readBackByMdbtools_data()
@@ -192,6 +198,131 @@ void tst_JetWriter::refusedValueLeavesTheOldFile()
     QVERIFY(rounded.refused);
     QCOMPARE(rounded.message,
              QStringLiteral("prd_ctn1 of Contents takes at most 0 digits after the point: 12.5."));
+}
+
+void tst_JetWriter::limitsRefusedBeforeWriting_data()
+{
+    QTest::addColumn<int>("tables");
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<QString>("refusal");  // empty: written and read back
+    QTest::newRow("100 columns") << 1 << 100 << QString();
+    QTest::newRow("150 columns: two definition pages")
+        << 1 << 150
+        << "The table T0 has too many columns for an Access file (at most 255, and their names "
+           "on one page).";
+    QTest::newRow("256 columns") << 1 << 256
+                                 << "The table T0 has too many columns for an Access file (at "
+                                    "most 255, and their names on one page).";
+    QTest::newRow("124 tables") << 124 << 2 << QString();
+    QTest::newRow("125 tables") << 125 << 2
+                                << "An Access file written here holds at most 124 tables.";
+}
+
+// What a file cannot hold is refused before a byte is written, never written past a page.
+void tst_JetWriter::limitsRefusedBeforeWriting()
+{
+    QFETCH(int, tables);
+    QFETCH(int, columns);
+    QFETCH(QString, refusal);
+    QList<JetTable> list;
+    for (int t = 0; t < tables; ++t) {
+        JetTable table;
+        table.name = QStringLiteral("T%1").arg(t);
+        QVariantList row;
+        for (int c = 0; c < columns; ++c) {
+            table.columns.append({QStringLiteral("C%1").arg(c), JetType::Long});
+            row << c;
+        }
+        table.rows.push_back(row);
+        list << table;
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("limits.mdb"));
+    const Outcome written = WriteJetDatabase(path, list);
+    if (!refusal.isEmpty()) {
+        QVERIFY(written.refused);
+        QCOMPARE(written.message, refusal);
+        QVERIFY(!QFile::exists(path));
+        return;
+    }
+    QVERIFY2(written, qPrintable(written.message));
+    QCOMPARE(mdbTool(QStringLiteral("mdb-tables"), {QStringLiteral("-1"), path})
+                 .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                 .size(),
+             tables);
+    const QString last = QStringLiteral("T%1").arg(tables - 1);
+    const QStringList lines = mdbTool(QStringLiteral("mdb-export"), {path, last})
+                                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines[1].section(QLatin1Char(','), -1), QString::number(columns - 1));
+}
+
+// A decimal is taken from its digits, so the largest of 18 digits is kept exactly and no
+// double rounds it on the way.
+void tst_JetWriter::decimalsExactToEighteenDigits()
+{
+    JetTable t;
+    t.name = QStringLiteral("Exact");
+    t.columns = {{QStringLiteral("big"), JetType::Decimal, 0, 18, 0},
+                 {QStringLiteral("small"), JetType::Decimal, 0, 18, 4}};
+    t.rows = {{QStringLiteral("999999999999999999"), QStringLiteral("-0.0001")},
+              {qlonglong(123456789012345678), 0.1},
+              {QStringLiteral("-100000000000000001"), QStringLiteral("12345678901234.5678")}};
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("exact.mdb"));
+    const Outcome written = WriteJetDatabase(path, {t});
+    QVERIFY2(written, qPrintable(written.message));
+    QCOMPARE(jsReader(path)[QLatin1String("tables")][QLatin1String("Exact")][QLatin1String("rows")]
+                 .toArray(),
+             (QJsonArray{QJsonArray{"999999999999999999", "-0.0001"},
+                         QJsonArray{"123456789012345678", "0.1000"},
+                         QJsonArray{"-100000000000000001", "12345678901234.5678"}}));
+    // Nineteen digits do not fit; nor does a fifth decimal.
+    for (const QVariant& v : {QVariant(QStringLiteral("1000000000000000000")),
+                              QVariant(QStringLiteral("0.00001"))}) {
+        t.rows = {{v, 0}};
+        t.columns[1].scale = 4;
+        const Outcome refused = WriteJetDatabase(path, {t});
+        QVERIFY2(refused.refused, qPrintable(v.toString()));
+    }
+}
+
+void tst_JetWriter::damagedFilesRefused_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("refusal");  // empty: read or refused, never failed
+    // One byte of the catalog's page map crashes the reading library itself.
+    QTest::newRow("one byte") << "catalog_map_byte.mdb" << "the file is damaged (its reader stopped).";
+    QTest::newRow("cut to half its pages") << "cut_half.mdb" << "it has no table Mutation.";
+    QTest::newRow("the table's page zeroed") << "zeroed_page.mdb" << "it has no table Mutation.";
+    QTest::newRow("a date the library cannot print")
+        << "impossible_date.mdb"
+        << "row 50, column date_period1: the value cannot be read as its column's kind; the file "
+           "is damaged.";
+    QTest::newRow("bytes flipped") << "flipped_bytes.mdb" << QString();
+}
+
+// Damaged Access files from outside, from disk and from memory: refused naming the file,
+// while this program goes on.
+void tst_JetWriter::damagedFilesRefused()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, refusal);
+    const QString path = QStringLiteral(TOVAK_SOURCE_DIR "/tests/jet/damaged/") + file;
+    const QStringList columns{QStringLiteral("wh_code"), QStringLiteral("date_period1"),
+                              QStringLiteral("qty_e")};
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const JetRead reads[] = {ReadJetTable(path, QStringLiteral("Mutation"), columns),
+                             ReadJetTableFrom(f.readAll(), file, QStringLiteral("Mutation"), columns)};
+    for (const JetRead& read : reads) {
+        QVERIFY2(read.outcome || read.outcome.refused, qPrintable(read.outcome.message));
+        if (!refusal.isEmpty()) {
+            QVERIFY(read.outcome.refused);
+            QCOMPARE(read.outcome.message, file + QStringLiteral(": ") + refusal);
+            QVERIFY(read.rows.empty());
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_JetWriter)

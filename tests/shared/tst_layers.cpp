@@ -15,6 +15,7 @@ int floorOf(const QString& folder)
         {QStringLiteral("reports"), 2},     {QStringLiteral("maintenance"), 2},
         {QStringLiteral("update"), 2},      {QStringLiteral("app"), 3},
         {QStringLiteral("cli"), 3},         {QStringLiteral("updater"), 3},
+        {QStringLiteral("jetread"), 3},
     };
     return floors.value(folder, -1);
 }
