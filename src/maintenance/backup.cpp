@@ -8,8 +8,10 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <libpq-fe.h>
 #ifdef Q_OS_LINUX
 #include <sys/prctl.h>
@@ -61,14 +63,19 @@ Outcome runProgram(const QString& program, const QStringList& args,
     return Outcome::done();
 }
 
-// What a backup that was killed left behind: its private working folders.
+// The working folders of backups, by a name no user gives a folder.
+const QString kWorkPrefix = QStringLiteral(".tovak-backup-");
+
+// What a backup that was killed left behind: its private working folders, and only those.
 void removeLeftovers(const QString& folder)
 {
-    const QFileInfoList left = QDir(folder).entryInfoList({QStringLiteral(".backup-*")},
-                                                          QDir::Dirs | QDir::Hidden);
+    const QFileInfoList left = QDir(folder).entryInfoList({kWorkPrefix + QLatin1Char('*')},
+                                                          QDir::Dirs | QDir::Hidden | QDir::NoSymLinks);
     for (const QFileInfo& f : left)
         QDir(f.absoluteFilePath()).removeRecursively();
 }
+
+constexpr QFile::Permissions kOwnerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
 
 QString sevenZip()
 {
@@ -143,19 +150,31 @@ Outcome RunBackup(const BackupOptions& o, const std::function<bool(const QString
     const QString archive = BackupArchivePath(o);
     if (!QDir().mkpath(folder))
         return failure(QStringLiteral("cannot create %1").arg(folder));
+    // The archives hold the whole database: the folder is its owner's alone.
+    QFile::setPermissions(folder, kOwnerOnly);
     // One backup at a time into a folder; a lock whose owner died is taken over.
     QLockFile lock(QDir(folder).filePath(QStringLiteral(".backup.lock")));
-    if (!lock.tryLock(0))
-        return Outcome::refusedWith(
-            QStringLiteral("Another backup is running into %1; try again when it has finished.")
-                .arg(QDir::toNativeSeparators(folder)));
-    removeLeftovers(o.folder);
-    // The dump and the new archive are made in a folder only this user can read, and the
-    // archive replaces the old one only once it is complete and tested.
-    QTemporaryDir work(QDir(o.folder).filePath(QStringLiteral(".backup-XXXXXX")));
+    if (!lock.tryLock(0)) {
+        if (lock.error() == QLockFile::LockFailedError)
+            return Outcome::refusedWith(
+                QStringLiteral("Another backup is running into %1; try again when it has "
+                               "finished.")
+                    .arg(QDir::toNativeSeparators(folder)));
+        return failure(QStringLiteral("cannot make the lock file in %1: %2")
+                           .arg(QDir::toNativeSeparators(folder),
+                                lock.error() == QLockFile::PermissionError
+                                    ? QStringLiteral("permission denied")
+                                    : QStringLiteral("the file system refused it")));
+    }
+    removeLeftovers(folder);
+    // The dump and the new archive are made in a folder only this user can read, on the
+    // file system of the Backup folder (a USB disk or a share may be another), and the
+    // archive is renamed over the old one only once it is complete and tested: at every
+    // moment the day's archive is the old one or the new one.
+    QTemporaryDir work(QDir(folder).filePath(kWorkPrefix + QStringLiteral("XXXXXX")));
     if (!work.isValid())
-        return failure(QStringLiteral("cannot create a working folder in %1").arg(o.folder));
-    QFile::setPermissions(work.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return failure(QStringLiteral("cannot create a working folder in %1").arg(folder));
+    QFile::setPermissions(work.path(), kOwnerOnly);
     const QString dump = QDir(work.path()).filePath(base + QStringLiteral(".Backup"));
     const QString partial = QDir(work.path()).filePath(base + QStringLiteral(".7z"));
 
@@ -198,10 +217,11 @@ Outcome RunBackup(const BackupOptions& o, const std::function<bool(const QString
                                QProcessEnvironment::systemEnvironment(), password);
         !r)
         return r;
+    QFile::setPermissions(partial, QFile::ReadOwner | QFile::WriteOwner);
     if (std::rename(QFile::encodeName(partial).constData(),
-                    QFile::encodeName(archive).constData()) != 0 &&
-        !(QFile::remove(archive) && QFile::rename(partial, archive)))
-        return failure(QStringLiteral("cannot put %1 in place").arg(archive));
+                    QFile::encodeName(archive).constData()) != 0)
+        return failure(QStringLiteral("cannot put %1 in place: %2")
+                           .arg(archive, QString::fromLocal8Bit(std::strerror(errno))));
     if (!o.ftpServer.trimmed().isEmpty()) {
         if (!going(QStringLiteral("Uploading ") + base + QStringLiteral(".7z...")))
             return Outcome::refusedWith(cancelled);

@@ -30,11 +30,12 @@ QString BackupBaseName(const QString& companyId, const QDate& date, bool closing
 QString BackupArchivePath(const BackupOptions& options);
 
 // Dumps the database of the open connection with pg_dump (its host, port, user and
-// password; the password through pg_dump's environment only) into a working folder only
-// this user can read, packs the dump under the archive password (given on 7-Zip's standard
-// input, file names encrypted), tests the new archive and only then puts it in place of
-// folder/Backup/<base>.7z, and uploads it to "/Backup/" on the FTP server. One backup runs
-// into a folder at a time; what a killed run left is removed by the next. Each step is
+// password; the password through pg_dump's environment only) into a working folder inside
+// folder/Backup that only this user can read, packs the dump under the archive password
+// (given on 7-Zip's standard input, file names encrypted), tests the new archive and only
+// then renames it over folder/Backup/<base>.7z (owner-only, like its folder), and uploads it
+// to "/Backup/" on the FTP server. One backup runs into a folder at a time; the working
+// folders a killed run left are removed by the next. Each step is
 // checked; the message of a failure starts with "Backup maybe failed!! Please info your's
 // IT Dept". step is told each step and may answer false to cancel.
 Outcome RunBackup(const BackupOptions& options,

@@ -61,6 +61,7 @@ private slots:
     void backupScreen();
     void archivesAreNeverLostOrLeaked();
     void killedRunLeavesNoDump();
+    void backupFolderOnAnotherFileSystem();
 
 private:
     TestDatabase* m_db = nullptr;
@@ -300,8 +301,9 @@ void tst_Backup::killedRunLeavesNoDump()
     QVERIFY(pf.open(QIODevice::ReadOnly));
     const QByteArray dumpPid = pf.readAll().trimmed();
     // The dump lies in a folder no other user can enter.
-    const QFileInfoList work = QDir(dir.filePath(QStringLiteral("app")))
-                                   .entryInfoList({QStringLiteral(".backup-*")}, QDir::Dirs | QDir::Hidden);
+    const QFileInfoList work = QDir(dir.filePath(QStringLiteral("app/Backup")))
+                                   .entryInfoList({QStringLiteral(".tovak-backup-*")},
+                                                  QDir::Dirs | QDir::Hidden);
     QCOMPARE(work.size(), 1);
     QCOMPARE(work.first().permissions() & (QFile::ReadOther | QFile::ReadGroup | QFile::ExeOther),
              QFile::Permissions());
@@ -313,9 +315,41 @@ void tst_Backup::killedRunLeavesNoDump()
     const Outcome next = RunBackup(options(dir.filePath(QStringLiteral("app"))),
                                    [](const QString&) { return false; });
     QVERIFY(next.refused);
-    QVERIFY(QDir(dir.filePath(QStringLiteral("app")))
-                .entryInfoList({QStringLiteral(".backup-*")}, QDir::Dirs | QDir::Hidden)
+    QVERIFY(QDir(dir.filePath(QStringLiteral("app/Backup")))
+                .entryInfoList({QStringLiteral(".tovak-backup-*")}, QDir::Dirs | QDir::Hidden)
                 .isEmpty());
+}
+
+// A Backup folder on another file system (a USB disk, a share) takes the archive by a
+// rename there; the archive and its folder are the owner's alone; a folder of the user's
+// that looks like a working folder is left alone.
+void tst_Backup::backupFolderOnAnotherFileSystem()
+{
+    QTemporaryDir dir;
+    QTemporaryDir other(QStringLiteral("/dev/shm/tovak-usb-XXXXXX"));
+    QVERIFY(other.isValid());
+    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("app"))));
+    QVERIFY(QFile::link(other.path(), dir.filePath(QStringLiteral("app/Backup"))));
+    QVERIFY(QDir().mkpath(other.filePath(QStringLiteral(".backup-mine"))));
+    BackupOptions o = options(dir.filePath(QStringLiteral("app")));
+    o.ftpServer.clear();
+    for (int run = 0; run < 2; ++run) {  // the second replaces the day's archive
+        const Outcome r = RunBackup(o);
+        QVERIFY2(r, qPrintable(r.message));
+    }
+    const QString archive = BackupArchivePath(o);
+    QCOMPARE(testArchive(archive, o.archivePassword), 0);
+    QCOMPARE(QFileInfo(archive).permissions() & ~(QFile::ReadOwner | QFile::WriteOwner |
+                                                  QFile::ReadUser | QFile::WriteUser),
+             QFile::Permissions());
+    QCOMPARE(QFileInfo(other.path()).permissions() &
+                 (QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther),
+             QFile::Permissions());
+    QVERIFY(QFileInfo(other.filePath(QStringLiteral(".backup-mine"))).isDir());
+    QCOMPARE(QDir(other.path())
+                 .entryList({QStringLiteral(".tovak-backup-*")}, QDir::Dirs | QDir::Hidden)
+                 .size(),
+             0);
 }
 
 QTEST_MAIN(tst_Backup)
