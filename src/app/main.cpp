@@ -27,6 +27,9 @@ int main(int argc, char* argv[])
         return 0;
     }
 
+    // An update a kill cut off is finished or undone before anything runs from the folder;
+    // the updater holds this same lock while it installs.
+    FinishInterruptedUpdates(QCoreApplication::applicationDirPath());
     session().gAppVersion = ProgramVersionText();
     WidgetMessages boxes;
     setMessageService(&boxes);

@@ -14,6 +14,7 @@
 #include "shared/messages.h"
 #include "shared/session.h"
 #include "shared/settingsstore.h"
+#include "update/install.h"
 #include "update/release.h"
 
 namespace tovak {
@@ -49,6 +50,14 @@ void SetLocaleFormats()
     QLocale::setDefault(locale);
 }
 
+void FinishInterruptedUpdates(const QString& programFolder)
+{
+    RecoverSwappedFolder(ReportFolder());
+    const Outcome o = FinishInterruptedInstall(programFolder);
+    if (!o.message.isEmpty())
+        qWarning("%s", qPrintable(o.message));
+}
+
 UpdateCheck RunUpdateCheck(const FtpServer& server, const QString& programFolder,
                            const QByteArray& publicKey)
 {
@@ -57,7 +66,8 @@ UpdateCheck RunUpdateCheck(const FtpServer& server, const QString& programFolder
         return UpdateCheck::Unreachable;
     if (!reports.outcome)
         qWarning("%s", qPrintable(reports.outcome.message));
-    const UpdateFound found = CheckForUpdate(server, programFolder, ProgramVersionText(), publicKey);
+    const UpdateFound found = CheckForUpdate(server, programFolder, ProgramVersionText(), publicKey,
+                                             SettingsStore().allowedOlderRelease());
     switch (found.state) {
     case UpdateState::UpToDate:
         return UpdateCheck::Continue;

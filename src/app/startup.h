@@ -52,6 +52,10 @@ struct StartHooks {
 // archive is offered; a signed release of another version announced ("New Version of TOVAK
 // SYSTEM its available!!!"), the connection closed and the updater started (Updating); a
 // release that cannot be checked logged and shown once per version, then the usual start.
+// What an update cut off by a kill or a power cut left in the program folder or the report
+// folder is finished or undone; said in the log when something was.
+void FinishInterruptedUpdates(const QString& programFolder);
+
 UpdateCheck RunUpdateCheck(const FtpServer& server, const QString& programFolder,
                            const QByteArray& publicKey);
 

@@ -5,6 +5,7 @@
 #include "cli.h"
 #include "shared/connectionsettings.h"
 #include "shared/session.h"
+#include "shared/settingsstore.h"
 #include "update/release.h"
 
 namespace tovak::cli {
@@ -174,7 +175,8 @@ int check(const QStringList& args)
                                ? parser.value(QStringLiteral("folder"))
                                : QCoreApplication::applicationDirPath();
     const UpdateFound found = CheckForUpdate({con.FTP_Server, con.FTP_User, con.FTP_Pass}, folder,
-                                             ProgramVersionText(), key);
+                                             ProgramVersionText(), key,
+                                             SettingsStore().allowedOlderRelease());
     switch (found.state) {
     case UpdateState::UpToDate:
         out(QStringLiteral("up to date"));

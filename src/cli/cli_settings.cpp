@@ -53,10 +53,12 @@ int set(const QStringList& args)
         QStringLiteral("settings set"),
         QStringLiteral("[--db-host HOST[:PORT]] [--db-name NAME] [--db-user USER] "
                        "[--db-password-stdin] [--ftp-server HOST] [--ftp-user USER] "
-                       "[--ftp-password-stdin]"),
+                       "[--ftp-password-stdin] [--allow-older-release VERSION]"),
         QStringLiteral("Changes this computer's connection settings; what is not given stays "
                        "as stored. Passwords come from standard input, one line each, the "
-                       "database password first; at most 32 Latin-1 characters.")};
+                       "database password first; at most 32 Latin-1 characters. "
+                       "--allow-older-release lets this computer take that older published "
+                       "version (empty: only newer ones, the default).")};
     QCommandLineParser parser;
     parser.addOption({QStringLiteral("db-host"),
                       QStringLiteral("Database server, as host or host:port."),
@@ -75,6 +77,10 @@ int set(const QStringList& args)
                       QStringLiteral("Read the database password from standard input.")});
     parser.addOption({QStringLiteral("ftp-password-stdin"),
                       QStringLiteral("Read the FTP password from standard input.")});
+    parser.addOption({QStringLiteral("allow-older-release"),
+                      QStringLiteral("An older published version this computer may go back to; "
+                                     "empty for none."),
+                      QStringLiteral("version")});
     int exitCode = kDone;
     if (!parse(parser, args, help, &exitCode))
         return exitCode;
@@ -130,6 +136,14 @@ int set(const QStringList& args)
     if (!con.SaveReg()) {
         err(QStringLiteral("cannot write ") + SettingsStore::location());
         return kFailed;
+    }
+    if (parser.isSet(QStringLiteral("allow-older-release"))) {
+        SettingsStore store;
+        store.setAllowedOlderRelease(parser.value(QStringLiteral("allow-older-release")).trimmed());
+        if (!store.sync()) {
+            err(QStringLiteral("cannot write ") + SettingsStore::location());
+            return kFailed;
+        }
     }
     out(QStringLiteral("settings saved to ") + SettingsStore::location());
     return kDone;

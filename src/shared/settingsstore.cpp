@@ -178,6 +178,20 @@ void SettingsStore::setRefusedRelease(const QString& version)
     m_settings->setValue(QStringLiteral("RefusedRelease"), version);
 }
 
+QString SettingsStore::allowedOlderRelease() const
+{
+    return m_settings->value(QStringLiteral("AllowOlderRelease")).toString();
+}
+
+void SettingsStore::setAllowedOlderRelease(const QString& version)
+{
+    ensureOwnerOnlyFile();
+    if (version.isEmpty())
+        m_settings->remove(QStringLiteral("AllowOlderRelease"));
+    else
+        m_settings->setValue(QStringLiteral("AllowOlderRelease"), version);
+}
+
 void SettingsStore::ensureOwnerOnlyFile()
 {
     if (m_settings->format() != QSettings::IniFormat)

@@ -64,6 +64,9 @@ public:
     // The published version this computer refused last, so its reason is shown once.
     QString refusedRelease() const;
     void setRefusedRelease(const QString& version);
+    // An older published version this computer may go back to; empty: only newer ones.
+    QString allowedOlderRelease() const;
+    void setAllowedOlderRelease(const QString& version);
     // Writes everything to disk with owner-only permissions; false when that failed.
     bool sync();
 

@@ -10,10 +10,13 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 #include <sodium.h>
 
 #include "data/formatting.h"
 #include "reports/reportlayout.h"
+#include "update/install.h"
 #include "update/releasekey.h"
 
 namespace tovak {
@@ -178,21 +181,13 @@ Outcome InstallReportArchive(const QString& archive, const QByteArray& signature
             return refused(QStringLiteral("%1 is not a report layout of this program (%2)")
                                .arg(f.fileName(), o.message));
     }
-    const QString old = reportFolder + QStringLiteral(".old");
-    QDir(old).removeRecursively();
-    const bool hadFolder = QFileInfo::exists(reportFolder);
-    if (hadFolder && !QDir().rename(reportFolder, old))
-        return Outcome::failed(QStringLiteral("cannot set %1 aside").arg(reportFolder));
-    if (!QDir().rename(staging.path(), reportFolder)) {
-        if (hadFolder)
-            QDir().rename(old, reportFolder);
-        return Outcome::failed(QStringLiteral("cannot put the new reports in %1").arg(reportFolder));
-    }
-    staging.setAutoRemove(false);
-    QFile::setPermissions(reportFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                            QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
-                                            QFile::ExeOther);
-    QDir(old).removeRecursively();
+    QFile::setPermissions(staging.path(), QFile::ReadOwner | QFile::WriteOwner |
+                                              QFile::ExeOwner | QFile::ReadGroup |
+                                              QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+    // The report folder is never missing: the two folders change names in one step, and
+    // the old reports go with the staging folder.
+    if (const Outcome o = SwapFolderIn(staging.path(), reportFolder); !o)
+        return o;
     return Outcome::done();
 }
 
@@ -303,6 +298,17 @@ std::optional<ReleaseManifest> signedManifest(const FtpClient& ftp, const QStrin
     return m;
 }
 
+// Why a release of that version is not taken over the installed one; empty when it is.
+QString olderRefusal(const QString& version, const QString& installed, const QString& allowedOlder)
+{
+    if (installed.isEmpty() || IsNewerVersion(version, installed) || version == allowedOlder)
+        return {};
+    return QStringLiteral("it is not newer than the installed version %1; this computer goes "
+                          "back to it only when told to with 'tovakctl settings set "
+                          "--allow-older-release %2'")
+        .arg(installed, version);
+}
+
 QString localUpdater()
 {
 #ifdef Q_OS_WIN
@@ -315,7 +321,8 @@ QString localUpdater()
 }  // namespace
 
 UpdateFound CheckForUpdate(const FtpServer& server, const QString& programFolder,
-                           const QString& ownVersion, const QByteArray& publicKey)
+                           const QString& ownVersion, const QByteArray& publicKey,
+                           const QString& allowedOlder)
 {
     const QDir folder(programFolder);
     const QString published = folder.filePath(QStringLiteral("version_sv.inf"));
@@ -332,8 +339,8 @@ UpdateFound CheckForUpdate(const FtpServer& server, const QString& programFolder
     // A missing installed version is this program's own, never "update me".
     if (!QFileInfo::exists(installed))
         writeFileAtomically(installed, VersionFileText(ownVersion).toUtf8());
-    if (version.isEmpty() ||
-        version == ReadIni(QStringLiteral("settings"), QStringLiteral("version"), {}, installed)) {
+    const QString current = ReadIni(QStringLiteral("settings"), QStringLiteral("version"), {}, installed);
+    if (version.isEmpty() || version == current) {
         QFile::remove(published);
         return {};
     }
@@ -343,6 +350,9 @@ UpdateFound CheckForUpdate(const FtpServer& server, const QString& programFolder
                            QStringLiteral("Version %1 on the server was not taken: %2.").arg(version, why),
                            version};
     };
+    // An older release offered again is taken only where this computer asked for it.
+    if (const QString why = olderRefusal(version, current, allowedOlder); !why.isEmpty())
+        return broken(why);
     QTemporaryDir work;
     QString why;
     const std::optional<ReleaseManifest> m = signedManifest(ftp, work.path(), publicKey, &why);
@@ -367,8 +377,12 @@ UpdateFound CheckForUpdate(const FtpServer& server, const QString& programFolder
 }
 
 Outcome InstallRelease(const FtpServer& server, const QString& programFolder,
-                       const QByteArray& publicKey, const std::function<void(int)>& percent)
+                       const QByteArray& publicKey, const std::function<void(int)>& percent,
+                       const QString& allowedOlder)
 {
+    // What a kill left of an earlier install is finished or undone first.
+    if (const Outcome o = FinishInterruptedInstall(programFolder); !o)
+        return o;
     auto refused = [](const QString& why) {
         return Outcome::refusedWith(
             QStringLiteral("The update was not installed, nothing was changed: %1.").arg(why));
@@ -379,6 +393,13 @@ Outcome InstallRelease(const FtpServer& server, const QString& programFolder,
     const std::optional<ReleaseManifest> m = signedManifest(ftp, work.path(), publicKey, &why);
     if (!m)
         return refused(why);
+    if (const QString older = olderRefusal(
+            m->version,
+            ReadIni(QStringLiteral("settings"), QStringLiteral("version"), {},
+                    QDir(programFolder).filePath(QStringLiteral("version_lo.inf"))),
+            allowedOlder);
+        !older.isEmpty())
+        return refused(older);
     const QString package = work.filePath(PackageName(m->platform));
     if (const FtpResult got = ftp.get(QStringLiteral("/TOVAK/") + PackageName(m->platform), package);
         !got.outcome)
@@ -402,40 +423,13 @@ Outcome InstallRelease(const FtpServer& server, const QString& programFolder,
                        QStringLiteral("-o") + staging.path(), package});
     if (!unpack.waitForFinished(600000) || unpack.exitCode() != 0)
         return refused(QStringLiteral("the package cannot be unpacked"));
-    QStringList moved;  // targets whose old file waits as ".old"
-    auto restore = [&moved] {
-        for (const QString& target : moved) {
-            QFile::remove(target);
-            QFile::rename(target + QStringLiteral(".old"), target);
-        }
+    const auto placed = [&percent](int done, int total) {
+        if (percent)
+            percent(50 + 49 * done / std::max(total, 1));
     };
-    QDirIterator it(staging.path(), QDir::Files | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString from = it.next();
-        const QString relative = QDir(staging.path()).relativeFilePath(from);
-        const QString target = folder.filePath(relative);
-        QDir().mkpath(QFileInfo(target).path());
-        // The running updater, and every file replaced, is set aside before the new one
-        // takes its name.
-        QFile::remove(target + QStringLiteral(".old"));
-        const bool existed = QFileInfo::exists(target);
-        if ((existed && !QFile::rename(target, target + QStringLiteral(".old"))) ||
-            !QFile::rename(from, target)) {
-            if (existed)
-                QFile::rename(target + QStringLiteral(".old"), target);
-            restore();
-            return Outcome::failed(QStringLiteral("cannot put %1 in %2").arg(relative, programFolder));
-        }
-        if (existed)
-            moved << target;
-    }
-    for (const QString& target : moved)
-        QFile::remove(target + QStringLiteral(".old"));
-    // Only now is the new version the installed one.
-    const QString installed = folder.filePath(QStringLiteral("version_lo.inf"));
+    if (const Outcome o = ReplaceProgramFiles(staging.path(), programFolder, m->version, placed); !o)
+        return o;
     QFile::remove(folder.filePath(QStringLiteral("version_sv.inf")));
-    writeFileAtomically(installed, VersionFileText(m->version).toUtf8());
     if (percent)
         percent(100);
     return Outcome::done();

@@ -70,15 +70,21 @@ struct UpdateFound {
 // version, is up to date; a missing "version_lo.inf" is written with the program's own
 // version first. A release that cannot be checked is Broken, with the reason, and leaves
 // no "version_sv.inf", so the program starts as usual.
+// A version that is not newer than the installed one (a release offered again) is Broken
+// unless it is the one this computer allows going back to (allowedOlder).
 UpdateFound CheckForUpdate(const FtpServer& server, const QString& programFolder,
-                           const QString& ownVersion, const QByteArray& publicKey);
+                           const QString& ownVersion, const QByteArray& publicKey,
+                           const QString& allowedOlder = {});
 
-// The updater's work: the package of the signed manifest downloaded, checked, unpacked
-// beside the program folder and moved over it (the running updater set aside first), then
-// "version_sv.inf" becomes "version_lo.inf". Refused with nothing changed when the manifest
-// or the package does not check out or an entry is absolute, climbs out or is a link.
+// The updater's work: an install a kill cut off finished or undone first; then the package
+// of the signed manifest downloaded, checked, unpacked beside the program folder and put
+// over it file by file with ReplaceProgramFiles, which records the version last. Refused
+// with nothing changed when the manifest or the package does not check out, an entry is
+// absolute, climbs out or is a link, or the version is not newer than the installed one
+// (unless it is allowedOlder).
 Outcome InstallRelease(const FtpServer& server, const QString& programFolder,
-                       const QByteArray& publicKey, const std::function<void(int)>& percent = {});
+                       const QByteArray& publicKey, const std::function<void(int)>& percent = {},
+                       const QString& allowedOlder = {});
 
 // Publishing, for the release process: the package and the updater, the signed manifest,
 // then "version_sv.inf" last, each uploaded under a temporary name and renamed.

@@ -16,6 +16,7 @@
 #include "app/startup.h"
 #include "shared/connectionsettings.h"
 #include "shared/messages.h"
+#include "shared/settingsstore.h"
 #include "update/release.h"
 
 namespace tovak {
@@ -68,7 +69,8 @@ Outcome RunUpdate(const QString& folder, const std::function<void(int)>& percent
     ConnectionSettings con;
     con.LoadDatabaseReg();
     const Outcome installed = InstallRelease({con.FTP_Server, con.FTP_User, con.FTP_Pass}, folder,
-                                             BuiltInReleaseKey(), percent);
+                                             BuiltInReleaseKey(), percent,
+                                             SettingsStore().allowedOlderRelease());
     createDesktopEntry(folder);
     return installed;
 }

@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <memory>
 #include <cstdio>
 
 #include "app/startup.h"
@@ -16,9 +17,25 @@
 
 using namespace tovak;
 
+namespace {
+
+// Headless, no window system is touched: a server without a display installs too.
+bool headless(int argc, char* argv[])
+{
+    for (int i = 1; i < argc; ++i)
+        if (qstrcmp(argv[i], "--headless") == 0)
+            return true;
+    return false;
+}
+
+}  // namespace
+
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
+    const std::unique_ptr<QCoreApplication> application =
+        headless(argc, argv) ? std::make_unique<QCoreApplication>(argc, argv)
+                             : std::make_unique<QApplication>(argc, argv);
+    QCoreApplication& app = *application;
     QCoreApplication::setApplicationName(QStringLiteral("Lumo_Update_WH"));
     QCommandLineParser parser;
     parser.addHelpOption();
@@ -50,7 +67,7 @@ int main(int argc, char* argv[])
     WidgetMessages boxes;
     setMessageService(&boxes);
     frmUpdate window(folder, waitSeconds, &program);
-    QObject::connect(&window, &frmUpdate::finished, &app, &QApplication::quit);
+    QObject::connect(&window, &frmUpdate::finished, &app, &QCoreApplication::quit);
     window.show();
     // The upgrade starts at once, as if "Download QXD" were pressed.
     QTimer::singleShot(0, &window, &frmUpdate::Upgrade);

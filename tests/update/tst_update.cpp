@@ -6,9 +6,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "reports/reportlayout.h"
 #include "app/startup.h"
 #include "update/ftpclient.h"
+#include "update/install.h"
 #include "update/release.h"
 #include "updater/frmupdate.h"
 #include "support/recordingmessages.h"
@@ -82,6 +86,7 @@ private slots:
     void publishingFromTheCommandLine();
     void startTellsABrokenReleaseOnce();
     void updaterWindow();
+    void cutOffInstallFinishedOrUndone();
 
 private:
     // A release of version published to the suite's server, signed with m_keys.
@@ -235,27 +240,44 @@ void tst_Update::versionCheck_data()
 {
     QTest::addColumn<QString>("installed");  // null: no version_lo.inf
     QTest::addColumn<QString>("published");
-    QTest::addColumn<bool>("ready");
-    QTest::newRow("equal") << "2.0.0" << "2.0.0" << false;
-    QTest::newRow("older on the server") << "2.0.0" << "1.9.9" << true;
-    QTest::newRow("letter case differs") << "2.0.0-RC" << "2.0.0-rc" << true;
-    QTest::newRow("no local file: the program's own version") << QString() << "3.1.4" << false;
+    QTest::addColumn<QString>("allowed");  // the older release this computer may go back to
+    QTest::addColumn<int>("state");
+    const int upToDate = int(UpdateState::UpToDate), ready = int(UpdateState::Ready),
+              broken = int(UpdateState::Broken);
+    QTest::newRow("equal") << "2.0.0" << "2.0.0" << "" << upToDate;
+    QTest::newRow("newer, by number not text") << "2.0.9" << "2.0.10" << "" << ready;
+    // A signed older release offered again is no update of its own accord.
+    QTest::newRow("older on the server") << "2.0.0" << "1.9.9" << "" << broken;
+    QTest::newRow("older, allowed on this computer") << "2.0.0" << "1.9.9" << "1.9.9" << ready;
+    QTest::newRow("letter case differs") << "2.0.0-RC" << "2.0.0-rc" << "" << broken;
+    QTest::newRow("no local file: the program's own version") << QString() << "3.1.4" << "" << upToDate;
 }
 
 void tst_Update::versionCheck()
 {
     QFETCH(QString, installed);
     QFETCH(QString, published);
-    QFETCH(bool, ready);
+    QFETCH(QString, allowed);
+    QFETCH(int, state);
     publish(published, {{QStringLiteral("tovak"), QByteArray("new program")}});
     QTemporaryDir dir;
     const QString folder = programFolder(dir, installed);
-    const UpdateFound found = CheckForUpdate(testServer(), folder, QStringLiteral("3.1.4"), m_keys.publicKey);
-    QVERIFY2(found.state != UpdateState::Broken, qPrintable(found.message));
-    QCOMPARE(found.state == UpdateState::Ready, ready);
+    const UpdateFound found = CheckForUpdate(testServer(), folder, QStringLiteral("3.1.4"),
+                                             m_keys.publicKey, allowed);
+    QCOMPARE(int(found.state), state);
+    const bool ready = found.state == UpdateState::Ready;
+    if (found.state == UpdateState::Broken)
+        QVERIFY2(found.message.contains(QStringLiteral("is not newer than the installed version")),
+                 qPrintable(found.message));
     QCOMPARE(QFile::exists(folder + QStringLiteral("/version_sv.inf")), ready);
     QCOMPARE(QFile::exists(folder + QStringLiteral("/Lumo_Update_WH")), ready);
     QVERIFY(QFile::exists(folder + QStringLiteral("/version_lo.inf")));
+    // The updater itself refuses the same replay.
+    if (!ready && found.state == UpdateState::Broken) {
+        const Outcome o = InstallRelease(testServer(), folder, m_keys.publicKey);
+        QVERIFY(o.refused);
+        QCOMPARE(contentOf(folder + QStringLiteral("/tovak")), QByteArray("old program"));
+    }
 }
 
 void tst_Update::publishCheckInstall()
@@ -347,6 +369,73 @@ void tst_Update::updaterWaitsForTovakOnly()
     ctl.waitForFinished(10000);
     QVERIFY2(!err.contains(QLatin1String("Still running")), qPrintable(err));
     QVERIFY(code != 0);
+
+    // Headless on a computer without any display: no window system is asked for.
+    QProcess bare;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        env.remove(QLatin1String(name));
+    bare.setProcessEnvironment(env);
+    bare.start(QStringLiteral(UPDATER_PATH), {QStringLiteral("--headless"), QStringLiteral("--wait"),
+                                              QStringLiteral("1"), QStringLiteral("--folder"), folder});
+    QVERIFY(bare.waitForFinished(30000));
+    QCOMPARE(bare.exitStatus(), QProcess::NormalExit);
+    const QString said = QString::fromUtf8(bare.readAllStandardError());
+    QVERIFY2(!said.contains(QLatin1String("platform plugin")) &&
+                 said.contains(QLatin1String("The update was not installed")),
+             qPrintable(said));
+}
+
+// An install killed after any number of its files leaves each program file the old or the
+// new one, and the next start undoes it; killed once the version was recorded, the start
+// finishes it.
+void tst_Update::cutOffInstallFinishedOrUndone()
+{
+    const QStringList names{"tovak", "tovakctl", "lib/libnew.so"};
+    for (int killedAfter = 1; killedAfter <= int(names.size()); ++killedAfter) {
+        QTemporaryDir dir;
+        const QString folder = programFolder(dir, QStringLiteral("4.0.0"));
+        QFile ctl(folder + QStringLiteral("/tovakctl"));
+        QVERIFY(ctl.open(QIODevice::WriteOnly));
+        ctl.write("old program");
+        ctl.close();
+        const QString staging = dir.filePath(QStringLiteral("TOVAK.new-test"));
+        for (const QString& name : names) {
+            QVERIFY(QDir().mkpath(QFileInfo(staging + QLatin1Char('/') + name).path()));
+            QFile f(staging + QLatin1Char('/') + name);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("new program");
+        }
+        // The install in a child process that dies at the chosen moment, as a kill ends it.
+        const pid_t child = fork();
+        if (child == 0) {
+            ReplaceProgramFiles(staging, folder, QStringLiteral("5.0.0"), [&](int done, int) {
+                if (done == killedAfter)
+                    _exit(0);
+            });
+            _exit(1);
+        }
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QCOMPARE(WEXITSTATUS(status), 0);
+        // Every program file is the old one or the new one, never missing.
+        for (const char* name : {"tovak", "tovakctl"}) {
+            const QByteArray now = contentOf(folder + QLatin1Char('/') + QLatin1String(name));
+            QVERIFY2(now == "old program" || now == "new program", name);
+        }
+        const bool recorded = killedAfter == int(names.size());
+        const Outcome o = FinishInterruptedInstall(folder);
+        QVERIFY2(o, qPrintable(o.message));
+        const QByteArray expected = recorded ? "new program" : "old program";
+        for (const char* name : {"tovak", "tovakctl"})
+            QCOMPARE(contentOf(folder + QLatin1Char('/') + QLatin1String(name)), expected);
+        QCOMPARE(QFile::exists(folder + QStringLiteral("/lib/libnew.so")), recorded);
+        QCOMPARE(contentOf(folder + QStringLiteral("/version_lo.inf")),
+                 VersionFileText(recorded ? QStringLiteral("5.0.0") : QStringLiteral("4.0.0")).toUtf8());
+        QVERIFY(QDir(folder).entryList({QStringLiteral("*.old"), QStringLiteral("update.journal")})
+                    .isEmpty());
+        QVERIFY(!QFile::exists(staging));  // the staging folder it left went too
+    }
 }
 
 void tst_Update::publishingFromTheCommandLine()
