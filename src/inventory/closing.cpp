@@ -1,6 +1,5 @@
 #include "closing.h"
 
-#include <QDateTime>
 
 #include "data/database.h"
 #include "data/numbering.h"
@@ -100,10 +99,10 @@ Outcome SaveSystemSettings(const SystemSettingsChange& change, DateMove* done)
     }
     const ExecResult saved = RunSQL(
         QStringLiteral("UPDATE setting_system SET sys_date = ?, sys_lock = ?, sys_inventory = ?, "
-                       "sys_def_tax = ?, upd_user = ?, upd_date = ?, upd_comp = ? WHERE "
+                       "sys_def_tax = ?, upd_user = ?, upd_date = now(), upd_comp = ? WHERE "
                        "sys_auth = 'P'"),
         {change.date, change.lock, int(change.inventory), int(change.tax), session().gUserCode,
-         QDateTime::currentDateTime(), ComputerName()});
+         ComputerName()});
     if (!saved.ok)
         return Outcome::failed(saved.error);
     if (!tx.commit())

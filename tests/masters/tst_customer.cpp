@@ -60,6 +60,8 @@ private slots:
     void deliveryDefaultsOnLeaving();
     void verifiedBoxes();
     void openedCustomerShowsItsOwnData();
+    void unchangedSaveKeepsTheType_data();
+    void unchangedSaveKeepsTheType();
     void coordinates_data();
     void coordinates();
     void mapPage_data();
@@ -200,6 +202,39 @@ void tst_Customer::openedCustomerShowsItsOwnData()
     QTest::keyClick(&screen, Qt::Key_F4);
     open(screen, QStringLiteral("C7"));
     QCOMPARE(banks->rowCount(), 0);
+}
+
+void tst_Customer::unchangedSaveKeepsTheType_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::newRow("empty") << "";
+    QTest::newRow("no longer in the list") << "T9";
+}
+
+// Opened after another customer and saved unchanged, a customer keeps its own type.
+void tst_Customer::unchangedSaveKeepsTheType()
+{
+    QFETCH(QString, type);
+    QVERIFY(RunSQL(QStringLiteral("INSERT INTO mst_cust_reg (creg_code, creg_name, creg_zip_code, "
+                                  "creg_ct_code, creg_cgr_code, creg_tax_code, creg_name_rec) "
+                                  "SELECT 'C5', 'TOKO LIMA', creg_zip_code, ?, creg_cgr_code, "
+                                  "creg_tax_code, creg_name_rec FROM mst_cust_reg WHERE "
+                                  "creg_code='C1'"),
+                   {type})
+                .ok);
+    RecordingMessages msgs;
+    frmMstCustReg screen;
+    QVERIFY(showActive(screen));
+    open(screen, QStringLiteral("C1"));
+    QTest::keyClick(&screen, Qt::Key_F4);
+    open(screen, QStringLiteral("C5"));
+    QCOMPARE(child<QComboBox>(&screen, "cboCustType")->currentText(), type);
+    msgs.answer(true);
+    QTest::keyClick(&screen, Qt::Key_F2);
+    QCOMPARE(Scalar(QStringLiteral("SELECT creg_ct_code FROM mst_cust_reg WHERE creg_code='C5'"))
+                 .toString(),
+             type);
+    QVERIFY(RunSQL(QStringLiteral("DELETE FROM mst_cust_reg WHERE creg_code='C5'")).ok);
 }
 
 void tst_Customer::coordinates_data()

@@ -237,6 +237,19 @@ void tst_DepotMasters::companyScreen()
     QCOMPARE(depot->text(), QStringLiteral("D01"));
     QCOMPARE(child<QDateEdit>(&screen, "taxDate")->date(), QDate(2024, 5, 17));
     QCOMPARE(child<QLineEdit>(&screen, "txtMgrAcc")->text(), QStringLiteral("BUDI"));
+
+    // A company without a tax date, opened after this one and saved unchanged, keeps none.
+    QVERIFY(RunSQL(QStringLiteral("INSERT INTO mst_company (company_code, company_id, "
+                                  "company_name) VALUES ('DEP2', 'D02', 'DEPOT TWO')"))
+                .ok);
+    openCode(screen, QStringLiteral("DEP2"));
+    msgs.clear();
+    msgs.answer(true);
+    QTest::keyClick(&screen, Qt::Key_F2);
+    QCOMPARE(msgs.texts(), QStringList{QStringLiteral("Are you sure to save?")});
+    QVERIFY(Scalar(QStringLiteral("SELECT company_tax_date IS NULL FROM mst_company WHERE "
+                                  "company_code='DEP2'"))
+                .toBool());
     QVERIFY(RunSQL(QStringLiteral("DELETE FROM mst_company")).ok);
 }
 

@@ -48,6 +48,8 @@ private slots:
     void packagesAreVerified();
     void contentsAndPieces();
     void saveKeepsCombosAndRefusesBadDays();
+    void unchangedSaveKeepsWhatWasRead_data();
+    void unchangedSaveKeepsWhatWasRead();
     void deleteRefusedWithHistory_data();
     void deleteRefusedWithHistory();
     void listColumnsAndFormats();
@@ -249,6 +251,47 @@ void tst_Product::saveKeepsCombosAndRefusesBadDays()
     });
     QTest::keyClick(screen.codeBox(), Qt::Key_F1);
     QCOMPARE(lookup, QStringLiteral("Product Item List"));
+}
+
+void tst_Product::unchangedSaveKeepsWhatWasRead_data()
+{
+    QTest::addColumn<QString>("principal");
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<QString>("brand");
+    QTest::newRow("all empty") << "" << "" << "";
+    QTest::newRow("no longer in the lists") << "PRX" << "GX" << "BX";
+    QTest::newRow("as the lists hold them") << "PR2" << "G1" << "B1";
+}
+
+// Opened after another product and saved unchanged, a product keeps its own principal,
+// group and brand, empty or gone from their lists included.
+void tst_Product::unchangedSaveKeepsWhatWasRead()
+{
+    QFETCH(QString, principal);
+    QFETCH(QString, group);
+    QFETCH(QString, brand);
+    QVERIFY(RunSQL(QStringLiteral("INSERT INTO mst_product (prd_code, prd_name, prd_princ_code, "
+                                  "prd_pgr_code, prd_pbr_code, prd_pack1, prd_pack2, prd_pack3, "
+                                  "prd_ctn1, prd_ctn2) VALUES ('ASREAD', 'AS READ', ?, ?, ?, "
+                                  "'CTN', 'BOX', 'PCS', 12, 10)"),
+                   {principal, group, brand})
+                .ok);
+    RecordingMessages msgs;
+    frmMstProduk screen;
+    QVERIFY(showActive(screen));
+    for (const char* code : {"TEA12", "ASREAD"}) {
+        screen.codeBox()->clear();
+        QTest::keyClicks(screen.codeBox(), QLatin1String(code));
+        QTest::keyClick(screen.codeBox(), Qt::Key_Return);
+    }
+    msgs.answer(true);
+    QTest::keyClick(&screen, Qt::Key_F2);
+    QCOMPARE(msgs.texts().last(), QStringLiteral("Are you sure to save?"));
+    QCOMPARE(Scalar(QStringLiteral("SELECT prd_princ_code || '|' || prd_pgr_code || '|' || "
+                                   "prd_pbr_code FROM mst_product WHERE prd_code='ASREAD'"))
+                 .toString(),
+             principal + QLatin1Char('|') + group + QLatin1Char('|') + brand);
+    QVERIFY(RunSQL(QStringLiteral("DELETE FROM mst_product WHERE prd_code='ASREAD'")).ok);
 }
 
 void tst_Product::deleteRefusedWithHistory_data()

@@ -289,6 +289,17 @@ void MakeFixedDialog(QWidget* dialog)
                            Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 }
 
+void SelectAsRead(QComboBox* list, const QString& code)
+{
+    if (code.isEmpty()) {
+        list->setCurrentIndex(-1);
+        return;
+    }
+    if (list->findText(code, Qt::MatchFixedString | Qt::MatchCaseSensitive) < 0)
+        list->addItem(code);
+    list->setCurrentIndex(list->findText(code, Qt::MatchFixedString | Qt::MatchCaseSensitive));
+}
+
 bool FillCodeList(QComboBox* list, const QString& sql)
 {
     list->clear();

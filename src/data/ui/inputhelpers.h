@@ -55,6 +55,10 @@ void SetupBox(QLineEdit* box, KeyFilter filter, std::function<void()> onEnter);
 // the user.
 void MakeFixedDialog(QWidget* dialog);
 
+// Shows a record's code in a list of codes as it was read: empty chooses nothing, and a code
+// no longer in the list joins it, so an unchanged save stores what was read.
+void SelectAsRead(QComboBox* list, const QString& code);
+
 // Fills a list with the statement's rows: code and name shown, the code as the item's data;
 // none is chosen. False when the statement failed (its error shown) or gave no row.
 bool FillCodeList(QComboBox* list, const QString& sql);

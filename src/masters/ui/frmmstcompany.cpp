@@ -8,11 +8,20 @@
 
 namespace tovak {
 
+namespace {
+
+const QDate kNoTaxDate(1900, 1, 1);
+
+}  // namespace
+
 frmMstCompany::frmMstCompany(QWidget* parent)
     : MasterEditScreen(parent), m_ui(std::make_unique<Ui::frmMstCompany>())
 {
     m_ui->setupUi(this);
     setObjectName(QStringLiteral("frmMstCompany"));
+    // A company without a tax date shows a blank at the box's first day, and keeps none.
+    m_ui->taxDate->setMinimumDate(kNoTaxDate);
+    m_ui->taxDate->setSpecialValueText(QStringLiteral(" "));
     m_ui->taxDate->setDate(QDate::currentDate());
     const QList<QWidget*> fields{
         m_ui->txtDepoID,   m_ui->chkHO,        m_ui->chkDefault,   m_ui->txtName,
@@ -69,8 +78,7 @@ void frmMstCompany::fillFields()
     m_ui->txtTaxSerieNo->setText(c.Tax_Serie);
     m_ui->txtTaxNPWP->setText(c.Tax_NPWP);
     m_ui->txtTaxNPPKP->setText(c.Tax_NPPKP);
-    if (c.Tax_Date.isValid())
-        m_ui->taxDate->setDate(c.Tax_Date);
+    m_ui->taxDate->setDate(c.Tax_Date.isValid() ? c.Tax_Date : kNoTaxDate);
     m_ui->txtTaxName->setText(c.Tax_Name);
     m_ui->txtTaxAddr1->setText(c.Tax_Addr1);
     m_ui->txtTaxAddr2->setText(c.Tax_Addr2);
@@ -100,7 +108,7 @@ void frmMstCompany::copyFields()
     c.Tax_NPWP = m_ui->txtTaxNPWP->text();
     c.Tax_NPPKP = m_ui->txtTaxNPPKP->text();
     c.Tax_Name = m_ui->txtTaxName->text();
-    c.Tax_Date = m_ui->taxDate->date();
+    c.Tax_Date = m_ui->taxDate->date() == kNoTaxDate ? QDate() : m_ui->taxDate->date();
     c.Tax_Addr1 = m_ui->txtTaxAddr1->text();
     c.Tax_Addr2 = m_ui->txtTaxAddr2->text();
     c.Tax_City = m_ui->txtTaxCity->text();

@@ -258,7 +258,7 @@ void frmMstCustReg::fillFields()
     m_ui->capZipD->setText(c.Zip_Name_R);
     m_ui->capSubDistricD->setText(c.SubDC_Name_R + QStringLiteral(", ") + c.DC_Name_R);
     m_ui->capRegencyD->setText(c.RG_Name_R);
-    m_ui->cboCustType->setCurrentText(c.Cust_Type);
+    SelectAsRead(m_ui->cboCustType, c.Cust_Type);
     m_ui->capTax->setText(c.Tax_No);
     m_ui->capTaxDate->setText(c.Tax_Date);
     m_ui->capTaxName->setText(c.Tax_Name);

@@ -196,9 +196,9 @@ void frmMstProduk::fillFields()
     m_ui->txtName->setText(p.Name);
     m_ui->txtBuffer->setText(numberText(p.Buffer));
     m_ui->txtBarcode->setText(p.Barcode);
-    m_ui->cboPrinc->setCurrentText(p.Princ_Code);
-    m_ui->cboGroup->setCurrentText(p.Group_Code);
-    m_ui->cboBrand->setCurrentText(p.Brand_Code);
+    SelectAsRead(m_ui->cboPrinc, p.Princ_Code);
+    SelectAsRead(m_ui->cboGroup, p.Group_Code);
+    SelectAsRead(m_ui->cboBrand, p.Brand_Code);
     m_ui->txtPack1->setText(p.Pack1);
     m_ui->txtPack2->setText(p.Pack2);
     m_ui->txtPack3->setText(p.Pack3);
