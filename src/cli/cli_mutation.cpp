@@ -1,6 +1,7 @@
 #include "cli.h"
 #include "data/formatting.h"
 #include "reports/mutation.h"
+#include "reports/stockcard.h"
 #include "shared/paths.h"
 
 namespace tovak::cli {
@@ -55,6 +56,8 @@ int mutationCommand(const QStringList& args)
                       .principal = parser.value(QStringLiteral("principal")).trimmed().toUpper()});
     if (!m.outcome)
         return report(m.outcome);
+    if (m.openingMissing)
+        err(NoOpeningText(m.week) + QStringLiteral(": Begin holds only the week's own movements"));
     TableOutput table;
     table.header =
         QStringList{"WH Code",      "Principal", "Group",     "Brand",       "Product Code",

@@ -5,6 +5,7 @@
 
 #include "data/database.h"
 #include "inventory/trninv.h"
+#include "reports/stockcard.h"
 
 namespace tovak {
 
@@ -39,6 +40,10 @@ Mutation ReadMutation(const MutationQuery& q)
         return stop(Outcome::refusedWith(
             QStringLiteral("Date is over an range active Calendar Operational")));
     m.week = *week;
+    const std::optional<bool> opened = WeekOpeningKnown(*week);
+    if (!opened)
+        return stop(Outcome::failed(LastDbError().description));
+    m.openingMissing = !*opened;
 
     auto rs = QueryRows(
         QStringLiteral(
@@ -149,6 +154,9 @@ MutationExport ExportMutation(const QDate& from, const QDate& to, const QString&
     const Mutation m = ReadMutation({.from = from, .to = to});
     if (!m.outcome)
         return {m.outcome};
+    if (m.openingMissing)
+        return {Outcome::refusedWith(NoOpeningText(m.week) +
+                                     QStringLiteral(": the mutation is exported once it has run."))};
     const QString id = name.section(QLatin1Char('_'), 0, 0);
     JetTable table;
     table.name = QStringLiteral("Mutation");

@@ -32,6 +32,10 @@ struct MutationRow {
 struct Mutation {
     Outcome outcome;
     PeriodKey week;  // the calendar week of the first day, whose opening the span starts from
+    // That week has no opening snapshot (its closing has not run) though stock moved before
+    // it: Begin holds only the week's own movements, so the screen warns and the export
+    // refuses.
+    bool openingMissing = false;
     std::vector<MutationRow> rows;
 };
 
@@ -54,7 +58,9 @@ struct MutationExport {
 Outcome MutationExportName(const QDate& from, const QDate& to, QString* name);
 // The columns of the export's table `Mutation`.
 QList<JetColumn> MutationExportColumns();
-// Writes the export, replacing an older file of the name only once the new one is complete.
+// Writes the export, replacing an older file of the name only once the new one is complete;
+// refused when the first week has no opening snapshot (the head office would add up
+// openings of 0).
 MutationExport ExportMutation(const QDate& from, const QDate& to, const QString& folder);
 
 // The rows as "mutation.rpt" reads them.

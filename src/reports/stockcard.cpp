@@ -7,6 +7,26 @@
 
 namespace tovak {
 
+QString NoOpeningText(const PeriodKey& week)
+{
+    return QStringLiteral("Month %1, week %2 has no opening stock yet (its closing has not run)")
+        .arg(week.month)
+        .arg(week.week);
+}
+
+std::optional<bool> WeekOpeningKnown(const PeriodKey& week)
+{
+    auto rs = QueryRows(QStringLiteral("SELECT EXISTS (SELECT 1 FROM ") +
+                            QLatin1String(kTblYearBalance) +
+                            QStringLiteral(" WHERE bal_year = ? AND bal_month = ? AND bal_week = ?) "
+                                           "OR NOT EXISTS (SELECT 1 FROM ") +
+                            QLatin1String(kTblTransaction) + QStringLiteral(" WHERE trn_date < ?)"),
+                        {week.year, week.month, week.week, week.start});
+    if (!rs || !rs->next())
+        return std::nullopt;
+    return rs->value(0).toBool();
+}
+
 ReportData StockCardReportData(const StockCard& card)
 {
     ReportData data;

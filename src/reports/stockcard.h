@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 #include "data/outcome.h"
@@ -36,6 +37,13 @@ struct StockCardRow {
     QString code{}, reff{}, ori{}, doc{};
     int seq = 0;
 };
+
+// "Month M, week W has no opening stock yet (its closing has not run)": what every report
+// of a week without its opening snapshot says, the stock card's words.
+QString NoOpeningText(const PeriodKey& week);
+// Whether the week's openings are known: it has its opening snapshot, or nothing moved
+// before it (a new depot's first week opens at 0). Nothing when the read failed.
+std::optional<bool> WeekOpeningKnown(const PeriodKey& week);
 
 struct StockCard {
     Outcome outcome;

@@ -2,6 +2,7 @@
 
 #include "data/database.h"
 #include "data/period.h"
+#include "reports/stockcard.h"
 
 namespace tovak {
 
@@ -73,6 +74,12 @@ Outcome ReadStockOnHand(const StockOnHandQuery& q, std::vector<StockOnHandRow>* 
         if (sys->next() && week->start > sys->date(0))
             return Outcome::refusedWith(
                 QStringLiteral("Date is over an range active Calendar Operational"));
+        // A past week's stock is its opening snapshot: without one the list would be empty.
+        const std::optional<bool> opened = WeekOpeningKnown(*week);
+        if (!opened)
+            return Outcome::failed(LastDbError().description);
+        if (!*opened)
+            return Outcome::refusedWith(NoOpeningText(*week) + QLatin1Char('.'));
     }
     const Statement s = statementOf(
         q, QStringLiteral("bal_wh_code, princ_name, pgr_name, pbr_name, bal_prd_code, prd_name, "

@@ -66,6 +66,7 @@ private slots:
     void yearEndWeek();
     void command();
     void exportFile();
+    void weekWithoutOpening();
     void screen();
 
 private:
@@ -248,6 +249,42 @@ void tst_Mutation::exportFile()
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
     QVERIFY(r.out.trimmed().endsWith(QFileInfo(done.path).fileName()));
     QVERIFY(QFileInfo::exists(r.out.trimmed()));
+}
+
+// The week before has no opening snapshot: the list says so, and nothing goes to the head
+// office with openings of 0.
+void tst_Mutation::weekWithoutOpening()
+{
+    const QDate from = m_week.start.addDays(-7), to = m_week.start.addDays(-6);
+    const PeriodOfDate before = PeriodOf(from);
+    QVERIFY(before);
+    // Nothing moved before that week: its opening is truly 0, nothing to say.
+    QVERIFY(!ReadMutation({.from = from, .to = to}).openingMissing);
+    // Stock moved before it, and its closing never ran.
+    const PeriodOfDate older = PeriodOf(from.addDays(-3));
+    QVERIFY(older);
+    QVERIFY(move("GD02", from.addDays(-3), "B", 4, 99, *older));
+    const auto gone = qScopeGuard(
+        [] { RunSQL(QStringLiteral("DELETE FROM \"AA02c\" WHERE trn_no = 'DOC/99'")); });
+    const Mutation m = ReadMutation({.from = from, .to = to});
+    QVERIFY(m.outcome);
+    QVERIFY(m.openingMissing);
+    const QString words = QStringLiteral("Month %1, week %2 has no opening stock yet (its closing "
+                                         "has not run)")
+                              .arg(before->month)
+                              .arg(before->week);
+    QTemporaryDir dir;
+    const MutationExport refused = ExportMutation(from, to, dir.path());
+    QVERIFY(refused.outcome.refused);
+    QVERIFY2(refused.outcome.message.startsWith(words), qPrintable(refused.outcome.message));
+    QVERIFY(QDir(dir.path()).isEmpty());
+    const QStringList span{"mutation", "--from", from.toString(Qt::ISODate), "--to",
+                           to.toString(Qt::ISODate)};
+    const CtlRun listed = RunTovakctl(span + ConnectionArgs(m_db->params()));
+    QCOMPARE(listed.exitCode, 0);
+    QVERIFY2(listed.err.contains(words), qPrintable(listed.err));
+    QCOMPARE(RunTovakctl(span + QStringList{"--export"} + ConnectionArgs(m_db->params())).exitCode, 3);
+    QVERIFY(!ReadMutation({.from = m_week.start, .to = m_week.start}).openingMissing);
 }
 
 void tst_Mutation::screen()

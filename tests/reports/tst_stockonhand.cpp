@@ -142,6 +142,28 @@ void tst_StockOnHand::impossibleWeekNeverAsked()
     // Numbers that could be a week but are not one of the calendar's.
     QCOMPARE(listed({.current = false, .year = 1990, .month = 1, .week = 1}),
              QStringList{"Month 1, week 1 of 1990 is not in the operational calendar."});
+    // A week still to come, and a past week without its opening, have no figures to list.
+    const PeriodOfDate next = PeriodOf(m_week.start.addDays(7));
+    const PeriodOfDate last = PeriodOf(m_week.start.addDays(-7));
+    QVERIFY(next && last);
+    QCOMPARE(listed({.current = false, .year = next->year, .month = next->month, .week = next->week}),
+             QStringList{"Date is over an range active Calendar Operational"});
+    // Nothing moved before last week: its opening is truly empty.
+    QCOMPARE(listed({.current = false, .year = last->year, .month = last->month, .week = last->week}),
+             QStringList{});
+    // Stock moved before it, and its closing never ran.
+    QVERIFY(RunSQL(QStringLiteral("INSERT INTO \"AA02c\" (trn_wh_code, trn_no, trn_type, trn_date, "
+                                  "trn_prd_code, trn_seq) VALUES ('GD01', 'OLD-1', 'IN', ?, 'A', 1)"),
+                   {last->start.addDays(-3)})
+                .ok);
+    const QStringList unknown =
+        listed({.current = false, .year = last->year, .month = last->month, .week = last->week});
+    QVERIFY(RunSQL(QStringLiteral("DELETE FROM \"AA02c\" WHERE trn_no = 'OLD-1'")).ok);
+    QCOMPARE(unknown,
+             QStringList{QStringLiteral("Month %1, week %2 has no opening stock yet (its closing "
+                                        "has not run).")
+                             .arg(last->month)
+                             .arg(last->week)});
 }
 
 void tst_StockOnHand::command()

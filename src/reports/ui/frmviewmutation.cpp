@@ -22,8 +22,10 @@
 #include "data/ui/lookupmodel.h"
 #include "maintenance/ui/frmcombine.h"
 #include "reports/reportlayout.h"
+#include "reports/stockcard.h"
 #include "reports/ui/frmrpt.h"
 #include "reports/ui/gridexport.h"
+#include "shared/messages.h"
 #include "shared/paths.h"
 
 namespace tovak {
@@ -117,6 +119,11 @@ std::optional<Mutation> frmViewMutation::read()
         ShowOutcome(m.outcome, kTitleWarning);
         return std::nullopt;
     }
+    if (m.openingMissing)
+        messages().show(kTitleWarning,
+                        NoOpeningText(m.week) +
+                            QStringLiteral(": Begin shows only the week's own movements."),
+                        MsgIcon::Information);
     return m;
 }
 

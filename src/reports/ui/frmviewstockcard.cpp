@@ -164,7 +164,18 @@ void frmViewStockCard::buildLayout()
 
 void frmViewStockCard::openFor(const QString& warehouse, const QString& product)
 {
-    cboWH->setCurrentIndex(std::max(0, cboWH->findData(warehouse)));
+    // A vehicle's row of stock on hand opens the vehicle's own card: it joins the list of
+    // buildings for this window.
+    if (cboWH->findData(warehouse) < 0) {
+        auto rs = OpenRowSet(QStringLiteral("Select wh_code, wh_name from mst_warehouse where "
+                                            "wh_code=?"),
+                             {warehouse});
+        if (!rs || !rs->next())
+            return;
+        cboWH->addItem(rs->value(0).toString() + QStringLiteral("   ") + rs->value(1).toString(),
+                       rs->value(0).toString());
+    }
+    cboWH->setCurrentIndex(cboWH->findData(warehouse));
     RadByItem->setChecked(true);
     txtProduct->setText(product);
     checkProduct();
@@ -247,11 +258,8 @@ std::optional<StockCard> frmViewStockCard::readCard()
     }
     if (card.snapshotMissing)
         messages().show(kTitleWarning,
-                        QStringLiteral("Month %1, week %2 has no opening stock yet (its closing "
-                                       "has not run): the openings show only the week's own "
-                                       "movements.")
-                            .arg(card.week.month)
-                            .arg(card.week.week),
+                        NoOpeningText(card.week) +
+                            QStringLiteral(": the openings show only the week's own movements."),
                         MsgIcon::Information);
     if (!q.byPeriod)
         capPeriod->setText(
