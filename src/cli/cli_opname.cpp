@@ -42,6 +42,7 @@ int listCommand(const QStringList& args)
                     "Product Code",    "Product Name",  "Qty Fisik",     "Qty WHS", "Variant",
                     "Qty Fisik Packs", "Qty WHS Packs", "Variant Packs", "Status"};
     table.figures = {7, 8, 9};
+    table.dates = {3};
     for (const OpnameReportRow& r : rows)
         table.rows.push_back(
             {r.warehouse, r.trnNo, r.reff, r.date.toString(Qt::ISODate), r.principal, r.product,

@@ -78,6 +78,7 @@ int stockCardCommand(const QStringList& args)
                        "Package\tCode\tRefference\tOriginal\tSeq\tDocument")
                        .split(QLatin1Char('\t'));
     table.figures = {5, 6, 7, 11, 12, 17};
+    table.dates = {4};
     for (const StockCardRow& r : card.rows)
         table.rows.push_back(
             {r.warehouse, r.product, r.trnNo, r.beginning ? QString() : StockSourceName(r.source),

@@ -99,7 +99,12 @@ int writeTable(const QCommandLineParser& parser, const TableOutput& table)
         model.setHorizontalHeaderLabels(table.header);
         for (size_t r = 0; r < table.rows.size(); ++r)
             for (int c = 0; c < table.rows[r].size(); ++c) {
-                auto* cell = new QStandardItem(table.rows[r][c]);
+                QString text = table.rows[r][c];
+                // The spreadsheet takes a date in the lists' own form as a date.
+                if (table.dates.contains(c))
+                    if (const QDate d = QDate::fromString(text, Qt::ISODate); d.isValid())
+                        text = d.toString(QStringLiteral("dd/MM/yyyy"));
+                auto* cell = new QStandardItem(text);
                 if (table.figures.contains(c))
                     cell->setTextAlignment(Qt::AlignRight);
                 model.setItem(int(r), c, cell);

@@ -269,10 +269,8 @@ Outcome ReadOpnameReport(const QDate& from, const QDate& to, std::vector<OpnameR
 
 QString OpnameVariantText(const OpnameReportRow& row)
 {
-    const double d = row.system - row.counted;
-    if (d < 0)
-        return QStringLiteral(" - ") + FormatPack(row.counted - row.system, row.ctn1, row.ctn2);
-    return FormatPack(d, row.ctn1, row.ctn2);
+    // The print's notation: each count carries the sign, as every pack figure does.
+    return FormatPack(row.system - row.counted, row.ctn1, row.ctn2);
 }
 
 ReportData OpnameReportData(const std::vector<OpnameReportRow>& rows)

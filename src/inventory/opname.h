@@ -88,8 +88,8 @@ struct OpnameReportRow {
 };
 // The counts dated in the span, one row per warehouse, document and product.
 Outcome ReadOpnameReport(const QDate& from, const QDate& to, std::vector<OpnameReportRow>* rows);
-// The variance as the report prints it: system minus counted; a count above the system
-// quantity shows " - " and the excess.
+// The variance as the report prints it: system minus counted, each count with its sign (a
+// count above the system quantity is "0 / 0 / -6").
 QString OpnameVariantText(const OpnameReportRow& row);
 
 // The report's rows as "iv_10.rpt" reads them.

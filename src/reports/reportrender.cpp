@@ -537,9 +537,14 @@ struct ReportDocument::Impl {
                            QStringLiteral("Page %1, %2").arg(pageNo).arg(col.heading));
                 p->setFont(rowFont);
             } else {
-                const QString shown = col.elide
-                                          ? rowMetrics->elidedText(text, Qt::ElideRight, cell.width())
-                                          : cutTo(*rowMetrics, text, cell.width());
+                // Shortened with a mark, never cut silently: two codes must not print alike.
+                // A column that may shorten its names says so ("elide"); any other is told.
+                const QString shown = rowMetrics->elidedText(text, Qt::ElideRight, cell.width());
+                if (!col.elide)
+                    warn(QStringLiteral("Page %1, %2: \"%3\" does not fit its column; printed "
+                                        "\"%4\".")
+                             .arg(pageNo)
+                             .arg(col.heading, text, shown));
                 place(p, cell, col.align, shown, rowWidth(shown));
             }
         }
@@ -730,13 +735,15 @@ void ReportDocument::paintPage(QPainter* painter, int page, double dpi)
     painter->restore();
 }
 
-ReportData ReportData::fromRowSet(RowSet& rows)
+ReportData ReportData::fromRowSet(RowSet& rows, const std::function<bool(RowSet&)>& keep)
 {
     ReportData data;
     for (int c = 0; c < rows.columnCount(); ++c)
         data.fields << rows.columnName(c);
     data.rows.reserve(static_cast<size_t>(rows.size()));
     while (rows.next()) {
+        if (keep && !keep(rows))
+            continue;
         QVariantList row;
         row.reserve(rows.columnCount());
         for (int c = 0; c < rows.columnCount(); ++c)

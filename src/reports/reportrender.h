@@ -6,6 +6,7 @@
 #include <QVariantList>
 
 #include <memory>
+#include <functional>
 #include <vector>
 
 #include "data/outcome.h"
@@ -23,7 +24,8 @@ struct ReportData {
     QStringList fields;
     std::vector<QVariantList> rows;
 
-    static ReportData fromRowSet(RowSet& rows);
+    // keep, when given, chooses the rows (the rows a screen's search box lets through).
+    static ReportData fromRowSet(RowSet& rows, const std::function<bool(RowSet&)>& keep = {});
     // A CSV file with a header line of field names; numbers and dd/MM/yyyy dates are read
     // as such.
     static Outcome fromCsv(const QString& path, ReportData* out);

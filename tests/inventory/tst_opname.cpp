@@ -1,4 +1,5 @@
 #include <QComboBox>
+#include <QDateEdit>
 #include <QGroupBox>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -294,7 +295,7 @@ void tst_Opname::report()
     QCOMPARE(rows[0].counted, 36.0);
     QCOMPARE(rows[0].system, 30.0);
     QCOMPARE(rows[0].date, today);
-    QCOMPARE(OpnameVariantText(rows[0]), QStringLiteral(" - 0 / 0 / 6"));
+    QCOMPARE(OpnameVariantText(rows[0]), QStringLiteral("0 / 0 / -6"));
     QCOMPARE(rows[1].product, QStringLiteral("P2"));
     QCOMPARE(OpnameVariantText(rows[1]), QStringLiteral("0 / 0 / 0"));
     QVERIFY(!rows[0].closed);
@@ -385,7 +386,7 @@ void tst_Opname::screens()
     QCOMPARE(rows->rowCount(), 1);
     QCOMPARE(rows->columnCount(), 11);
     QCOMPARE(rows->index(0, 1).data().toString(), number);
-    QCOMPARE(rows->index(0, 9).data().toString(), QStringLiteral(" - 3 / 0 / 0"));
+    QCOMPARE(rows->index(0, 9).data().toString(), QStringLiteral("-3 / 0 / 0"));
     QCOMPARE(rows->index(0, 10).data().toString(), QStringLiteral("Open"));
     msgs.answer(true);
     frmEntrySOP* again = report.EditRow(0);
@@ -400,6 +401,21 @@ void tst_Opname::screens()
     QVERIFY(viewer->reportPath().endsWith(QStringLiteral("/iv_10.rpt")));
     QCOMPARE(viewer->pageCount(), 1);
     delete viewer;
+    // A span without counts: the empty report, not nothing.
+    auto* from = report.findChild<QDateEdit*>(QStringLiteral("dtPeriod1"));
+    auto* to = report.findChild<QDateEdit*>(QStringLiteral("dtPeriod2"));
+    QVERIFY(from && to);
+    const QDate shownFrom = from->date(), shownTo = to->date();
+    from->setDate(QDate(2001, 1, 1));
+    to->setDate(QDate(2001, 1, 2));
+    report.Preview();
+    viewer = frmRptCrystal::shared();
+    QVERIFY(viewer->isVisible());
+    QCOMPARE(viewer->pageCount(), 1);
+    delete viewer;
+    from->setDate(shownFrom);
+    to->setDate(shownTo);
+    report.RefreshData();
     // Update Stock System: P2 has no balance row and keeps 0; a closed opname does not reopen.
     msgs.answer(true);
     report.UpdateStockSystem();
@@ -427,7 +443,7 @@ void tst_Opname::command()
     QVERIFY(lines[0].startsWith(QLatin1String("Warehouse\tTrn No\tReff NO\tDate\t")));
     const QStringList cells = lines[1].split(QLatin1Char('\t'));
     QCOMPARE(cells.mid(5, 9), (QStringList{"P2", "KOPI", "72", "0", "-72", "3 / 0 / 0", "0 / 0 / 0",
-                                           " - 3 / 0 / 0", "Closed"}));
+                                           "-3 / 0 / 0", "Closed"}));
 
     // The same as a workbook and as the printed report, read back by other programs.
     QTemporaryDir dir;
@@ -446,6 +462,9 @@ void tst_Opname::command()
     const QJsonArray sheet = QJsonDocument::fromJson(py.readAllStandardOutput()).array();
     QCOMPARE(sheet.size(), 2);
     QCOMPARE(sheet[1].toArray()[7].toDouble(), 72.0);  // a number, not a text
+    // A date, not a text: openpyxl gives a date-time.
+    QCOMPARE(sheet[1].toArray()[3].toString(),
+             QDate::currentDate().toString(Qt::ISODate) + QStringLiteral(" 00:00:00"));
     QCOMPARE(sheet[1].toArray()[13].toString(), QStringLiteral("Closed"));
     const QString pdf = dir.filePath(QStringLiteral("opname.pdf"));
     r = RunTovakctl(list + QStringList{"--format", "pdf", "--output", pdf} + conn);

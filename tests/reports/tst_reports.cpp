@@ -39,10 +39,13 @@ ReportData fixture(int rows)
                            "dt_periode",     "company",      "depo",
                            "prd_princ_code", "sum_small",    "sum_small_sys",
                            "status"};
+    // Codes as long as their columns hold (20 characters): printed whole, never cut.
+    const QString principal = QStringLiteral("PRINCIPALCODE1234567");
     for (int i = 1; i <= rows; ++i) {
         const QString wh = i <= rows / 2 ? QStringLiteral("GD01") : QStringLiteral("GD02");
+        const QString product = QStringLiteral("PRD%1").arg(i, 17, 10, QLatin1Char('0'));
         d.rows.push_back({i,
-                          QStringLiteral("P%1").arg(i),
+                          product,
                           QStringLiteral("PRODUCT %1").arg(i),
                           1234.0,
                           QStringLiteral("BOX"),
@@ -55,16 +58,16 @@ ReportData fixture(int rows)
                           wh,
                           QStringLiteral("GUDANG"),
                           QDate(2026, 12, 13),
-                          QStringLiteral("PR1"),
+                          principal,
                           QStringLiteral("REF"),
                           QStringLiteral("DO"),
                           QVariant(),
                           QStringLiteral("IN"),
                           1,
                           wh,
-                          QStringLiteral("P%1").arg(i),
+                          product,
                           1234.0 * 10,
-                          QStringLiteral("PR1"),
+                          principal,
                           QStringLiteral("PT SATU"),
                           QStringLiteral("CTN"),
                           QStringLiteral("PRINCIPAL"),
@@ -72,7 +75,7 @@ ReportData fixture(int rows)
                           QString(),
                           QStringLiteral("5 / 0 / 0"),
                           wh,
-                          QStringLiteral("P%1").arg(i),
+                          product,
                           100.0,
                           20.0,
                           -5.0,
@@ -80,7 +83,7 @@ ReportData fixture(int rows)
                           QStringLiteral("01/12/2026 - 13/12/2026"),
                           QStringLiteral("PT DEPOT"),
                           QStringLiteral("JL. RAYA 1"),
-                          QStringLiteral("PR1"),
+                          principal,
                           1234.0,
                           1200.0,
                           false});

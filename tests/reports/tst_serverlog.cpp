@@ -158,6 +158,24 @@ void tst_ServerLog::screenListsPrintsAndImports()
     QVERIFY(form);
     QCOMPARE(form->pageCount(), 3);
     delete form;
+    // The search box narrows the list: both prints hold the rows shown, the heading its text.
+    screen.Refresh();
+    child<QLineEdit>(&screen, "txtFilter")->setText(QStringLiteral("stl-1"));
+    QVERIFY(screen.grid()->model()->rowCount() > 0);
+    screen.PrintServerLog();
+    viewer = frmRptCrystal::shared();
+    QVERIFY(viewer->SaveAsPdf(pdf));
+    delete viewer;
+    const QString narrowed = PdfText(pdf);
+    QVERIFY2(narrowed.contains(QLatin1String("STL-1")) && !narrowed.contains(QLatin1String("PDR-1")) &&
+                 narrowed.contains(QLatin1String("rows holding \"stl-1\"")),
+             qPrintable(narrowed));
+    screen.PrintForm();
+    form = screen.findChild<frmRptTrans*>();
+    QVERIFY(form);
+    QCOMPARE(form->pageCount(), 1);
+    delete form;
+    child<QLineEdit>(&screen, "txtFilter")->clear();
 
     // A DOP file through the screen, then the pending documents.
     const QString file = dir.filePath(QStringLiteral("dop_screen.csv"));

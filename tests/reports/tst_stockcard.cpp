@@ -1,3 +1,4 @@
+#include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -340,6 +341,19 @@ void tst_StockCard::screen()
     frmRptCrystal* viewer = frmRptCrystal::shared();
     QVERIFY(viewer->reportPath().endsWith(QStringLiteral("/scard.rpt")));
     QCOMPARE(viewer->pageCount(), 1);
+    {
+        // The heading names the week; the packages print whole.
+        QTemporaryDir pdfDir;
+        const QString pdf = pdfDir.filePath(QStringLiteral("week.pdf"));
+        QVERIFY(viewer->SaveAsPdf(pdf));
+        const QString printed = PdfText(pdf);
+        QVERIFY2(printed.contains(QStringLiteral("Month %1, week %2 of %3")
+                                      .arg(m_week.month)
+                                      .arg(m_week.week)
+                                      .arg(m_week.year)) &&
+                     printed.contains(QLatin1String("CTN / BOX / PCS")),
+                 qPrintable(printed));
+    }
     delete viewer;
     // Two cards on different weeks: the one of last week on the grid, then the first week's
     // day typed and printed at once. The print looks its own week up.
@@ -367,6 +381,15 @@ void tst_StockCard::screen()
     QCOMPARE(msgs.texts().last(),
              QStringLiteral("Date is over an range active Calendar Operational"));
     QCOMPARE(grid->rowCount(), 0);
+    // A vehicle's row of stock on hand opens the vehicle's card, not the first building's.
+    QVERIFY(RunSQL(QStringLiteral("INSERT INTO mst_warehouse (wh_code, wh_name, wh_tipe) VALUES "
+                                  "('VH01', 'TRUCK', false)"))
+                .ok);
+    card.openFor(QStringLiteral("VH01"), QStringLiteral("P1"));
+    QCOMPARE(child<QComboBox>(&card, "cboWH")->currentData().toString(), QStringLiteral("VH01"));
+    card.openFor(QStringLiteral("GD01"), QStringLiteral("P1"));
+    QCOMPARE(child<QComboBox>(&card, "cboWH")->currentData().toString(), QStringLiteral("GD01"));
+    QVERIFY(RunSQL(QStringLiteral("DELETE FROM mst_warehouse WHERE wh_code='VH01'")).ok);
 }
 
 QTEST_MAIN(tst_StockCard)

@@ -21,6 +21,11 @@ void LookupModel::setColumns(const QList<Column>& columns)
     endResetModel();
 }
 
+QString LookupModel::haystackOf(const QStringList& row)
+{
+    return row.join(QChar(u'\x1F')).toUpper();
+}
+
 void LookupModel::setRows(std::vector<QStringList> rows)
 {
     beginResetModel();
@@ -28,7 +33,7 @@ void LookupModel::setRows(std::vector<QStringList> rows)
     m_haystacks.clear();
     m_haystacks.reserve(m_rows.size());
     for (const QStringList& row : m_rows)
-        m_haystacks.push_back(row.join(QChar(u'\x1F')).toUpper());
+        m_haystacks.push_back(haystackOf(row));
     endResetModel();
 }
 

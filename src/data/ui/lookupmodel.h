@@ -37,6 +37,8 @@ public:
 
     QString text(int row, int column) const;
     const QString& haystack(int row) const { return m_haystacks[static_cast<size_t>(row)]; }
+    // What the search box looks in for a row of these texts.
+    static QString haystackOf(const QStringList& row);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

@@ -77,7 +77,7 @@ void frmViewSOP::setPeriod(const QDate& from, const QDate& to)
     dtPeriod2->setDate(to);
 }
 
-void frmViewSOP::RefreshData()
+bool frmViewSOP::RefreshData()
 {
     m_rows->setColumns({{QStringLiteral("Warehouse"), 80},
                         {QStringLiteral("Trn No"), 120},
@@ -107,12 +107,13 @@ void frmViewSOP::RefreshData()
                         r.closed ? QStringLiteral("Closed") : QStringLiteral("Open")});
     m_rows->setRows(std::move(rows));
     ApplyColumnWidths(rptControl, *m_rows);
+    return bool(read);
 }
 
 void frmViewSOP::Preview()
 {
-    RefreshData();
-    if (m_data.empty())
+    // A span without counts prints as an empty report; a failed read prints nothing.
+    if (!RefreshData())
         return;
     frmRptCrystal* viewer = frmRptCrystal::shared();
     const QString period =

@@ -25,7 +25,8 @@ public:
     explicit frmViewSOP(QWidget* parent = nullptr);
 
     void setPeriod(const QDate& from, const QDate& to);
-    void RefreshData();
+    // False when the read failed (told).
+    bool RefreshData();
     void Preview();
     void UpdateStockSystem();
     // Opens the entry screen on the opname of the grid's row, after the question; the screen

@@ -140,7 +140,8 @@ int ReportViewer::pageCount() const
 }
 
 bool ReportViewer::PreviewRpt(const QString& sql, const QVariantList& values,
-                              const QString& reportPath, const ReportContext& context)
+                              const QString& reportPath, const ReportContext& context,
+                              const std::function<bool(RowSet&)>& keep)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     ReportLayout layout;
@@ -154,7 +155,7 @@ bool ReportViewer::PreviewRpt(const QString& sql, const QVariantList& values,
     if (!rows)
         return false;  // the server's message is shown
     m_layout = layout;
-    m_data = ReportData::fromRowSet(*rows);
+    m_data = ReportData::fromRowSet(*rows, keep);
     return present(reportPath, context);
 }
 
@@ -264,12 +265,13 @@ frmRptTrans::frmRptTrans(QWidget* parent) : ReportViewer(QStringLiteral("Transac
     setAttribute(Qt::WA_DeleteOnClose);
 }
 
-bool frmRptTrans::PreviewRpt(const QString& sql, const QVariantList& values)
+bool frmRptTrans::PreviewRpt(const QString& sql, const QVariantList& values,
+                             const std::function<bool(RowSet&)>& keep)
 {
     const QString folder = ReportFolder();
     const QString file = session().UseLetterForm ? QStringLiteral("/trans1.rpt")
                                                  : QStringLiteral("/trans.rpt");
-    if (!ReportViewer::PreviewRpt(sql, values, folder + file, DefaultReportContext()))
+    if (!ReportViewer::PreviewRpt(sql, values, folder + file, DefaultReportContext(), keep))
         return false;
     // Saved as a PDF under the document's number; the Letter form opens as wide as the window.
     if (auto rows = QueryRows(sql, values); rows && rows->next())

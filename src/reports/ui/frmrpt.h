@@ -26,8 +26,9 @@ public:
     // Shows the rows of the statement in the layout of the report file, with the caller's
     // company, depot and period; false, with the reason shown, when the layout or the rows
     // could not be had ("Can't find template!!" for a missing file).
+    // keep, when given, chooses the rows printed.
     bool PreviewRpt(const QString& sql, const QVariantList& values, const QString& reportPath,
-                    const ReportContext& context);
+                    const ReportContext& context, const std::function<bool(RowSet&)>& keep = {});
     // The same for rows the program built itself.
     bool PreviewRows(ReportData rows, const QString& reportPath, const ReportContext& context);
     QString reportPath() const { return m_path; }
@@ -83,7 +84,8 @@ class frmRptTrans : public ReportViewer {
     Q_OBJECT
 public:
     explicit frmRptTrans(QWidget* parent = nullptr);
-    bool PreviewRpt(const QString& sql, const QVariantList& values);
+    bool PreviewRpt(const QString& sql, const QVariantList& values,
+                    const std::function<bool(RowSet&)>& keep = {});
 };
 
 }  // namespace tovak

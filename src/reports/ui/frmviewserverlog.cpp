@@ -152,7 +152,6 @@ void frmViewServerLog::Refresh()
     const Statement s = ServerLogStatement(query(summary));
     std::vector<QStringList> rows;
     std::optional<RowSet> rs = OpenRowSet(s.sql, s.values);
-    auto t = [&rs](const char* column) { return rs->value(QLatin1String(column)).toString(); };
     if (summary) {
         m_rows->setColumns({{QStringLiteral("Document"), 80},   {QStringLiteral("Warehouse"), 70},
                             {QStringLiteral("Trn No"), 130},    {QStringLiteral("Type"), 50},
@@ -165,12 +164,6 @@ void frmViewServerLog::Refresh()
                     *rs, QDir(AppFolder()).filePath(QStringLiteral("log_invsum.ttx")));
                 !o)
                 ShowOutcome(o, kTitleWarning);
-        while (rs && rs->next())
-            rows.push_back({t("trn_doc_code"), t("trn_wh_code"), t("trn_no"),
-                            t("trn_type"),
-                            ServerLogSourceName(rs->value(QStringLiteral("trn_source")).toInt()),
-                            DisplayText(rs->value(QStringLiteral("trn_date"))), t("trn_code"),
-                            t("trn_reff"), t("trn_ori")});
     } else {
         m_rows->setColumns({{QStringLiteral("Warehouse"), 70},   {QStringLiteral("Trn No"), 130},
                             {QStringLiteral("Type"), 50},        {QStringLiteral("Form/Source"), 80},
@@ -181,35 +174,54 @@ void frmViewServerLog::Refresh()
                             {QStringLiteral("Qty"), 50, true},   {QStringLiteral("Packaging"), 80},
                             {QStringLiteral("Remarks"), 50},     {QStringLiteral("Document"), 80},
                             {QStringLiteral("Expired Date"), 80}});
-        while (rs && rs->next())
-            rows.push_back({t("trn_wh_code"), t("trn_no"), t("trn_type"),
-                            ServerLogSourceName(rs->value(QStringLiteral("trn_source")).toInt()),
-                            DisplayText(rs->value(QStringLiteral("trn_date"))), t("trn_code"),
-                            t("trn_reff"), t("trn_ori"),
-                            QString::number(rs->value(QStringLiteral("trn_seq")).toInt()), t("prd_princ_code"),
-                            t("trn_prd_code"), t("prd_name"),
-                            FormatWhole(rs->value(QStringLiteral("trn_qty")).toDouble()), t("trn_pack"),
-                            t("trn_remarks_code"), t("trn_doc_code"),
-                            DisplayText(rs->value(QStringLiteral("trn_expired")))});
     }
+    while (rs && rs->next())
+        rows.push_back(gridRow(*rs, summary));
     QApplication::restoreOverrideCursor();
     m_rows->setRows(std::move(rows));
     ApplyColumnWidths(rptControl, *m_rows);
     PushButton1->setEnabled(true);
 }
 
+QStringList frmViewServerLog::gridRow(RowSet& r, bool summary)
+{
+    auto t = [&r](const char* column) { return r.value(QLatin1String(column)).toString(); };
+    const QString source = ServerLogSourceName(r.value(QStringLiteral("trn_source")).toInt());
+    const QString date = DisplayText(r.value(QStringLiteral("trn_date")));
+    if (summary)
+        return {t("trn_doc_code"), t("trn_wh_code"), t("trn_no"), t("trn_type"), source, date,
+                t("trn_code"), t("trn_reff"), t("trn_ori")};
+    return {t("trn_wh_code"), t("trn_no"), t("trn_type"), source, date, t("trn_code"),
+            t("trn_reff"), t("trn_ori"), QString::number(r.value(QStringLiteral("trn_seq")).toInt()),
+            t("prd_princ_code"), t("trn_prd_code"), t("prd_name"),
+            FormatWhole(r.value(QStringLiteral("trn_qty")).toDouble()), t("trn_pack"),
+            t("trn_remarks_code"), t("trn_doc_code"),
+            DisplayText(r.value(QStringLiteral("trn_expired")))};
+}
+
+std::function<bool(RowSet&)> frmViewServerLog::shownRows(bool summary) const
+{
+    const QString needle = txtFilter->text().toUpper();
+    if (needle.isEmpty())
+        return {};
+    return [needle, summary](RowSet& r) { return LookupModel::haystackOf(gridRow(r, summary)).contains(needle); };
+}
+
 void frmViewServerLog::PrintServerLog()
 {
-    // Exactly the rows the list shows: the same statement, filter and order.
+    // Exactly the rows the list shows: the same statement, filter and order, and only the
+    // rows holding the search box's text, which the heading names.
     const bool summary = chkSummary->isChecked();
     const Statement s = ServerLogStatement(query(summary));
     frmRptCrystal* viewer = frmRptCrystal::shared();
-    const QString period =
+    QString period =
         DisplayText(dtPeriod1->date()) + QStringLiteral(" - ") + DisplayText(dtPeriod2->date());
+    if (!txtFilter->text().isEmpty())
+        period += QStringLiteral(", rows holding \"%1\"").arg(txtFilter->text());
     if (!viewer->PreviewRpt(s.sql, s.values,
                             ReportFolder() + (summary ? QStringLiteral("/LogIvsum.rpt")
                                                       : QStringLiteral("/LogIv.rpt")),
-                            DefaultReportContext(period)))
+                            DefaultReportContext(period), shownRows(summary)))
         return;
     viewer->showMaximized();
     viewer->activateWindow();
@@ -222,7 +234,7 @@ void frmViewServerLog::PrintForm()
     auto* viewer = new frmRptTrans(this);
     viewer->setAttribute(Qt::WA_DeleteOnClose);
     viewer->setWindowFlag(Qt::Window);
-    if (!viewer->PreviewRpt(s.sql, s.values)) {
+    if (!viewer->PreviewRpt(s.sql, s.values, shownRows(false))) {
         delete viewer;
         return;
     }

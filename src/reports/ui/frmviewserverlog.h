@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 #include "reports/serverlog.h"
 
 class QCheckBox;
@@ -18,6 +20,7 @@ namespace tovak {
 
 class LookupFilter;
 class LookupModel;
+class RowSet;
 
 // "Server Log Inventory": the movement log of a span of days line by line or per document,
 // its prints, the DOP and SRL file imports and what they left pending.
@@ -40,6 +43,10 @@ public:
     QTableView* grid() const { return rptControl; }
 
 private:
+    // A row of the list, as the grid shows it, from a row of the statement.
+    static QStringList gridRow(RowSet& r, bool summary);
+    // The rows the search box lets through, for the prints; nothing when it is empty.
+    std::function<bool(RowSet&)> shownRows(bool summary) const;
     ServerLogQuery query(bool summary) const;
     void chooseFile(StagedKind kind);
 
