@@ -64,8 +64,16 @@ UpdateCheck RunUpdateCheck(const FtpServer& server, const QString& programFolder
     const FtpResult reports = DownloadReports(server, ReportFolder(), publicKey);
     if (reports.unreachable)
         return UpdateCheck::Unreachable;
-    if (!reports.outcome)
+    if (!reports.outcome) {
+        // Printing with the old layouts is told once, as a release not taken is.
         qWarning("%s", qPrintable(reports.outcome.message));
+        SettingsStore store;
+        if (store.refusedReports() != reports.outcome.message) {
+            store.setRefusedReports(reports.outcome.message);
+            store.sync();
+            messages().show(QStringLiteral("Update"), reports.outcome.message, MsgIcon::Warning);
+        }
+    }
     const UpdateFound found = CheckForUpdate(server, programFolder, ProgramVersionText(), publicKey,
                                              SettingsStore().allowedOlderRelease());
     switch (found.state) {

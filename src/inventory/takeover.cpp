@@ -213,8 +213,11 @@ TakeOver TakeOverStaged(const TakeOverRequest& r)
         for (const auto& [code, small] : pending) {
             StockLine line;
             line.product = code;
-            line.packageLevel = 3;
-            line.qty = small;
+            // One product keeps the package and quantity the clerk typed (equal to the
+            // document's, checked above); the whole document goes in the smallest package.
+            const bool typed = !r.product.isEmpty();
+            line.packageLevel = typed ? r.packageLevel : 3;
+            line.qty = typed ? r.qty : small;
             line.remark = QStringLiteral("GS");
             line.sequence = sequence++;
             lines->append(line);

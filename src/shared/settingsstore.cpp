@@ -178,6 +178,17 @@ void SettingsStore::setRefusedRelease(const QString& version)
     m_settings->setValue(QStringLiteral("RefusedRelease"), version);
 }
 
+QString SettingsStore::refusedReports() const
+{
+    return m_settings->value(QStringLiteral("RefusedReports")).toString();
+}
+
+void SettingsStore::setRefusedReports(const QString& reason)
+{
+    ensureOwnerOnlyFile();
+    m_settings->setValue(QStringLiteral("RefusedReports"), reason);
+}
+
 QString SettingsStore::allowedOlderRelease() const
 {
     return m_settings->value(QStringLiteral("AllowOlderRelease")).toString();

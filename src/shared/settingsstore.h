@@ -64,6 +64,9 @@ public:
     // The published version this computer refused last, so its reason is shown once.
     QString refusedRelease() const;
     void setRefusedRelease(const QString& version);
+    // The reason the report download was refused last, so it is shown once.
+    QString refusedReports() const;
+    void setRefusedReports(const QString& reason);
     // An older published version this computer may go back to; empty: only newer ones.
     QString allowedOlderRelease() const;
     void setAllowedOlderRelease(const QString& version);

@@ -1,4 +1,5 @@
 #include <QAction>
+#include <QDialog>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -82,6 +83,7 @@ private slots:
     void lockRefusesAllButExit();
     void superUserCommands();
     void listOpensOnceAndComesToTheFront();
+    void windowsNeverPileUp();
     void logOffRebuildsHomeForTheNewUser();
     void idleReloginRebuildsHome();
     void homePageIsEscaped();
@@ -257,6 +259,29 @@ void tst_MainWindow::listOpensOnceAndComesToTheFront()
     QCOMPARE(m_window->mdiArea()->activeSubWindow()->windowTitle(), QStringLiteral("User Account"));
     m_window->ExecuteCommand(50010);  // Home is open already
     QCOMPARE(childNames(*m_window).count(QStringLiteral("frmHome")), 1);
+}
+
+// Pressed again, a screen shows the one open; a saved Setting replaces the home window.
+void tst_MainWindow::windowsNeverPileUp()
+{
+    for (int press = 0; press < 2; ++press) {
+        m_window->ExecuteCommand(60175);  // Mutation Report
+        m_window->ExecuteCommand(60156);  // Opname entry
+        m_window->ExecuteCommand(60150);  // stock entry
+    }
+    QCOMPARE(childNames(*m_window).count(QStringLiteral("frmViewMutation")), 1);
+    for (const char* entry : {"frmEntrySOP", "frmEntryStock"}) {
+        const QList<QWidget*> open = m_window->findChildren<QWidget*>(QLatin1String(entry),
+                                                                      Qt::FindDirectChildrenOnly);
+        QCOMPARE(open.size(), 1);
+        QVERIFY(open.first()->isVisible());
+        open.first()->close();
+    }
+    for (int save = 0; save < 2; ++save) {
+        WhenModal([](QWidget* dialog) { qobject_cast<QDialog*>(dialog)->accept(); });
+        m_window->ExecuteCommand(kSettingCommand);
+        QTRY_COMPARE(childNames(*m_window).count(QStringLiteral("frmHome")), 1);
+    }
 }
 
 void tst_MainWindow::logOffRebuildsHomeForTheNewUser()

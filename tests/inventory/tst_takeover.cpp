@@ -283,6 +283,12 @@ void tst_TakeOver::dopTakenOverAllOrNothing()
     QCOMPARE(all.saved.trnNo, first.saved.trnNo);
     QCOMPARE(all.lines, 2);
     QCOMPARE(pending("AA02f", QStringLiteral("D-ALL")), 0);
+    // The product taken alone keeps the package and quantity typed: 10 BOX.
+    QCOMPARE(Scalar(QStringLiteral("SELECT trn_qty || ' ' || trn_pack FROM \"AA02c\" WHERE trn_no=? "
+                                   "AND trn_seq=1"),
+                    {first.saved.trnNo})
+                 .toString(),
+             QStringLiteral("-10 BOX"));
     auto rs = QueryRows(QStringLiteral("SELECT string_agg(trn_seq || ':' || trn_prd_code || ':' || "
                                        "trn_type || ':' || trn_small || ':' || trn_truck_no || ':' "
                                        "|| trn_remarks_code || ':' || trn_ori || ':' || trn_code, ' ' "

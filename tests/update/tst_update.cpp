@@ -478,11 +478,26 @@ void tst_Update::startTellsABrokenReleaseOnce()
     // A release whose manifest is gone: told once, the start goes on both times.
     publish(QStringLiteral("7.0.0"), {{QStringLiteral("tovak"), QByteArray("new program")}});
     QFile::remove(remote(ManifestName(ReleasePlatform())));
+    // A report archive signed by another key: the reports kept are told once too, so nobody
+    // prints with old layouts unaware.
+    const QString zip = makeZip(dir.filePath(QStringLiteral("Report.Zip")),
+                                {{QStringLiteral("SOH1.rpt"), layout("SOH1.rpt")}});
+    QFile sig(dir.filePath(QStringLiteral("Report.Zip.sig")));
+    QVERIFY(sig.open(QIODevice::WriteOnly));
+    sig.write(SignRelease(contentOf(zip), MakeReleaseKeys().secretKey));
+    sig.close();
+    const FtpClient ftp(testServer());
+    QVERIFY(ftp.put(zip, QStringLiteral("/Report/Report.Zip")).outcome);
+    QVERIFY(ftp.put(sig.fileName(), QStringLiteral("/Report/Report.Zip.sig")).outcome);
     for (int start = 0; start < 2; ++start)
         QCOMPARE(RunUpdateCheck(testServer(), folder, m_keys.publicKey), UpdateCheck::Continue);
-    QCOMPARE(msgs.all.size(), 1);
+    QCOMPARE(msgs.all.size(), 2);
     QCOMPARE(msgs.all[0].title, QStringLiteral("Update"));
-    QVERIFY(msgs.all[0].text.startsWith(QLatin1String("Version 7.0.0 on the server was not taken")));
+    QVERIFY2(msgs.all[0].text.startsWith(QLatin1String("The report archive was not taken, the "
+                                                       "reports were kept")),
+             qPrintable(msgs.all[0].text));
+    QCOMPARE(msgs.all[1].title, QStringLiteral("Update"));
+    QVERIFY(msgs.all[1].text.startsWith(QLatin1String("Version 7.0.0 on the server was not taken")));
     // A good release hands over to the updater.
     msgs.clear();
     publish(QStringLiteral("7.0.1"), {{QStringLiteral("tovak"), QByteArray("new program")}});

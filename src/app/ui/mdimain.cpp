@@ -259,11 +259,19 @@ void MDI_Main::showLogin()
     login.exec();
 }
 
+void MDI_Main::reopenHome()
+{
+    // The home window refuses the user's close; this one replaces it.
+    frmHome::allowClose(true);
+    UnloadForm(QStringLiteral("frmHome"));
+    frmHome::allowClose(false);
+    openHome();
+}
+
 void MDI_Main::afterRelogin()
 {
-    UnloadForm(QStringLiteral("frmHome"));
     CreateHome();
-    openHome();
+    reopenHome();
     // The pane keeps saying what the system is set as, whoever logs in.
     FindPane(1, QStringLiteral("Set As: ") + CompanyType);
 }
@@ -316,19 +324,24 @@ void MDI_Main::ExecuteCommand(int id)
             openChild(make(nullptr), cmd->windowCaption);
         return;
     case CommandAction::Entry:
-        // An entry screen is a window of its own, centred over the main window.
-        if (auto make = m_screens.value(id))
+        // An entry screen is a window of its own, centred over the main window; pressed
+        // again, the one open comes to the front.
+        if (auto* open = findChild<QWidget*>(cmd->window, Qt::FindDirectChildrenOnly);
+            open && open->isWindow()) {
+            open->showNormal();
+            open->raise();
+            open->activateWindow();
+        } else if (auto make = m_screens.value(id)) {
             ShowEntryWindow(make(this), this);
+        }
         return;
     case CommandAction::Modal:
         if (auto make = m_screens.value(id)) {
             std::unique_ptr<QWidget> dialog(make(this));
             auto* d = qobject_cast<QDialog*>(dialog.get());
             // A new system date shows on a home page written anew.
-            if (d && d->exec() == QDialog::Accepted && id == kSettingCommand) {
-                UnloadForm(QStringLiteral("frmHome"));
-                openHome();
-            }
+            if (d && d->exec() == QDialog::Accepted && id == kSettingCommand)
+                reopenHome();
         }
         return;
     case CommandAction::None:

@@ -46,6 +46,8 @@ private:
     void buildStatusBar();
     void openChild(QWidget* child, const QString& caption);
     void openHome();
+    // The home window written anew in place of the one open (a new date, another user).
+    void reopenHome();
     void showLogin();
     void afterRelogin();
     void onIdle();
