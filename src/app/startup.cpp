@@ -10,7 +10,7 @@
 #include "data/database.h"
 #include "data/system.h"
 #include "data/whcon.h"
-#include "reports/reportlayout.h"
+#include "output/reportlayout.h"
 #include "shared/messages.h"
 #include "shared/session.h"
 #include "shared/settingsstore.h"

@@ -10,7 +10,7 @@
 
 #include "data/database.h"
 #include "data/outcome.h"
-#include "reports/reportrender.h"
+#include "output/reportrender.h"
 
 // Shared pieces of the tovakctl commands.
 namespace tovak::cli {

@@ -1,5 +1,5 @@
 #include "cli.h"
-#include "reports/reportrender.h"
+#include "output/reportrender.h"
 
 namespace tovak::cli {
 

@@ -6,8 +6,8 @@
 #include <cstdio>
 
 #include "cli.h"
-#include "reports/reportlayout.h"
-#include "reports/spreadsheet.h"
+#include "output/reportlayout.h"
+#include "output/spreadsheet.h"
 
 namespace tovak::cli {
 

@@ -7,7 +7,7 @@
 
 #include "data/outcome.h"
 #include "data/period.h"
-#include "reports/reportrender.h"
+#include "output/reportrender.h"
 
 // The stock opname: a physical count per product, stored beside the quantity the balance
 // showed at that moment. Counts never move stock and never change a balance.

@@ -8,7 +8,7 @@
 #include "data/outcome.h"
 #include "data/period.h"
 #include "jet/jetwriter.h"
-#include "reports/reportrender.h"
+#include "output/reportrender.h"
 
 // The mutation of stock over a span of days: for every warehouse and product, the opening at
 // the first day, what came in, what went out and the ending.

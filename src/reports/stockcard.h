@@ -8,7 +8,7 @@
 
 #include "data/outcome.h"
 #include "data/period.h"
-#include "reports/reportrender.h"
+#include "output/reportrender.h"
 
 // The stock card: for one warehouse, the movements of one product or of every product with a
 // balance row there, over one day or one calendar week, each product opened by its

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "data/outcome.h"
-#include "reports/reportrender.h"
+#include "output/reportrender.h"
 
 // Stock on hand: the balance of every product per warehouse, now or at the opening of a
 // calendar week, with the product's names and package contents.

@@ -15,7 +15,7 @@
 #include <sodium.h>
 
 #include "data/formatting.h"
-#include "reports/reportlayout.h"
+#include "output/reportlayout.h"
 #include "update/install.h"
 #include "update/releasekey.h"
 

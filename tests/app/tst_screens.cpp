@@ -43,7 +43,7 @@
 #include "masters/ui/masterlistscreen.h"
 #include "masters/ui/simplescreens.h"
 #include "masters/useraccount.h"
-#include "reports/ui/frmrpt.h"
+#include "output/ui/frmrpt.h"
 #include "inventory/ui/frmentrysop.h"
 #include "inventory/ui/frmviewsop.h"
 #include "reports/ui/frmviewendingwh.h"

@@ -14,7 +14,7 @@
 #include "inventory/stockline.h"
 #include "inventory/ui/frmentrystock.h"
 #include "inventory/ui/frminvshowstaged.h"
-#include "reports/ui/frmrpt.h"
+#include "output/ui/frmrpt.h"
 #include "shared/session.h"
 #include "shared/ui/edittoolbar.h"
 #include "support/guitest.h"

@@ -16,7 +16,7 @@
 #include "inventory/opname.h"
 #include "inventory/ui/frmentrysop.h"
 #include "inventory/ui/frmviewsop.h"
-#include "reports/ui/frmrpt.h"
+#include "output/ui/frmrpt.h"
 #include "support/guitest.h"
 #include "support/readers.h"
 #include "support/recordingmessages.h"

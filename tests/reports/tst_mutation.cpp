@@ -10,7 +10,7 @@
 #include "data/database.h"
 #include "data/period.h"
 #include "reports/mutation.h"
-#include "reports/ui/frmrpt.h"
+#include "output/ui/frmrpt.h"
 #include "reports/ui/frmviewmutation.h"
 #include "support/guitest.h"
 #include "support/readers.h"

@@ -9,7 +9,7 @@
 #include "data/database.h"
 #include "data/system.h"
 #include "reports/serverlog.h"
-#include "reports/ui/frmrpt.h"
+#include "output/ui/frmrpt.h"
 #include "reports/ui/frmviewserverlog.h"
 #include "shared/session.h"
 #include "support/guitest.h"

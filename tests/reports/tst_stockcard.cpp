@@ -12,7 +12,7 @@
 #include "data/period.h"
 #include "inventory/stockline.h"
 #include "reports/stockcard.h"
-#include "reports/ui/frmrpt.h"
+#include "output/ui/frmrpt.h"
 #include "reports/ui/frmviewstockcard.h"
 #include "support/guitest.h"
 #include "support/readers.h"

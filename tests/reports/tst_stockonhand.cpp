@@ -9,7 +9,7 @@
 #include "data/database.h"
 #include "data/period.h"
 #include "reports/stockonhand.h"
-#include "reports/ui/frmrpt.h"
+#include "output/ui/frmrpt.h"
 #include "reports/ui/frmviewendingwh.h"
 #include "support/guitest.h"
 #include "support/readers.h"

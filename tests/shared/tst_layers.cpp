@@ -3,19 +3,23 @@
 #include <QRegularExpression>
 #include <QtTest>
 
-// The floors of the source tree, lowest first. A file may include its own floor and the
-// floors below it, never one above; a core folder never includes a screen folder.
+// The floors of the source tree, lowest first: the ground, data and file formats, the output
+// engine, then the features in their order, then the programs. A file may include its own
+// floor and the floors below it, never one above; a core folder never includes a screen
+// folder.
 namespace {
 
 int floorOf(const QString& folder)
 {
     static const QHash<QString, int> floors{
-        {QStringLiteral("shared"), 0},      {QStringLiteral("data"), 1},        {QStringLiteral("jet"), 1},
-        {QStringLiteral("masters"), 2},     {QStringLiteral("inventory"), 2},
-        {QStringLiteral("reports"), 2},     {QStringLiteral("maintenance"), 2},
-        {QStringLiteral("update"), 2},      {QStringLiteral("app"), 3},
-        {QStringLiteral("cli"), 3},         {QStringLiteral("updater"), 3},
-        {QStringLiteral("jetread"), 3},
+        {QStringLiteral("shared"), 0},      {QStringLiteral("data"), 1},
+        {QStringLiteral("jet"), 1},         {QStringLiteral("output"), 2},
+        // The features, each using only those before it.
+        {QStringLiteral("masters"), 3},     {QStringLiteral("update"), 3},
+        {QStringLiteral("inventory"), 4},   {QStringLiteral("reports"), 5},
+        {QStringLiteral("maintenance"), 6},
+        {QStringLiteral("app"), 7},         {QStringLiteral("cli"), 7},
+        {QStringLiteral("updater"), 7},     {QStringLiteral("jetread"), 7},
     };
     return floors.value(folder, -1);
 }

@@ -9,7 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "reports/reportlayout.h"
+#include "output/reportlayout.h"
 #include "app/startup.h"
 #include "update/ftpclient.h"
 #include "update/install.h"

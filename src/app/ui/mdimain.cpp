@@ -28,6 +28,7 @@
 #include "inventory/ui/frmviewsop.h"
 #include "inventory/ui/frmsystem.h"
 #include "maintenance/ui/frmbackup.h"
+#include "maintenance/ui/frmcombine.h"
 #include "masters/ui/frmimportmaster.h"
 #include "masters/company.h"
 #include "masters/ui/frmmstcompany.h"
@@ -74,13 +75,27 @@ MDI_Main::MDI_Main(QWidget* parent) : QMainWindow(parent)
         {60102, [](QWidget* p) -> QWidget* { return NewSimpleList(SimpleMaster::Group, p); }},
         {60103, [](QWidget* p) -> QWidget* { return NewSimpleList(SimpleMaster::Brand, p); }},
         {40004, [](QWidget* p) -> QWidget* { return new frmSetupDatabase(p); }},
-        {40003, [](QWidget* p) -> QWidget* { return new frmSystem(p); }},
+        {40003,
+         [this](QWidget* p) -> QWidget* {
+             auto* settings = new frmSystem(p);
+             connect(settings, &frmSystem::backupWanted, this,
+                     [settings](bool closing) { frmBackup(settings).Backup(closing); });
+             return settings;
+         }},
         {40005, [](QWidget* p) -> QWidget* { return new frmBackup(p); }},
         {40008, [](QWidget* p) -> QWidget* { return new frmImportMaster(p); }},
         {60173, [](QWidget* p) -> QWidget* { return new frmViewStockCard(p); }},
         {60156, [](QWidget* p) -> QWidget* { return new frmEntrySOP(p); }},
         {60183, [](QWidget* p) -> QWidget* { return new frmViewSOP(p); }},
-        {60175, [](QWidget* p) -> QWidget* { return new frmViewMutation(p); }},
+        {60175,
+         [this](QWidget* p) -> QWidget* {
+             auto* mutation = new frmViewMutation(p);
+             connect(mutation, &frmViewMutation::combineWanted, this, [mutation] {
+                 frmCombine combining(mutation);
+                 combining.exec();
+             });
+             return mutation;
+         }},
         {60180, [](QWidget* p) -> QWidget* { return new frmViewServerLog(p); }},
         {60171,
          [this](QWidget* p) -> QWidget* {

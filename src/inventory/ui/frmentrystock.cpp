@@ -25,7 +25,7 @@
 #include "inventory/ui/frmtransactionlist.h"
 #include "masters/ui/frmuidauth.h"
 #include "masters/warehouse.h"
-#include "reports/ui/frmrpt.h"
+#include "output/ui/frmrpt.h"
 #include "shared/messages.h"
 #include "shared/session.h"
 #include "inventory/ui/frminvshowstaged.h"

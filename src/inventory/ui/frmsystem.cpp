@@ -15,7 +15,6 @@
 #include "data/system.h"
 #include "data/ui/inputhelpers.h"
 #include "inventory/closing.h"
-#include "maintenance/ui/frmbackup.h"
 #include "masters/useraccount.h"
 #include "shared/messages.h"
 #include "shared/ui/edittoolbar.h"
@@ -206,11 +205,11 @@ bool frmSystem::SaveSettings()
         change.closingAgreed = true;
         // The end of a reporting period is kept as it was before the closing.
         if (move.monthly)
-            frmBackup(this).Backup(true);
+            emit backupWanted(true);
     } else if (!gUser().Administrator ||
                messages().ask(kTitleInfo, QStringLiteral("Do you want a database backup?"),
                               MsgIcon::Question, false)) {
-        frmBackup(this).Backup();
+        emit backupWanted(false);
     }
     Outcome saved;
     {

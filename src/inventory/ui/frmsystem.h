@@ -23,6 +23,11 @@ public:
     // Confirm: the questions, the closing when due, the save. True when saved.
     bool SaveSettings();
 
+signals:
+    // A backup before the save (before a monthly closing: its closing backup), run by the
+    // main window, whose floor may open the backup screen; done when the signal returns.
+    void backupWanted(bool closing);
+
 private:
     void showSettings();
     void dateChanged();

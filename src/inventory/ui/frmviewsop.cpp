@@ -14,9 +14,9 @@
 #include "data/ui/inputhelpers.h"
 #include "data/ui/lookupmodel.h"
 #include "inventory/ui/frmentrysop.h"
-#include "reports/reportlayout.h"
-#include "reports/ui/frmrpt.h"
-#include "reports/ui/gridexport.h"
+#include "output/reportlayout.h"
+#include "output/ui/frmrpt.h"
+#include "output/ui/gridexport.h"
 #include "shared/messages.h"
 
 namespace tovak {

@@ -21,9 +21,9 @@
 #include "data/ui/frmbrowse.h"
 #include "data/ui/inputhelpers.h"
 #include "data/ui/lookupmodel.h"
-#include "reports/reportlayout.h"
-#include "reports/ui/frmrpt.h"
-#include "reports/ui/gridexport.h"
+#include "output/reportlayout.h"
+#include "output/ui/frmrpt.h"
+#include "output/ui/gridexport.h"
 
 namespace tovak {
 

@@ -20,11 +20,10 @@
 #include "data/ui/frmbrowse.h"
 #include "data/ui/inputhelpers.h"
 #include "data/ui/lookupmodel.h"
-#include "maintenance/ui/frmcombine.h"
-#include "reports/reportlayout.h"
+#include "output/reportlayout.h"
 #include "reports/stockcard.h"
-#include "reports/ui/frmrpt.h"
-#include "reports/ui/gridexport.h"
+#include "output/ui/frmrpt.h"
+#include "output/ui/gridexport.h"
 #include "shared/messages.h"
 #include "shared/paths.h"
 
@@ -91,10 +90,7 @@ frmViewMutation::frmViewMutation(QWidget* parent) : QWidget(parent)
     connect(excel, &QPushButton::clicked, this,
             [this] { ExportGridToSpreadsheet(this, *m_filter); });
     connect(exporting, &QPushButton::clicked, this, &frmViewMutation::Export);
-    connect(combine, &QPushButton::clicked, this, [this] {
-        frmCombine combining(this);
-        combining.exec();
-    });
+    connect(combine, &QPushButton::clicked, this, &frmViewMutation::combineWanted);
     connect(closing, &QPushButton::clicked, this, [this] { CloseScreen(this); });
 
     FillBuildingsWithAll(cboWH);

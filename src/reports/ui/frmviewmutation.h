@@ -32,6 +32,10 @@ public:
     void Export();
     QTableView* grid() const { return rptControl; }
 
+signals:
+    // "Combine": the combine of mutation files, opened by the main window over this screen.
+    void combineWanted();
+
 private:
     // The mutation the boxes ask for; nothing, with the reason shown, when it is refused or
     // could not be read. Refresh, Preview and Export all ask it, so all check the dates alike.

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "reports/reportrender.h"
+#include "output/reportrender.h"
 #include "reports/stockcard.h"
 
 class QComboBox;

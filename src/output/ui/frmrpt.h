@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "reports/reportrender.h"
+#include "output/reportrender.h"
 
 class QLabel;
 class QScrollArea;

@@ -8,7 +8,7 @@
 #include <QTemporaryFile>
 #include <QUrl>
 
-#include "reports/spreadsheet.h"
+#include "output/spreadsheet.h"
 #include "shared/messages.h"
 
 namespace tovak {

@@ -16,7 +16,7 @@
 #include <QToolBar>
 
 #include "data/database.h"
-#include "reports/spreadsheet.h"
+#include "output/spreadsheet.h"
 #include "shared/messages.h"
 #include "shared/paths.h"
 #include "shared/session.h"

@@ -9,8 +9,8 @@
 #include <QtTest>
 
 #include "data/ui/lookupmodel.h"
-#include "reports/spreadsheet.h"
-#include "reports/ui/gridexport.h"
+#include "output/spreadsheet.h"
+#include "output/ui/gridexport.h"
 #include "support/recordingmessages.h"
 #include "support/testdatabase.h"
 

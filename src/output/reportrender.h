@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "data/outcome.h"
-#include "reports/reportlayout.h"
+#include "output/reportlayout.h"
 
 class QPagedPaintDevice;
 class QPainter;

@@ -6,8 +6,8 @@
 #include <QtTest>
 
 #include "data/database.h"
-#include "reports/reportrender.h"
-#include "reports/ui/frmrpt.h"
+#include "output/reportrender.h"
+#include "output/ui/frmrpt.h"
 #include "shared/session.h"
 #include "support/recordingmessages.h"
 #include "support/tempapphome.h"
