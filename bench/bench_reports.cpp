@@ -18,8 +18,8 @@
 #include "benchdepot.h"
 #include "data/formatting.h"
 #include "data/ui/lookupmodel.h"
-#include "reports/reportrender.h"
-#include "reports/spreadsheet.h"
+#include "output/reportrender.h"
+#include "output/spreadsheet.h"
 
 using namespace tovak;
 
