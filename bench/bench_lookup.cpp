@@ -7,7 +7,6 @@
 #include <QTableView>
 
 #include <cstdio>
-
 #include <libpq-fe.h>
 
 #include "app/startup.h"

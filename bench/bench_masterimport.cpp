@@ -8,8 +8,8 @@
 
 #include <cstdio>
 
-#include "benchdepot.h"
 #include "app/startup.h"
+#include "benchdepot.h"
 #include "jet/jetwriter.h"
 #include "masters/masterimport.h"
 #include "shared/session.h"
@@ -28,13 +28,28 @@ bool writeMasterFile(const QString& path)
     for (int i = 0; i < kProducts; ++i) {
         const QString principal = QStringLiteral("MPR%1").arg(i % 60);
         t.rows.push_back({QStringLiteral("MI%1").arg(i, 6, 10, QLatin1Char('0')),
-                          QStringLiteral("product number %1 of the distributor").arg(i), principal,
-                          QStringLiteral("pt principal %1").arg(i % 60), QStringLiteral("jl. raya %1").arg(i % 60),
-                          QString(), QStringLiteral("surabaya"), QStringLiteral("MG%1").arg(i % 40),
-                          QStringLiteral("group %1").arg(i % 40), QStringLiteral("MB%1").arg(i % 200),
-                          QStringLiteral("brand %1").arg(i % 200), 10.0, QStringLiteral("CTN"),
-                          QStringLiteral("BOX"), QStringLiteral("PCS"), 12.0, 10.0, 0.5, 20.0, 10.0,
-                          8.0, QStringLiteral("899%1").arg(i, 8, 10, QLatin1Char('0')), QString()});
+                          QStringLiteral("product number %1 of the distributor").arg(i),
+                          principal,
+                          QStringLiteral("pt principal %1").arg(i % 60),
+                          QStringLiteral("jl. raya %1").arg(i % 60),
+                          QString(),
+                          QStringLiteral("surabaya"),
+                          QStringLiteral("MG%1").arg(i % 40),
+                          QStringLiteral("group %1").arg(i % 40),
+                          QStringLiteral("MB%1").arg(i % 200),
+                          QStringLiteral("brand %1").arg(i % 200),
+                          10.0,
+                          QStringLiteral("CTN"),
+                          QStringLiteral("BOX"),
+                          QStringLiteral("PCS"),
+                          12.0,
+                          10.0,
+                          0.5,
+                          20.0,
+                          10.0,
+                          8.0,
+                          QStringLiteral("899%1").arg(i, 8, 10, QLatin1Char('0')),
+                          QString()});
     }
     if (!WriteJetDatabase(path, {t}))
         return false;
@@ -55,10 +70,11 @@ int main(int argc, char* argv[])
     const QString path = dir.filePath(QStringLiteral("master.mdb"));
     if (!writeMasterFile(path))
         return 1;
-    const char* clean = "DELETE FROM mst_product WHERE prd_code LIKE 'MI%'; DELETE FROM "
-                        "mst_principal WHERE princ_code LIKE 'MPR%'; DELETE FROM "
-                        "mst_product_group WHERE pgr_code LIKE 'MG%'; DELETE FROM "
-                        "mst_product_brand WHERE pbr_code LIKE 'MB%'";
+    const char* clean =
+        "DELETE FROM mst_product WHERE prd_code LIKE 'MI%'; DELETE FROM "
+        "mst_principal WHERE princ_code LIKE 'MPR%'; DELETE FROM "
+        "mst_product_group WHERE pgr_code LIKE 'MG%'; DELETE FROM "
+        "mst_product_brand WHERE pbr_code LIKE 'MB%'";
     std::vector<double> fresh, again;
     for (int run = 0; run < 3; ++run) {
         if (!RunScript(QLatin1String(clean)).ok)
@@ -76,9 +92,10 @@ int main(int argc, char* argv[])
     }
     std::sort(fresh.begin(), fresh.end());
     std::sort(again.begin(), again.end());
-    std::printf("product master of %d products: %.0f ms into a depot without them, %.0f ms "
-                "refreshing them all\n",
-                kProducts, fresh[1], again[1]);
+    std::printf(
+        "product master of %d products: %.0f ms into a depot without them, %.0f ms "
+        "refreshing them all\n",
+        kProducts, fresh[1], again[1]);
     RunScript(QLatin1String(clean));
     return 0;
 }

@@ -7,12 +7,11 @@
 #include <QTableView>
 
 #include <cstdio>
+#include <libpq-fe.h>
 #include <memory>
 
-#include <libpq-fe.h>
-
-#include "benchdepot.h"
 #include "app/startup.h"
+#include "benchdepot.h"
 #include "data/database.h"
 #include "masters/ui/frmmstproduk.h"
 #include "masters/ui/masterlistscreen.h"

@@ -12,7 +12,6 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
-
 #include <sys/resource.h>
 
 #include "benchdepot.h"
@@ -43,14 +42,17 @@ int main(int argc, char* argv[])
     {
         constexpr int kReportRows = 100000;
         // The rows of a server log, ten lines to a document, in no particular order.
-        const QString rowsSql = QStringLiteral(
-            "SELECT current_date - (i % 30) AS trn_date, 'PDR/D01/26/' || lpad((i / 10)::text, "
-            "7, '0') AS trn_no, 'GD0' || (i % 4 + 1) AS trn_wh_code, CASE WHEN i % 3 = 0 THEN "
-            "'OUT' ELSE 'IN' END AS trn_type, 'PR1' AS trn_code, 'REF' || i AS trn_reff, 'P' || "
-            "i AS trn_prd_code, 'PRODUCT NUMBER ' || i || ' OF THE BENCH DEPOT' AS prd_name, "
-            "(i % 50)::double precision AS trn_qty, 'CTN' AS trn_pack, (i % 50 * "
-            "120)::double precision AS trn_small FROM generate_series(1, %1) i ORDER BY md5(i::text)")
-                                    .arg(kReportRows);
+        const QString rowsSql =
+            QStringLiteral(
+                "SELECT current_date - (i % 30) AS trn_date, 'PDR/D01/26/' || lpad((i / 10)::text, "
+                "7, '0') AS trn_no, 'GD0' || (i % 4 + 1) AS trn_wh_code, CASE WHEN i % 3 = 0 THEN "
+                "'OUT' ELSE 'IN' END AS trn_type, 'PR1' AS trn_code, 'REF' || i AS trn_reff, 'P' "
+                "|| "
+                "i AS trn_prd_code, 'PRODUCT NUMBER ' || i || ' OF THE BENCH DEPOT' AS prd_name, "
+                "(i % 50)::double precision AS trn_qty, 'CTN' AS trn_pack, (i % 50 * "
+                "120)::double precision AS trn_small FROM generate_series(1, %1) i ORDER BY "
+                "md5(i::text)")
+                .arg(kReportRows);
         QElapsedTimer t;
         t.start();
         auto rs = QueryRows(rowsSql);
@@ -92,12 +94,12 @@ int main(int argc, char* argv[])
             std::fprintf(stderr, "%s\n", qPrintable(r.outcome.message));
             return 1;
         }
-        std::printf("report of %d rows: fetch %.0f ms; preview page 1 of %d after %.0f ms; whole "
-                    "PDF %.0f ms (%.1f us a row, %lld bytes, peak memory +%.0f MB)\n",
-                    kReportRows, fetchMs, doc.pageCount(), firstMs, pdfMs,
-                    pdfMs * 1000 / kReportRows,
-                    static_cast<long long>(QFile(dir.filePath(QStringLiteral("report.pdf"))).size()),
-                    peakMb() - before);
+        std::printf(
+            "report of %d rows: fetch %.0f ms; preview page 1 of %d after %.0f ms; whole "
+            "PDF %.0f ms (%.1f us a row, %lld bytes, peak memory +%.0f MB)\n",
+            kReportRows, fetchMs, doc.pageCount(), firstMs, pdfMs, pdfMs * 1000 / kReportRows,
+            static_cast<long long>(QFile(dir.filePath(QStringLiteral("report.pdf"))).size()),
+            peakMb() - before);
     }
     constexpr int kRows = 100000;
     LookupModel model;

@@ -8,8 +8,8 @@
 
 #include <cstdio>
 
-#include "benchdepot.h"
 #include "app/startup.h"
+#include "benchdepot.h"
 #include "inventory/stagedimport.h"
 #include "inventory/takeover.h"
 #include "shared/session.h"
@@ -30,7 +30,8 @@ QByteArray dopFile(int lines, const QString& prefix)
     QByteArray file(kHeader);
     file.reserve(lines * 90);
     for (int i = 0; i < lines; ++i)
-        file += QStringLiteral("GD01,%1%2,P%3,%4,S%5,C%6,CUST%7,13/12/2026,2026-12-13,REF %8,R,B 1,0,0,0\n")
+        file += QStringLiteral(
+                    "GD01,%1%2,P%3,%4,S%5,C%6,CUST%7,13/12/2026,2026-12-13,REF %8,R,B 1,0,0,0\n")
                     .arg(prefix)
                     .arg(i / kDopProducts)
                     .arg(i % kDopProducts * 7 + 1, 6, 10, QLatin1Char('0'))
@@ -50,15 +51,17 @@ bool bareCopy(const QByteArray& file)
     PGconn* pg = NativeConnection();
     PGresult* r = PQexec(pg, "TRUNCATE bare_dop");
     PQclear(r);
-    r = PQexec(pg, "COPY bare_dop (trn_wh_code, trn_no, trn_prd_code, trn_small, trn_mp_code, "
-                   "trn_con, trn_creg_code, trn_da_date, trn_date, trn_reff, trn_remarks, "
-                   "trn_truck_no, trn_netto, trn_payment, trn_bns) FROM STDIN WITH (FORMAT csv, "
-                   "HEADER)");
+    r = PQexec(pg,
+               "COPY bare_dop (trn_wh_code, trn_no, trn_prd_code, trn_small, trn_mp_code, "
+               "trn_con, trn_creg_code, trn_da_date, trn_date, trn_reff, trn_remarks, "
+               "trn_truck_no, trn_netto, trn_payment, trn_bns) FROM STDIN WITH (FORMAT csv, "
+               "HEADER)");
     const bool copying = PQresultStatus(r) == PGRES_COPY_IN;
     PQclear(r);
     if (!copying)
         return false;
-    bool ok = PQputCopyData(pg, file.constData(), int(file.size())) == 1 && PQputCopyEnd(pg, nullptr) == 1;
+    bool ok = PQputCopyData(pg, file.constData(), int(file.size())) == 1 &&
+              PQputCopyEnd(pg, nullptr) == 1;
     while (PGresult* done = PQgetResult(pg)) {
         ok = ok && PQresultStatus(done) == PGRES_COMMAND_OK;
         PQclear(done);
@@ -119,9 +122,10 @@ int main(int argc, char* argv[])
     }
     for (std::vector<double>* times : {&fresh, &again, &bare})
         std::sort(times->begin(), times->end());
-    std::printf("DOP import of %d lines: %.0f ms new, %.0f ms replacing them; bare COPY of the "
-                "file %.0f ms (ratio %.2f new, %.2f replacing)\n",
-                kLines, fresh[2], again[2], bare[2], fresh[2] / bare[2], again[2] / bare[2]);
+    std::printf(
+        "DOP import of %d lines: %.0f ms new, %.0f ms replacing them; bare COPY of the "
+        "file %.0f ms (ratio %.2f new, %.2f replacing)\n",
+        kLines, fresh[2], again[2], bare[2], fresh[2] / bare[2], again[2] / bare[2]);
 
     // A DOP of 300 products taken over at once, its lines loaded anew before each run.
     const QString one = dir.filePath(QStringLiteral("dop_one.csv"));
@@ -151,6 +155,7 @@ int main(int argc, char* argv[])
     }
     std::sort(ms.begin(), ms.end());
     std::printf("DOP of %d products taken over at once: %.0f ms\n", kDopProducts, ms[3]);
-    RunScript(QStringLiteral("DELETE FROM \"AA02f\" WHERE trn_no LIKE 'D-IMP-%'; DROP TABLE bare_dop"));
+    RunScript(
+        QStringLiteral("DELETE FROM \"AA02f\" WHERE trn_no LIKE 'D-IMP-%'; DROP TABLE bare_dop"));
     return 0;
 }

@@ -12,6 +12,7 @@
 #include <QTableView>
 
 #include <cstdio>
+
 #include "app/startup.h"
 #include "benchdepot.h"
 #include "data/database.h"

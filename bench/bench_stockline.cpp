@@ -10,8 +10,8 @@
 
 #include <cstdio>
 
-#include "benchdepot.h"
 #include "app/startup.h"
+#include "benchdepot.h"
 #include "data/database.h"
 #include "data/period.h"
 #include "inventory/stockline.h"

@@ -3,11 +3,10 @@
 #include <QDate>
 #include <QElapsedTimer>
 
-#include <libpq-fe.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <libpq-fe.h>
 #include <utility>
 #include <vector>
 
@@ -59,8 +58,8 @@ inline bool HandQuery(const char* sql, const std::vector<QByteArray>& values, lo
     std::vector<const char*> params;
     for (const QByteArray& v : values)
         params.push_back(v.constData());
-    PGresult* r = PQexecParams(tovak::NativeConnection(), sql, int(params.size()), nullptr, params.data(),
-                               nullptr, nullptr, 0);
+    PGresult* r = PQexecParams(tovak::NativeConnection(), sql, int(params.size()), nullptr,
+                               params.data(), nullptr, nullptr, 0);
     const bool ok = PQresultStatus(r) == PGRES_TUPLES_OK;
     size_t bytes = 0;
     if (ok) {
@@ -132,10 +131,11 @@ inline int PrepareStockDepot()
         std::fprintf(stderr, "no calendar week for today or ten weeks back\n");
         return 1;
     }
-    auto ready = QueryRows(QStringLiteral("SELECT (SELECT count(*) FROM \"AA02c\"), EXISTS (SELECT 1 "
-                                          "FROM \"AA03a\" WHERE bal_year = ? AND bal_month = ? AND "
-                                          "bal_week = ?)"),
-                           {measured->year, measured->month, measured->week});
+    auto ready =
+        QueryRows(QStringLiteral("SELECT (SELECT count(*) FROM \"AA02c\"), EXISTS (SELECT 1 "
+                                 "FROM \"AA03a\" WHERE bal_year = ? AND bal_month = ? AND "
+                                 "bal_week = ?)"),
+                  {measured->year, measured->month, measured->week});
     if (ready && ready->next() && ready->value(0).toLongLong() >= kBenchMovements &&
         ready->value(1).toBool()) {
         std::printf("depot ready: %lld movements\n", ready->value(0).toLongLong());
@@ -161,7 +161,8 @@ inline int PrepareStockDepot()
             "CREATE TEMP TABLE days AS SELECT d::date AS d, c.localperiodyear AS y, "
             "c.localperiodmonth AS m, c.localperiodweek AS w FROM setting_calendar c, "
             "generate_series(c.startdate, c.enddate, interval '1 day') d WHERE c.enddate < '%2'; "
-            "CREATE TEMP TABLE dayno AS SELECT row_number() OVER (ORDER BY d) - 1 AS n, * FROM days; "
+            "CREATE TEMP TABLE dayno AS SELECT row_number() OVER (ORDER BY d) - 1 AS n, * FROM "
+            "days; "
             "INSERT INTO \"AA02c\" (trn_wh_code, trn_no, trn_type, trn_source, trn_date, "
             "trn_code, trn_doc_code, trn_notes_code, trn_truck_no, trn_reff, trn_ori, trn_seq, "
             "trn_prd_code, trn_qty, trn_pack, trn_small, trn_remarks_code, trn_ex_no, "

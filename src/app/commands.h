@@ -7,13 +7,13 @@
 namespace tovak {
 
 enum class CommandAction {
-    None,      // defined, does nothing
-    Exit,      // ends the program, even while the database is locked
-    Window,    // a child window inside the main window, one open copy
-    Entry,     // an entry screen: a window of its own, a new one each time
-    Modal,     // a modal dialog
-    LogOff,    // the login dialog
-    About,     // the About window
+    None,    // defined, does nothing
+    Exit,    // ends the program, even while the database is locked
+    Window,  // a child window inside the main window, one open copy
+    Entry,   // an entry screen: a window of its own, a new one each time
+    Modal,   // a modal dialog
+    LogOff,  // the login dialog
+    About,   // the About window
 };
 
 struct CommandSpec {

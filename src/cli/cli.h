@@ -103,7 +103,7 @@ struct TableOutput {
     std::vector<QStringList> rows;
     QList<int> figures;  // the columns of numbers: numbers in a spreadsheet
     QList<int> dates;    // the columns of dates (yyyy-MM-dd): dates in a spreadsheet
-    QString layout;  // the .rpt file of the Report folder for --format pdf
+    QString layout;      // the .rpt file of the Report folder for --format pdf
     ReportData report;
     ReportContext context;
 };

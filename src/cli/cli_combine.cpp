@@ -9,8 +9,7 @@ namespace tovak::cli {
 int combineCommand(const QStringList& args)
 {
     const CommandHelp help{
-        QStringLiteral("combine"),
-        QStringLiteral("FOLDER [--list]"),
+        QStringLiteral("combine"), QStringLiteral("FOLDER [--list]"),
         QStringLiteral("Combines the depots' mutation files of FOLDER (every *.mdb with "
                        "\"mutation\" in its name, any case, but Combine_WH.Mdb) into "
                        "Combine_WH.Mdb in the Export folder: Mutation_Temp with every row, "
@@ -36,9 +35,9 @@ int combineCommand(const QStringList& args)
             out(file);
         return kDone;
     }
-    const Combine done = CombineMutationFiles(
-        folder, files,
-        QDir(AppSubFolder(QStringLiteral("Export"))).filePath(QString::fromLatin1(kCombineFileName)));
+    const Combine done = CombineMutationFiles(folder, files,
+                                              QDir(AppSubFolder(QStringLiteral("Export")))
+                                                  .filePath(QString::fromLatin1(kCombineFileName)));
     if (!done.outcome)
         return report(done.outcome);
     out(QStringLiteral("%1\t%2 files\t%3 rows").arg(done.path).arg(files.size()).arg(done.rows));

@@ -57,8 +57,9 @@ int dbInit(const QStringList& args)
     if (o.adminCode.isEmpty())
         return usageError(QStringLiteral("db init needs --admin CODE"), help.command);
     if (!IsValidUserCode(o.adminCode))
-        return usageError(QStringLiteral("the administrator code must be 1 to 20 letters or digits"),
-                          help.command);
+        return usageError(
+            QStringLiteral("the administrator code must be 1 to 20 letters or digits"),
+            help.command);
     o.adminName = parser.isSet(QStringLiteral("name")) ? parser.value(QStringLiteral("name"))
                                                        : QStringLiteral("Administrator");
     o.today = QDate::currentDate();
@@ -113,8 +114,8 @@ int calendarGenerate(const QStringList& args)
     parser.addOption({QStringLiteral("years"), QStringLiteral("Number of years (1 to 100)."),
                       QStringLiteral("n")});
     parser.addOption(kSchemeOption);
-    parser.addOption({QStringLiteral("replace"),
-                      QStringLiteral("Write years that already have weeks anew.")});
+    parser.addOption(
+        {QStringLiteral("replace"), QStringLiteral("Write years that already have weeks anew.")});
     int exitCode = kDone;
     if (!parse(parser, args, help, &exitCode))
         return exitCode;
@@ -167,10 +168,10 @@ int dbCommand(const QStringList& args)
 
 int calendarCommand(const QStringList& args)
 {
-    return dispatch(args, QStringLiteral("Keeps the operational calendar."),
-                    {{QStringLiteral("generate"),
-                      QStringLiteral("write the weeks of whole international years"),
-                      calendarGenerate}});
+    return dispatch(
+        args, QStringLiteral("Keeps the operational calendar."),
+        {{QStringLiteral("generate"),
+          QStringLiteral("write the weeks of whole international years"), calendarGenerate}});
 }
 
 int demoDataCommand(const QStringList& args)

@@ -32,8 +32,8 @@ int lockTo(const QStringList& args, const QString& verb, const QString& descript
 
 int lockCommand(const QStringList& args)
 {
-    const QString what = QStringLiteral(
-        "While the lock is set, every computer refuses every command but Exit.");
+    const QString what =
+        QStringLiteral("While the lock is set, every computer refuses every command but Exit.");
     return dispatch(
         args, QStringLiteral("The lock of the database for maintenance. ") + what,
         {{QStringLiteral("on"), QStringLiteral("lock the database"),

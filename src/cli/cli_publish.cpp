@@ -32,11 +32,12 @@ void addServerOptions(QCommandLineParser& parser)
 {
     parser.addOption({QStringLiteral("ftp-server"), QStringLiteral("The FTP server (host[:port])."),
                       QStringLiteral("host")});
-    parser.addOption({QStringLiteral("ftp-user"), QStringLiteral("The FTP user; the password is "
-                                                                 "read from standard input."),
+    parser.addOption({QStringLiteral("ftp-user"),
+                      QStringLiteral("The FTP user; the password is "
+                                     "read from standard input."),
                       QStringLiteral("user")});
-    parser.addOption({QStringLiteral("key"), QStringLiteral("The secret key file."),
-                      QStringLiteral("file")});
+    parser.addOption(
+        {QStringLiteral("key"), QStringLiteral("The secret key file."), QStringLiteral("file")});
 }
 
 std::optional<FtpServer> serverFrom(const QCommandLineParser& parser)
@@ -65,11 +66,11 @@ int keygen(const QStringList& args)
     if (path.isEmpty())
         return usageError(QStringLiteral("publish keygen needs --secret FILE"), help.command);
     if (QFileInfo::exists(path))
-        return report(Outcome::refusedWith(QStringLiteral("%1 exists; a key is never overwritten").arg(path)));
+        return report(Outcome::refusedWith(
+            QStringLiteral("%1 exists; a key is never overwritten").arg(path)));
     const ReleaseKeys keys = MakeReleaseKeys();
     QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) ||
-        !f.setPermissions(QFile::ReadOwner | QFile::WriteOwner) ||
+    if (!f.open(QIODevice::WriteOnly) || !f.setPermissions(QFile::ReadOwner | QFile::WriteOwner) ||
         f.write(keys.secretKey.toHex() + '\n') < 0)
         return report(Outcome::failed(QStringLiteral("cannot write %1").arg(path)));
     out(QString::fromLatin1(keys.publicKey.toHex()));
@@ -94,7 +95,8 @@ int release(const QStringList& args)
 {
     const CommandHelp help{
         QStringLiteral("publish release"),
-        QStringLiteral("--version V --package P --updater U --key FILE --ftp-server H --ftp-user U"),
+        QStringLiteral(
+            "--version V --package P --updater U --key FILE --ftp-server H --ftp-user U"),
         QStringLiteral("Publishes a release for this platform in /TOVAK/: the package, the "
                        "updater, the manifest signed with the secret key, then version_sv.inf "
                        "last; each is uploaded under a temporary name and renamed. The FTP "
@@ -102,7 +104,8 @@ int release(const QStringList& args)
     QCommandLineParser parser;
     addServerOptions(parser);
     for (const char* name : {"version", "package", "updater"})
-        parser.addOption({QLatin1String(name), QStringLiteral("The release's %1.").arg(QLatin1String(name)),
+        parser.addOption({QLatin1String(name),
+                          QStringLiteral("The release's %1.").arg(QLatin1String(name)),
                           QStringLiteral("value")});
     int exitCode = kDone;
     if (!parse(parser, args, help, &exitCode))
@@ -155,8 +158,8 @@ int check(const QStringList& args)
                        "does not answer. --public-key checks against another key than the "
                        "program's, for a release before it goes out.")};
     QCommandLineParser parser;
-    parser.addOption({QStringLiteral("folder"), QStringLiteral("The program folder."),
-                      QStringLiteral("dir")});
+    parser.addOption(
+        {QStringLiteral("folder"), QStringLiteral("The program folder."), QStringLiteral("dir")});
     parser.addOption({QStringLiteral("public-key"), QStringLiteral("A public key file."),
                       QStringLiteral("file")});
     int exitCode = kDone;
@@ -164,7 +167,8 @@ int check(const QStringList& args)
         return exitCode;
     QByteArray key = BuiltInReleaseKey();
     if (parser.isSet(QStringLiteral("public-key"))) {
-        const std::optional<QByteArray> given = readKey(parser.value(QStringLiteral("public-key")), 32);
+        const std::optional<QByteArray> given =
+            readKey(parser.value(QStringLiteral("public-key")), 32);
         if (!given)
             return kFailed;
         key = *given;
@@ -174,9 +178,9 @@ int check(const QStringList& args)
     const QString folder = parser.isSet(QStringLiteral("folder"))
                                ? parser.value(QStringLiteral("folder"))
                                : QCoreApplication::applicationDirPath();
-    const UpdateFound found = CheckForUpdate({con.FTP_Server, con.FTP_User, con.FTP_Pass}, folder,
-                                             ProgramVersionText(), key,
-                                             SettingsStore().allowedOlderRelease());
+    const UpdateFound found =
+        CheckForUpdate({con.FTP_Server, con.FTP_User, con.FTP_Pass}, folder, ProgramVersionText(),
+                       key, SettingsStore().allowedOlderRelease());
     switch (found.state) {
     case UpdateState::UpToDate:
         out(QStringLiteral("up to date"));
@@ -196,18 +200,20 @@ int check(const QStringList& args)
 
 int publishCommand(const QStringList& args)
 {
-    return dispatch(args, QStringLiteral("The release process: keys, packages, releases, reports."),
-                    {{QStringLiteral("keygen"), QStringLiteral("make a release key pair"), keygen},
-                     {QStringLiteral("pack"), QStringLiteral("pack a program folder"), pack},
-                     {QStringLiteral("release"), QStringLiteral("publish a signed release"), release},
-                     {QStringLiteral("reports"), QStringLiteral("publish the signed report layouts"),
-                      reports}});
+    return dispatch(
+        args, QStringLiteral("The release process: keys, packages, releases, reports."),
+        {{QStringLiteral("keygen"), QStringLiteral("make a release key pair"), keygen},
+         {QStringLiteral("pack"), QStringLiteral("pack a program folder"), pack},
+         {QStringLiteral("release"), QStringLiteral("publish a signed release"), release},
+         {QStringLiteral("reports"), QStringLiteral("publish the signed report layouts"),
+          reports}});
 }
 
 int updateCommand(const QStringList& args)
 {
-    return dispatch(args, QStringLiteral("The version check of this computer."),
-                    {{QStringLiteral("check"), QStringLiteral("check for a published release"), check}});
+    return dispatch(
+        args, QStringLiteral("The version check of this computer."),
+        {{QStringLiteral("check"), QStringLiteral("check for a published release"), check}});
 }
 
 }  // namespace tovak::cli

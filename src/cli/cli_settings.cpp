@@ -63,16 +63,16 @@ int set(const QStringList& args)
     parser.addOption({QStringLiteral("db-host"),
                       QStringLiteral("Database server, as host or host:port."),
                       QStringLiteral("host")});
-    parser.addOption({QStringLiteral("db-name"), QStringLiteral("Database name."),
-                      QStringLiteral("name")});
-    parser.addOption({QStringLiteral("db-user"), QStringLiteral("Database user."),
-                      QStringLiteral("user")});
+    parser.addOption(
+        {QStringLiteral("db-name"), QStringLiteral("Database name."), QStringLiteral("name")});
+    parser.addOption(
+        {QStringLiteral("db-user"), QStringLiteral("Database user."), QStringLiteral("user")});
     parser.addOption({QStringLiteral("ftp-server"),
                       QStringLiteral("FTP server of the report files and updates; empty for "
                                      "none (TOVAK then asks at its next start)."),
                       QStringLiteral("host")});
-    parser.addOption({QStringLiteral("ftp-user"), QStringLiteral("FTP user."),
-                      QStringLiteral("user")});
+    parser.addOption(
+        {QStringLiteral("ftp-user"), QStringLiteral("FTP user."), QStringLiteral("user")});
     parser.addOption({QStringLiteral("db-password-stdin"),
                       QStringLiteral("Read the database password from standard input.")});
     parser.addOption({QStringLiteral("ftp-password-stdin"),
@@ -123,9 +123,9 @@ int set(const QStringList& args)
     for (const auto& [option, target] : secrets) {
         if (!parser.isSet(option))
             continue;
-        const std::optional<QString> secret = readSecret(
-            option.startsWith(QLatin1String("db")) ? QStringLiteral("Database password: ")
-                                                   : QStringLiteral("FTP password: "));
+        const std::optional<QString> secret = readSecret(option.startsWith(QLatin1String("db"))
+                                                             ? QStringLiteral("Database password: ")
+                                                             : QStringLiteral("FTP password: "));
         if (!secret)
             return kFailed;
         if (secret->size() > 32 || !isLatin1(*secret))

@@ -70,8 +70,7 @@ int takeOver(StagedKind kind, const QStringList& args)
     QCommandLineParser parser;
     addConnectionOptions(parser);
     parser.addPositionalArgument(QStringLiteral("NUMBER"), QStringLiteral("The document number."));
-    for (const auto& [option, text] :
-         std::initializer_list<std::pair<const char*, const char*>>{
+    for (const auto& [option, text] : std::initializer_list<std::pair<const char*, const char*>>{
              {"as", "The user the lines are saved for (an account)."},
              {"wh", "The depot's warehouse."},
              {"code", "The vehicle the goods leave in or come back from."},
@@ -167,14 +166,15 @@ int importMaster(const QStringList& args)
 
 int importCommand(const QStringList& args)
 {
-    return dispatch(args, QStringLiteral("Load the distribution system's DOP and SRL files and the "
-                                         "distributor's product master."),
+    return dispatch(args,
+                    QStringLiteral("Load the distribution system's DOP and SRL files and the "
+                                   "distributor's product master."),
                     {{QStringLiteral("dop"), QStringLiteral("load a DOP file"),
                       [](const QStringList& a) { return importFile(StagedKind::Dop, a); }},
                      {QStringLiteral("srl"), QStringLiteral("load an SRL file"),
                       [](const QStringList& a) { return importFile(StagedKind::Srl, a); }},
-                     {QStringLiteral("master"), QStringLiteral("load the distributor's product master"),
-                      importMaster}});
+                     {QStringLiteral("master"),
+                      QStringLiteral("load the distributor's product master"), importMaster}});
 }
 
 int takeoverCommand(const QStringList& args)

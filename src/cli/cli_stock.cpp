@@ -22,8 +22,9 @@ bool readLines(const QString& path, QList<StockLine>* lines, QString* error)
     const int remark = csv.column(QStringLiteral("remark"));
     const int expiry = csv.column(QStringLiteral("expiry"));
     if (product < 0 || package < 0 || qty < 0) {
-        *error = QStringLiteral("%1, line 1: the fields product, package and qty are needed "
-                                "(remark and expiry may follow)")
+        *error = QStringLiteral(
+                     "%1, line 1: the fields product, package and qty are needed "
+                     "(remark and expiry may follow)")
                      .arg(path);
         return false;
     }
@@ -45,8 +46,9 @@ bool readLines(const QString& path, QList<StockLine>* lines, QString* error)
         }
         line.expiry = date.value_or(QDate());
         if (line.product.isEmpty() || !okLevel || !okQty) {
-            *error = QStringLiteral("%1, line %2: expected a product, a package (1-3) and a "
-                                    "quantity")
+            *error = QStringLiteral(
+                         "%1, line %2: expected a product, a package (1-3) and a "
+                         "quantity")
                          .arg(path)
                          .arg(csv.lines[i]);
             return false;
@@ -95,8 +97,9 @@ int post(const QStringList& args)
         {"date", "The document date, YYYY-MM-DD."},
         {"reff", "Reference number."},
         {"ext", "External number."},
-        {"authorised-by", "The super user who allows a receipt whose expiry is missing or "
-                          "too short; the password is read from standard input."},
+        {"authorised-by",
+         "The super user who allows a receipt whose expiry is missing or "
+         "too short; the password is read from standard input."},
     };
     for (const auto& [name, text] : options)
         parser.addOption({QLatin1String(name), QLatin1String(text), QStringLiteral("value")});
@@ -105,7 +108,9 @@ int post(const QStringList& args)
     int exitCode = kDone;
     if (!parse(parser, args, help, &exitCode))
         return exitCode;
-    auto value = [&parser](const char* name) { return parser.value(QLatin1String(name)).trimmed(); };
+    auto value = [&parser](const char* name) {
+        return parser.value(QLatin1String(name)).trimmed();
+    };
     auto isSet = [&parser](const char* name) { return parser.isSet(QLatin1String(name)); };
 
     const StockDocumentKind* doc = FindStockDocument(value("doc").toUpper());
@@ -185,8 +190,9 @@ int post(const QStringList& args)
         for (const StockLine& line : lines)
             if (line.sequence == saved.line)
                 at = &line;
-        err(at ? QStringLiteral("line %1 (%2): %3").arg(at->sequence).arg(at->product,
-                                                                         saved.outcome.message)
+        err(at ? QStringLiteral("line %1 (%2): %3")
+                     .arg(at->sequence)
+                     .arg(at->product, saved.outcome.message)
                : saved.outcome.message);
         if (saved.outcome.refused && header.source == StockSource::Customer &&
             saved.outcome.message == UnregisteredCustomerText(header.code))

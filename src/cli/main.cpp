@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <memory>
 
-#include "cli.h"
 #include "app/startup.h"
+#include "cli.h"
 #include "shared/session.h"
 
 using namespace tovak;
@@ -51,11 +51,10 @@ int main(int argc, char* argv[])
 {
     // Rendering a report lays out text, which needs the fonts of a GUI application; no
     // window is shown, so no display is needed.
-    const bool rendering = argc > 1 && (qstrcmp(argv[1], "render-report") == 0 ||
-                                        qstrcmp(argv[1], "stock-card") == 0 ||
-                                        qstrcmp(argv[1], "opname") == 0 ||
-                                        qstrcmp(argv[1], "soh") == 0 ||
-                                        qstrcmp(argv[1], "mutation") == 0);
+    const bool rendering =
+        argc > 1 && (qstrcmp(argv[1], "render-report") == 0 ||
+                     qstrcmp(argv[1], "stock-card") == 0 || qstrcmp(argv[1], "opname") == 0 ||
+                     qstrcmp(argv[1], "soh") == 0 || qstrcmp(argv[1], "mutation") == 0);
     if (rendering && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     std::unique_ptr<QCoreApplication> application(rendering ? new QGuiApplication(argc, argv)

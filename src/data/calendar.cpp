@@ -68,14 +68,14 @@ QList<CalendarWeek> GenerateCalendar(int fromYear, int years, CalendarScheme sch
 Outcome WriteCalendarWeeks(const QList<CalendarWeek>& weeks)
 {
     const QString sql = QStringLiteral(
-            "INSERT INTO setting_calendar (startdate, enddate, localperiodweek, "
-            "localperiodmonth, localperiodyear, internationalweek, closingreport) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT (startdate) DO UPDATE SET "
-            "enddate = EXCLUDED.enddate, localperiodweek = EXCLUDED.localperiodweek, "
-            "localperiodmonth = EXCLUDED.localperiodmonth, "
-            "localperiodyear = EXCLUDED.localperiodyear, "
-            "internationalweek = EXCLUDED.internationalweek, "
-            "closingreport = EXCLUDED.closingreport");
+        "INSERT INTO setting_calendar (startdate, enddate, localperiodweek, "
+        "localperiodmonth, localperiodyear, internationalweek, closingreport) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT (startdate) DO UPDATE SET "
+        "enddate = EXCLUDED.enddate, localperiodweek = EXCLUDED.localperiodweek, "
+        "localperiodmonth = EXCLUDED.localperiodmonth, "
+        "localperiodyear = EXCLUDED.localperiodyear, "
+        "internationalweek = EXCLUDED.internationalweek, "
+        "closingreport = EXCLUDED.closingreport");
     for (const CalendarWeek& w : weeks) {
         const ExecResult r =
             RunSQL(sql, {w.startDate, w.endDate, w.localPeriodWeek, w.localPeriodMonth,
@@ -93,8 +93,9 @@ namespace {
 // held so that a closing cannot move the date meanwhile.
 Outcome refuseChangedPast(const QList<CalendarWeek>& weeks)
 {
-    auto sys = QueryRows(QStringLiteral("SELECT sys_date FROM setting_system WHERE sys_auth='P' "
-                                        "FOR SHARE"));
+    auto sys =
+        QueryRows(QStringLiteral("SELECT sys_date FROM setting_system WHERE sys_auth='P' "
+                                 "FOR SHARE"));
     if (!sys)
         return Outcome::failed(LastDbError().description);
     if (!sys->next() || weeks.isEmpty() || weeks.first().startDate > sys->value(0).toDate())
@@ -109,9 +110,9 @@ Outcome refuseChangedPast(const QList<CalendarWeek>& weeks)
         return Outcome::failed(LastDbError().description);
     QHash<QDate, CalendarWeek> stored;
     while (rs->next())
-        stored.insert(rs->date(0), {rs->date(0), rs->date(1), rs->value(2).toInt(),
-                                    rs->value(3).toInt(), rs->value(4).toInt(),
-                                    rs->value(5).toInt(), rs->value(6).toBool()});
+        stored.insert(rs->date(0),
+                      {rs->date(0), rs->date(1), rs->value(2).toInt(), rs->value(3).toInt(),
+                       rs->value(4).toInt(), rs->value(5).toInt(), rs->value(6).toBool()});
     for (const CalendarWeek& w : weeks) {
         if (w.startDate > today)
             break;
@@ -121,8 +122,7 @@ Outcome refuseChangedPast(const QList<CalendarWeek>& weeks)
         if (old->endDate != w.endDate || old->localPeriodWeek != w.localPeriodWeek ||
             old->localPeriodMonth != w.localPeriodMonth ||
             old->localPeriodYear != w.localPeriodYear ||
-            old->internationalWeek != w.internationalWeek ||
-            old->closingReport != w.closingReport)
+            old->internationalWeek != w.internationalWeek || old->closingReport != w.closingReport)
             return Outcome::refusedWith(
                 QStringLiteral("The week of %1 would change, but the weeks up to the system date "
                                "%2 hold the stock's periods and are never rewritten; generate "

@@ -49,8 +49,8 @@ Outcome ScanCsv(const QString& text, const QString& name, const CsvRecordHandler
 {
     QList<QStringView> record;
     std::deque<QString> unquoted;  // the text of quoted fields, which the views point into
-    qsizetype width = -1;           // the header's values
-    bool any = false;               // the record has something besides blanks
+    qsizetype width = -1;          // the header's values
+    bool any = false;              // the record has something besides blanks
     int line = 1;
     int recordLine = 1;
     auto endRecord = [&]() -> Outcome {
@@ -88,8 +88,9 @@ Outcome ScanCsv(const QString& text, const QString& name, const CsvRecordHandler
             QString field;
             for (e = s + 1;; ++e) {
                 if (e >= n)
-                    return Outcome::refusedWith(
-                        QStringLiteral("%1, line %2: a quote is not closed").arg(name).arg(recordLine));
+                    return Outcome::refusedWith(QStringLiteral("%1, line %2: a quote is not closed")
+                                                    .arg(name)
+                                                    .arg(recordLine));
                 if (d[e] == u'"') {
                     if (e + 1 < n && d[e + 1] == u'"') {
                         field += u'"';
@@ -140,20 +141,20 @@ Outcome ScanCsv(const QString& text, const QString& name, const CsvRecordHandler
 Outcome ParseCsv(const QByteArray& bytes, const QString& name, CsvTable* table)
 {
     CsvTable t;
-    const Outcome o = ScanCsv(DecodeCsvText(bytes), name,
-                              [&t](const QList<QStringView>& record, int line) {
-                                  QStringList values;
-                                  values.reserve(record.size());
-                                  for (QStringView v : record)
-                                      values << v.toString();
-                                  if (t.header.isEmpty()) {
-                                      t.header = values;
-                                  } else {
-                                      t.rows.push_back(values);
-                                      t.lines.push_back(line);
-                                  }
-                                  return Outcome::done();
-                              });
+    const Outcome o =
+        ScanCsv(DecodeCsvText(bytes), name, [&t](const QList<QStringView>& record, int line) {
+            QStringList values;
+            values.reserve(record.size());
+            for (QStringView v : record)
+                values << v.toString();
+            if (t.header.isEmpty()) {
+                t.header = values;
+            } else {
+                t.rows.push_back(values);
+                t.lines.push_back(line);
+            }
+            return Outcome::done();
+        });
     if (!o)
         return o;
     if (t.header.first().isEmpty())

@@ -5,10 +5,9 @@
 #include <QRegularExpression>
 #include <QTime>
 
-#include <libpq-fe.h>
-
 #include <algorithm>
 #include <cmath>
+#include <libpq-fe.h>
 #include <limits>
 #include <vector>
 
@@ -86,8 +85,8 @@ void rememberFailure(const PGresult* r)
 bool ready()
 {
     if (!gDb.pg) {
-        setError(QStringLiteral("There is no connection to the database."),
-                 QStringLiteral("08003"), true);
+        setError(QStringLiteral("There is no connection to the database."), QStringLiteral("08003"),
+                 true);
         return false;
     }
     if (PQstatus(gDb.pg) != CONNECTION_BAD)
@@ -216,7 +215,8 @@ bool bindValue(const QVariant& v, Bound* out, QString* error)
                 return false;
             }
             QString item = items[i];
-            item.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('"'), QLatin1String("\\\""));
+            item.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
+                .replace(QLatin1Char('"'), QLatin1String("\\\""));
             literal += QLatin1Char('"') + item + QLatin1Char('"');
         }
         text = (literal + QLatin1Char('}')).toUtf8();
@@ -480,8 +480,7 @@ std::optional<RowSet> rows(Result r)
 
 QString NumberPlaceholders(const QString& sql, int* count)
 {
-    static const QRegularExpression dollarTag(
-        QStringLiteral("\\G\\$([A-Za-z_][A-Za-z0-9_]*)?\\$"));
+    static const QRegularExpression dollarTag(QStringLiteral("\\G\\$([A-Za-z_][A-Za-z0-9_]*)?\\$"));
     QString out;
     out.reserve(sql.size() + 16);
     int n = 0;
@@ -497,8 +496,8 @@ QString NumberPlaceholders(const QString& sql, int* count)
         qsizetype end = -1;  // the last character of a quoted or commented run
         if (c == u'\'') {
             // E'...' takes backslash escapes; '' is a quote in both kinds.
-            const bool escapes = (before == u'E' || before == u'e') &&
-                                 (i < 2 || !isIdentChar(sql.at(i - 2)));
+            const bool escapes =
+                (before == u'E' || before == u'e') && (i < 2 || !isIdentChar(sql.at(i - 2)));
             end = i + 1;
             for (; end < size; ++end) {
                 if (escapes && sql.at(end) == u'\\')
@@ -594,9 +593,10 @@ bool OpenConnection(const ConnectionParams& params, QString* error)
         // The server checks every few seconds that a client is still there, in a long
         // statement and between statements, so a computer that died holding stock locks
         // lets go of them within seconds.
-        {"options", "-c DateStyle=ISO,YMD -c standard_conforming_strings=on "
-                    "-c client_connection_check_interval=5000 -c tcp_keepalives_idle=10 "
-                    "-c tcp_keepalives_interval=5 -c tcp_keepalives_count=3"},
+        {"options",
+         "-c DateStyle=ISO,YMD -c standard_conforming_strings=on "
+         "-c client_connection_check_interval=5000 -c tcp_keepalives_idle=10 "
+         "-c tcp_keepalives_interval=5 -c tcp_keepalives_count=3"},
         // A server that stops answering is noticed instead of freezing the window.
         {"keepalives", "1"},
         {"keepalives_idle", "30"},
@@ -664,11 +664,20 @@ void AppendCopyValue(QByteArray* to, QStringView value, bool null)
     }
     auto escaped = [to](char c) {
         switch (c) {
-        case '\\': *to += "\\\\"; break;
-        case '\t': *to += "\\t"; break;
-        case '\n': *to += "\\n"; break;
-        case '\r': *to += "\\r"; break;
-        default: *to += c;
+        case '\\':
+            *to += "\\\\";
+            break;
+        case '\t':
+            *to += "\\t";
+            break;
+        case '\n':
+            *to += "\\n";
+            break;
+        case '\r':
+            *to += "\\r";
+            break;
+        default:
+            *to += c;
         }
     };
     // Plain ASCII without tabs, line ends or backslashes, the common case, copied at once.
@@ -691,11 +700,11 @@ CopyStream::CopyStream(const QString& table, const QStringList& columns)
 {
     if (!ready())
         return;
-    PGresult* started = PQexec(gDb.pg, (QStringLiteral("COPY ") + table + QStringLiteral(" (") +
-                                        columns.join(QStringLiteral(", ")) +
-                                        QStringLiteral(") FROM STDIN"))
-                                           .toUtf8()
-                                           .constData());
+    PGresult* started =
+        PQexec(gDb.pg, (QStringLiteral("COPY ") + table + QStringLiteral(" (") +
+                        columns.join(QStringLiteral(", ")) + QStringLiteral(") FROM STDIN"))
+                           .toUtf8()
+                           .constData());
     m_open = PQresultStatus(started) == PGRES_COPY_IN;
     if (!m_open)
         rememberFailure(started);
@@ -760,7 +769,8 @@ DbError LastDbError()
 
 bool LastErrorIsRetryable()
 {
-    return gLastError.number == QLatin1String("40P01") || gLastError.number == QLatin1String("40001");
+    return gLastError.number == QLatin1String("40P01") ||
+           gLastError.number == QLatin1String("40001");
 }
 
 void ClearDbError()
@@ -861,7 +871,8 @@ QString RowSet::columnTypeName(int column) const
 
 int RowSet::columnLength(int column) const
 {
-    if (column < 0 || column >= m_columns || m_data->kinds[static_cast<size_t>(column)] != Kind::Text)
+    if (column < 0 || column >= m_columns ||
+        m_data->kinds[static_cast<size_t>(column)] != Kind::Text)
         return 0;
     // The type modifier of varchar(n) and char(n) is n plus the four bytes of its header.
     const int modifier = PQfmod(m_data->result.get(), column);

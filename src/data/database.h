@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QMetaType>
 #include <QDate>
+#include <QMetaType>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -26,7 +26,7 @@ struct Decimal {
 
 struct ServerAddress {
     QString host;
-    int port = -1;  // -1: the driver's default port
+    int port = -1;          // -1: the driver's default port
     bool portValid = true;  // false when ":port" was given but is not 1-65535
 };
 // "host", "host:port" or "[v6address]:port".

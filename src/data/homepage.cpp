@@ -68,8 +68,9 @@ QString HomePageHtml(const QString& title, const QDate& systemDate, const QStrin
 
 QString UpdatesOffText()
 {
-    return QStringLiteral("No FTP server is set on this computer: report downloads and updates "
-                          "are off.");
+    return QStringLiteral(
+        "No FTP server is set on this computer: report downloads and updates "
+        "are off.");
 }
 
 QString HomePagePath()

@@ -48,9 +48,10 @@ Statement StockProductLookup(const QString& warehouse, const QString& typed)
 
 Statement PrincipalLookup()
 {
-    return {QStringLiteral("Select princ_code as \"Code\", princ_name as \"Name\" from mst_principal "
-                           "order by princ_code"),
-            {}};
+    return {
+        QStringLiteral("Select princ_code as \"Code\", princ_name as \"Name\" from mst_principal "
+                       "order by princ_code"),
+        {}};
 }
 
 }  // namespace tovak

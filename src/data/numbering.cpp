@@ -12,8 +12,8 @@ namespace {
 // The depot code of the default company, "QRL" without one; false when the read failed.
 bool defaultCompanyId(QString* id)
 {
-    auto rs = QueryRows(QStringLiteral(
-        "SELECT company_id FROM mst_company WHERE company_default=true LIMIT 1"));
+    auto rs = QueryRows(
+        QStringLiteral("SELECT company_id FROM mst_company WHERE company_default=true LIMIT 1"));
     if (!rs)
         return false;
     *id = rs->next() ? rs->value(0).toString() : QStringLiteral("QRL");

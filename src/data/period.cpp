@@ -22,8 +22,9 @@ PeriodOfDate periodFrom(std::optional<RowSet> rs, const QString& missing)
                       rs->value(3).toDate(), rs->value(4).toDate()}};
 }
 
-const char kWeekColumns[] = "SELECT localperiodyear, localperiodmonth, localperiodweek, "
-                            "startdate, enddate FROM setting_calendar WHERE ";
+const char kWeekColumns[] =
+    "SELECT localperiodyear, localperiodmonth, localperiodweek, "
+    "startdate, enddate FROM setting_calendar WHERE ";
 
 }  // namespace
 

@@ -169,13 +169,14 @@ bool SaveStaged(StagedRecord& record, const QString& keyColumn, const QString& c
                            intent);
 }
 
-bool SaveStagedWhere(StagedRecord& record, const QString& keyCondition, const QVariantList& keyValues,
-                     const QList<Statement>& before, SaveIntent intent)
+bool SaveStagedWhere(StagedRecord& record, const QString& keyCondition,
+                     const QVariantList& keyValues, const QList<Statement>& before,
+                     SaveIntent intent)
 {
     const TableLayout& layout = record.layout();
     // A failed existence test ends the save: it is no proof that the row is new.
-    const std::optional<bool> exists = CheckRecordExists(
-        layout.table, layout.fields.first().name, keyCondition, keyValues);
+    const std::optional<bool> exists =
+        CheckRecordExists(layout.table, layout.fields.first().name, keyCondition, keyValues);
     if (!exists)
         return false;
     if (*exists && intent == SaveIntent::NewRow) {

@@ -29,7 +29,7 @@ enum class FieldType {
 struct FieldDef {
     QString name;
     FieldType type = FieldType::Text;
-    int width = 0;  // characters, for the text types
+    int width = 0;          // characters, for the text types
     bool nullable = false;  // a number that may be saved as NULL when it has no value
 };
 
@@ -84,8 +84,9 @@ enum class SaveIntent {
 bool SaveStaged(StagedRecord& record, const QString& keyColumn, const QString& code,
                 const QList<Statement>& before = {}, SaveIntent intent = SaveIntent::Either);
 // The same for a key of several columns: the condition with its placeholders and values.
-bool SaveStagedWhere(StagedRecord& record, const QString& keyCondition, const QVariantList& keyValues,
-                     const QList<Statement>& before = {}, SaveIntent intent = SaveIntent::Either);
+bool SaveStagedWhere(StagedRecord& record, const QString& keyCondition,
+                     const QVariantList& keyValues, const QList<Statement>& before = {},
+                     SaveIntent intent = SaveIntent::Either);
 
 // A working-table name unique within the run: "base_N" in double quotes.
 QString MakeTempName(const QString& base);

@@ -119,8 +119,9 @@ QString DatabaseLockedText()
 
 Outcome HoldSettingsRow(QDate* today)
 {
-    auto sys = QueryRows(QStringLiteral("SELECT sys_date, sys_lock FROM setting_system WHERE "
-                                        "sys_auth='P' FOR SHARE"));
+    auto sys =
+        QueryRows(QStringLiteral("SELECT sys_date, sys_lock FROM setting_system WHERE "
+                                 "sys_auth='P' FOR SHARE"));
     if (!sys)
         return Outcome::failed(LastDbError().description);
     if (!sys->next())
@@ -148,9 +149,7 @@ bool IsDatabaseLocked()
     cSystem& system = gSystem();
     system.Rec_Get();
     if (system.Lock_System)
-        messages().show(
-            kTitleWarning,
-DatabaseLockedText(), MsgIcon::Information);
+        messages().show(kTitleWarning, DatabaseLockedText(), MsgIcon::Information);
     return system.Lock_System;
 }
 

@@ -26,10 +26,10 @@ bool cWH_Con::ConnectDatabase()
 {
     // A port that is no port must not fall back to the default one: that is another server.
     if (!ParseServer(DB_IP_Loc).portValid) {
-        messages().show(kTitleInfo,
-                        QStringLiteral("The server \"%1\" has a port outside 1-65535.")
-                            .arg(DB_IP_Loc),
-                        MsgIcon::Critical);
+        messages().show(
+            kTitleInfo,
+            QStringLiteral("The server \"%1\" has a port outside 1-65535.").arg(DB_IP_Loc),
+            MsgIcon::Critical);
         return false;
     }
     QString error;

@@ -1,6 +1,5 @@
 #include "closing.h"
 
-
 #include "data/database.h"
 #include "data/numbering.h"
 #include "inventory/trninv.h"

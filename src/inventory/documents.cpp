@@ -6,8 +6,9 @@ namespace {
 
 const char kDefaultOrSecond[] =
     "Select wh_code, wh_name from mst_warehouse where wh_default=true or wh_second=true";
-const char kOutlet[] = "Select wh_code, wh_name from mst_warehouse where wh_default=false and "
-                       "wh_tipe=true and wh_second=false";
+const char kOutlet[] =
+    "Select wh_code, wh_name from mst_warehouse where wh_default=false and "
+    "wh_tipe=true and wh_second=false";
 
 }  // namespace
 
@@ -57,9 +58,9 @@ const StockDocumentKind* FindStockDocument(const QString& code)
 
 QStringList StockSourceNames()
 {
-    return {QStringLiteral("PRINCIPAL"), QStringLiteral("CUSTOMER"),
+    return {QStringLiteral("PRINCIPAL"),       QStringLiteral("CUSTOMER"),
             QStringLiteral("OTHER WAREHOUSE"), QStringLiteral("INTERNAL"),
-            QStringLiteral("WRITE OFF"), QStringLiteral("SAMPLE")};
+            QStringLiteral("WRITE OFF"),       QStringLiteral("SAMPLE")};
 }
 
 QString StockSourceButton(StockSource source)

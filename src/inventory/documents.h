@@ -14,7 +14,7 @@ struct StockDocumentKind {
     QString caption;  // "Purchase Delivery Receipt"
     QString type;     // "IN" or "OUT"; empty: from the reversed document ("TRAN")
     StockSource source;
-    QString warehouses;  // the statement of the warehouse list
+    QString warehouses;      // the statement of the warehouse list
     int numberCode() const;  // the counter: position in the list + 100
     int position = 0;
 };

@@ -30,21 +30,16 @@ struct Field {
 const QList<Field>& fieldsOf(StagedKind kind)
 {
     static const QList<Field> dop{
-        {"trn_no", Kind::Key},          {"trn_mp_code", Kind::Text},
-        {"trn_con", Kind::Text},        {"trn_creg_code", Kind::Text},
-        {"trn_da_date", Kind::Date},    {"trn_date", Kind::Date},
-        {"trn_prd_code", Kind::Key},    {"trn_reff", Kind::Text, 50},
-        {"trn_remarks", Kind::Text},    {"trn_small", Kind::Number},
-        {"trn_truck_no", Kind::Text},   {"trn_netto", Kind::Number},
-        {"trn_wh_code", Kind::Key},     {"trn_payment", Kind::Boolean},
-        {"trn_bns", Kind::Small16}};
+        {"trn_no", Kind::Key},         {"trn_mp_code", Kind::Text},    {"trn_con", Kind::Text},
+        {"trn_creg_code", Kind::Text}, {"trn_da_date", Kind::Date},    {"trn_date", Kind::Date},
+        {"trn_prd_code", Kind::Key},   {"trn_reff", Kind::Text, 50},   {"trn_remarks", Kind::Text},
+        {"trn_small", Kind::Number},   {"trn_truck_no", Kind::Text},   {"trn_netto", Kind::Number},
+        {"trn_wh_code", Kind::Key},    {"trn_payment", Kind::Boolean}, {"trn_bns", Kind::Small16}};
     static const QList<Field> srl{
-        {"trn_wh_code", Kind::Key},     {"trn_no", Kind::Key},
-        {"trn_mp_code", Kind::Text},    {"trn_con", Kind::Text},
-        {"trn_creg_code", Kind::Text},  {"trn_da_date", Kind::Date},
-        {"trn_date", Kind::Date},       {"trn_seq", Kind::Small16},
-        {"trn_prd_code", Kind::Key},    {"trn_reff", Kind::Text, 50},
-        {"trn_remarks", Kind::Text},    {"trn_small", Kind::Number},
+        {"trn_wh_code", Kind::Key},   {"trn_no", Kind::Key},         {"trn_mp_code", Kind::Text},
+        {"trn_con", Kind::Text},      {"trn_creg_code", Kind::Text}, {"trn_da_date", Kind::Date},
+        {"trn_date", Kind::Date},     {"trn_seq", Kind::Small16},    {"trn_prd_code", Kind::Key},
+        {"trn_reff", Kind::Text, 50}, {"trn_remarks", Kind::Text},   {"trn_small", Kind::Number},
         {"trn_truck_no", Kind::Text}};
     return kind == StagedKind::Dop ? dop : srl;
 }
@@ -77,7 +72,7 @@ QDate parseDate(QStringView text)
             return {};
         text = text.first(space);
     }
-    const qsizetype a = text.indexOf(u'/') >= 0 ? text.indexOf(u'/')
+    const qsizetype a = text.indexOf(u'/') >= 0   ? text.indexOf(u'/')
                         : text.indexOf(u'.') >= 0 ? text.indexOf(u'.')
                                                   : text.indexOf(u'-');
     if (a < 0)
@@ -87,7 +82,7 @@ QDate parseDate(QStringView text)
     if (b < 0 || text.indexOf(sep, b + 1) >= 0)
         return {};
     const QStringView first = text.first(a), second = text.sliced(a + 1, b - a - 1),
-                     third = text.sliced(b + 1);
+                      third = text.sliced(b + 1);
     int year = -1, month = -1, day = -1;
     if (first.size() == 4 && sep != u'.' && second.size() == 2 && third.size() == 2) {
         year = digits(first);
@@ -162,10 +157,16 @@ void appendValue(const Field& f, QStringView raw, QByteArray* data, QString* rea
             return;
         }
         const int parts[3] = {d.year(), d.month(), d.day()};
-        const char iso[10] = {char('0' + parts[0] / 1000), char('0' + parts[0] / 100 % 10),
-                              char('0' + parts[0] / 10 % 10), char('0' + parts[0] % 10), '-',
-                              char('0' + parts[1] / 10), char('0' + parts[1] % 10), '-',
-                              char('0' + parts[2] / 10), char('0' + parts[2] % 10)};
+        const char iso[10] = {char('0' + parts[0] / 1000),
+                              char('0' + parts[0] / 100 % 10),
+                              char('0' + parts[0] / 10 % 10),
+                              char('0' + parts[0] % 10),
+                              '-',
+                              char('0' + parts[1] / 10),
+                              char('0' + parts[1] % 10),
+                              '-',
+                              char('0' + parts[2] / 10),
+                              char('0' + parts[2] % 10)};
         data->append(iso, 10);
         return;
     }
@@ -219,14 +220,16 @@ StagedImport ImportStagedFile(StagedKind kind, const QString& path, bool checkOn
     QStringList columns;
     for (const Field& f : fields)
         columns << QLatin1String(f.name);
-    columns << QStringLiteral("ins_user") << QStringLiteral("ins_date") << QStringLiteral("ins_comp");
+    columns << QStringLiteral("ins_user") << QStringLiteral("ins_date")
+            << QStringLiteral("ins_comp");
 
     // The whole file is read and checked first, each row written in COPY's form; a row's
     // bytes are kept apart so that one taken over already can be left out.
     QByteArray data;
     QByteArray audit;  // the same for every row: who loaded it, when and where
     for (const QString& value :
-         {session().gUserCode, QDateTime::currentDateTime().toString(Qt::ISODate), ComputerName()}) {
+         {session().gUserCode, QDateTime::currentDateTime().toString(Qt::ISODate),
+          ComputerName()}) {
         audit += '\t';
         AppendCopyValue(&audit, value);
     }
@@ -245,12 +248,14 @@ StagedImport ImportStagedFile(StagedKind kind, const QString& path, bool checkOn
         [&](const QList<QStringView>& record, int line) -> Outcome {
             if (at.isEmpty()) {
                 for (const Field& f : fields) {
-                    const auto found = std::find_if(record.begin(), record.end(), [&f](QStringView h) {
-                        return h.compare(QLatin1String(f.name), Qt::CaseInsensitive) == 0;
-                    });
+                    const auto found =
+                        std::find_if(record.begin(), record.end(), [&f](QStringView h) {
+                            return h.compare(QLatin1String(f.name), Qt::CaseInsensitive) == 0;
+                        });
                     if (found == record.end())
-                        return Outcome::refusedWith(QStringLiteral("%1:1: %2: the column is missing")
-                                                        .arg(file, QLatin1String(f.name)));
+                        return Outcome::refusedWith(
+                            QStringLiteral("%1:1: %2: the column is missing")
+                                .arg(file, QLatin1String(f.name)));
                     at << (found - record.begin());
                     if (qstrcmp(f.name, "trn_no") == 0)
                         numberAt = at.back();
@@ -266,11 +271,10 @@ StagedImport ImportStagedFile(StagedKind kind, const QString& path, bool checkOn
                 QString reason;
                 appendValue(fields[i], record[at[i]], &data, &reason);
                 if (!reason.isEmpty())
-                    return Outcome::refusedWith(
-                        QStringLiteral("%1:%2: %3: %4")
-                            .arg(file)
-                            .arg(line)
-                            .arg(QLatin1String(fields[i].name), reason));
+                    return Outcome::refusedWith(QStringLiteral("%1:%2: %3: %4")
+                                                    .arg(file)
+                                                    .arg(line)
+                                                    .arg(QLatin1String(fields[i].name), reason));
             }
             data += audit;
             data += '\n';
@@ -292,8 +296,7 @@ StagedImport ImportStagedFile(StagedKind kind, const QString& path, bool checkOn
     DbTransaction tx;
     if (!tx.isActive())
         return {Outcome::failed(LastDbError().description)};
-    if (const Outcome o =
-            HoldImport(kind == StagedKind::Dop ? ImportKind::Dop : ImportKind::Srl);
+    if (const Outcome o = HoldImport(kind == StagedKind::Dop ? ImportKind::Dop : ImportKind::Srl);
         !o)
         return {o};
     // The documents' pending lines give way to the file's; then its lines whose product was
@@ -311,7 +314,8 @@ StagedImport ImportStagedFile(StagedKind kind, const QString& path, bool checkOn
         return {Outcome::failed(LastDbError().description)};
     QSet<QString> takenOver;
     while (taken->next())
-        takenOver.insert(taken->value(0).toString() + QLatin1Char('\t') + taken->value(1).toString());
+        takenOver.insert(taken->value(0).toString() + QLatin1Char('\t') +
+                         taken->value(1).toString());
     if (!takenOver.isEmpty()) {
         QByteArray kept;
         for (const Row& row : rows) {
@@ -319,8 +323,9 @@ StagedImport ImportStagedFile(StagedKind kind, const QString& path, bool checkOn
                 kept.append(data.constData() + row.start, row.end - row.start);
                 continue;
             }
-            result.dropped << QStringLiteral("%1:%2: %3 %4: product %5 was taken over already; "
-                                             "the line is left out")
+            result.dropped << QStringLiteral(
+                                  "%1:%2: %3 %4: product %5 was taken over already; "
+                                  "the line is left out")
                                   .arg(file)
                                   .arg(row.line)
                                   .arg(StagedName(kind), row.key.section(QLatin1Char('\t'), 0, 0),

@@ -11,7 +11,7 @@ namespace tovak {
 
 struct StagedImport {
     Outcome outcome;
-    int lines = 0;           // loaded (or, checking only, that would be)
+    int lines = 0;            // loaded (or, checking only, that would be)
     QStringList documents{};  // the numbers the file carries
     QStringList dropped{};    // "FILE:LINE: ..." for lines already taken over, left out
 };

@@ -389,12 +389,12 @@ StockLineSaved attempt(const StockHeader& h, const QList<StockLine>& givenLines,
                std::tie(b->reverses.trnNo, b->reverses.sequence);
     });
     for (const StockLine* line : reversals) {
-        const ExecResult marked = RunSQL(
-            QStringLiteral("UPDATE ") + QLatin1String(kTblTransaction) +
-                QStringLiteral(" SET trn_transit=true WHERE trn_no=? AND trn_seq=? AND NOT "
-                               "trn_transit AND trn_doc_code<>'TRAN' AND (trn_wh_code=? OR "
-                               "(trn_notes_code='VS' AND trn_code=?))"),
-            {line->reverses.trnNo, line->reverses.sequence, h.warehouse, h.warehouse});
+        const ExecResult marked =
+            RunSQL(QStringLiteral("UPDATE ") + QLatin1String(kTblTransaction) +
+                       QStringLiteral(" SET trn_transit=true WHERE trn_no=? AND trn_seq=? AND NOT "
+                                      "trn_transit AND trn_doc_code<>'TRAN' AND (trn_wh_code=? OR "
+                                      "(trn_notes_code='VS' AND trn_code=?))"),
+                   {line->reverses.trnNo, line->reverses.sequence, h.warehouse, h.warehouse});
         if (!marked.ok)
             return failedStatement(retry, line->sequence);
         if (marked.rowsAffected == 0)
@@ -531,8 +531,7 @@ StockLineSaved attempt(const StockHeader& h, const QList<StockLine>& givenLines,
         next->numberTaken = givenNo.isEmpty() && LastDbError().number == QLatin1String("23505");
         return failedStatement(retry);
     }
-    if (
-        !RunSQL(QStringLiteral("INSERT INTO ") + balanceTable +
+    if (!RunSQL(QStringLiteral("INSERT INTO ") + balanceTable +
                     QStringLiteral(" AS b (bal_wh_code, bal_prd_code, bal_qty) SELECT w, p, "
                                    "sum(q::float8) FROM unnest(?::text[], ?::text[], ?::text[]) "
                                    "u(w, p, q) GROUP BY w, p ON CONFLICT (bal_wh_code, "
@@ -560,20 +559,22 @@ QString StockNotEnoughText(const QString& warehouse)
 Statement StockCardBalances(const PeriodKey& week, const QDate& until, const QString& warehouse,
                             const QString& product)
 {
-    return {QStringLiteral("SELECT b.bal_wh_code AS wh, b.bal_prd_code AS prd, b.bal_qty AS balance, "
-                           "coalesce(s.bal_qty, 0) + coalesce(m.q, 0) AS card FROM ") +
-                QLatin1String(kTblBalance) + QStringLiteral(" b LEFT JOIN ") +
-                QLatin1String(kTblYearBalance) +
-                QStringLiteral(" s ON s.bal_year = ? AND s.bal_month = ? AND s.bal_week = ? AND "
-                               "s.bal_wh_code = b.bal_wh_code AND s.bal_prd_code = b.bal_prd_code "
-                               "LEFT JOIN (SELECT trn_wh_code, trn_prd_code, sum(trn_small) AS q FROM ") +
-                QLatin1String(kTblTransaction) +
-                QStringLiteral(" WHERE trn_date >= ? AND trn_date < ? AND (? = '' OR trn_wh_code = ?) "
-                               "AND (? = '' OR trn_prd_code = ?) GROUP BY 1, 2) m ON m.trn_wh_code = "
-                               "b.bal_wh_code AND m.trn_prd_code = b.bal_prd_code WHERE (? = '' OR "
-                               "b.bal_wh_code = ?) AND (? = '' OR b.bal_prd_code = ?)"),
-            {week.year, week.month, week.week, week.start, until, warehouse, warehouse, product,
-             product, warehouse, warehouse, product, product}};
+    return {
+        QStringLiteral("SELECT b.bal_wh_code AS wh, b.bal_prd_code AS prd, b.bal_qty AS balance, "
+                       "coalesce(s.bal_qty, 0) + coalesce(m.q, 0) AS card FROM ") +
+            QLatin1String(kTblBalance) + QStringLiteral(" b LEFT JOIN ") +
+            QLatin1String(kTblYearBalance) +
+            QStringLiteral(
+                " s ON s.bal_year = ? AND s.bal_month = ? AND s.bal_week = ? AND "
+                "s.bal_wh_code = b.bal_wh_code AND s.bal_prd_code = b.bal_prd_code "
+                "LEFT JOIN (SELECT trn_wh_code, trn_prd_code, sum(trn_small) AS q FROM ") +
+            QLatin1String(kTblTransaction) +
+            QStringLiteral(" WHERE trn_date >= ? AND trn_date < ? AND (? = '' OR trn_wh_code = ?) "
+                           "AND (? = '' OR trn_prd_code = ?) GROUP BY 1, 2) m ON m.trn_wh_code = "
+                           "b.bal_wh_code AND m.trn_prd_code = b.bal_prd_code WHERE (? = '' OR "
+                           "b.bal_wh_code = ?) AND (? = '' OR b.bal_prd_code = ?)"),
+        {week.year, week.month, week.week, week.start, until, warehouse, warehouse, product,
+         product, warehouse, warehouse, product, product}};
 }
 
 Outcome VerifyStock(const QString& warehouse, QList<StockDifference>* differences)
@@ -582,7 +583,8 @@ Outcome VerifyStock(const QString& warehouse, QList<StockDifference>* difference
     // The date, its week and the balances from one snapshot of the database, without locks
     // that would hold up line saves; a closing in between cannot show a false difference.
     DbTransaction tx;
-    if (!tx.isActive() || !RunSQL(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ READ ONLY")).ok)
+    if (!tx.isActive() ||
+        !RunSQL(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ READ ONLY")).ok)
         return Outcome::failed(LastDbError().description);
     auto sys = QueryRows(QStringLiteral("SELECT sys_date FROM setting_system WHERE sys_auth='P'"));
     if (!sys)
@@ -597,14 +599,17 @@ Outcome VerifyStock(const QString& warehouse, QList<StockDifference>* difference
     // The balance rows against their cards, and stock on a card that has no balance row.
     auto rs = QueryRows(
         QStringLiteral("SELECT wh, prd, balance, card FROM (") + card.sql +
-            QStringLiteral(") c WHERE abs(balance - card) > 1e-6 UNION ALL SELECT wh, prd, 0, sum(q) "
-                           "FROM (SELECT bal_wh_code AS wh, bal_prd_code AS prd, bal_qty AS q FROM ") +
+            QStringLiteral(
+                ") c WHERE abs(balance - card) > 1e-6 UNION ALL SELECT wh, prd, 0, sum(q) "
+                "FROM (SELECT bal_wh_code AS wh, bal_prd_code AS prd, bal_qty AS q FROM ") +
             QLatin1String(kTblYearBalance) +
-            QStringLiteral(" WHERE bal_year = ? AND bal_month = ? AND bal_week = ? UNION ALL SELECT "
-                           "trn_wh_code, trn_prd_code, trn_small FROM ") +
+            QStringLiteral(
+                " WHERE bal_year = ? AND bal_month = ? AND bal_week = ? UNION ALL SELECT "
+                "trn_wh_code, trn_prd_code, trn_small FROM ") +
             QLatin1String(kTblTransaction) +
-            QStringLiteral(" WHERE trn_date BETWEEN ? AND ?) o WHERE (? = '' OR wh = ?) AND NOT EXISTS "
-                           "(SELECT 1 FROM ") +
+            QStringLiteral(
+                " WHERE trn_date BETWEEN ? AND ?) o WHERE (? = '' OR wh = ?) AND NOT EXISTS "
+                "(SELECT 1 FROM ") +
             QLatin1String(kTblBalance) +
             QStringLiteral(" b WHERE b.bal_wh_code = o.wh AND b.bal_prd_code = o.prd) GROUP BY wh, "
                            "prd HAVING abs(sum(q)) > 1e-6 ORDER BY 1, 2"),
@@ -653,8 +658,7 @@ StockLineSaved SaveStockDocumentFrom(const StockHeader& header, const LineSource
     return saveWithRetry(header, {}, &source, trnNo);
 }
 
-StockLineSaved SaveStockLine(const StockHeader& header, const StockLine& line,
-                             const QString& trnNo)
+StockLineSaved SaveStockLine(const StockHeader& header, const StockLine& line, const QString& trnNo)
 {
     return SaveStockDocument(header, {line}, trnNo);
 }

@@ -30,7 +30,7 @@ struct StockLine {
     // The super user who allowed a receipt whose expiry is missing or too short; the caller
     // has checked the password (the authorisation dialog, or tovakctl).
     QString authorisedBy{};
-    int sequence = 1;      // the line's number in the document
+    int sequence = 1;  // the line's number in the document
     // A reversal is saved without a stock check and marks the reversed line (and its
     // mirror in the other warehouse) in the same transaction; a line already marked is
     // refused, so no line is reversed twice.

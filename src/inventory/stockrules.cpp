@@ -115,9 +115,10 @@ CounterpartCheck CheckCounterpart(const StockHeader& h, const QString& originDoc
     case StockSource::OtherWarehouse: {
         if (code == h.warehouse)
             return notFound(SameWarehouseText());
-        const QString sql = QStringLiteral("SELECT coalesce(wh_name, ''), coalesce(wh_seq_no, ''), "
-                                           "coalesce(wh_pol_no, ''), coalesce(wh_distric, ''), "
-                                           "wh_tipe FROM mst_warehouse WHERE wh_code=?") +
+        const QString sql = QStringLiteral(
+                                "SELECT coalesce(wh_name, ''), coalesce(wh_seq_no, ''), "
+                                "coalesce(wh_pol_no, ''), coalesce(wh_distric, ''), "
+                                "wh_tipe FROM mst_warehouse WHERE wh_code=?") +
                             otherWarehouseCondition(doc);
         const QString missing = QStringLiteral("Warehouse Code not found!");
         QVariantList w;
@@ -173,11 +174,12 @@ BusinessDay HoldBusinessDay()
 Outcome ReadStockProducts(const StockHeader& h, const QStringList& codes,
                           QHash<QString, StockProduct>* products)
 {
-    QString sql = QStringLiteral("SELECT prd_code, coalesce(prd_name, ''), coalesce(prd_barcode, "
-                                 "''), coalesce(prd_pack1, ''), coalesce(prd_pack2, ''), "
-                                 "coalesce(prd_pack3, ''), coalesce(prd_ctn1, 0), "
-                                 "coalesce(prd_ctn2, 0), coalesce(lock_days, 0) FROM mst_product "
-                                 "WHERE prd_code = ANY(?)");
+    QString sql = QStringLiteral(
+        "SELECT prd_code, coalesce(prd_name, ''), coalesce(prd_barcode, "
+        "''), coalesce(prd_pack1, ''), coalesce(prd_pack2, ''), "
+        "coalesce(prd_pack3, ''), coalesce(prd_ctn1, 0), "
+        "coalesce(prd_ctn2, 0), coalesce(lock_days, 0) FROM mst_product "
+        "WHERE prd_code = ANY(?)");
     QVariantList values{codes};
     if (h.source == StockSource::Principal) {
         sql += QStringLiteral(" AND prd_princ_code=?");
@@ -188,14 +190,15 @@ Outcome ReadStockProducts(const StockHeader& h, const QStringList& codes,
         return failed();
     products->clear();
     while (rs->next())
-        products->insert(rs->value(0).toString(),
-                         {rs->value(0).toString(),
-                          rs->value(1).toString(),
-                          rs->value(2).toString(),
-                          {rs->value(3).toString(), rs->value(4).toString(), rs->value(5).toString()},
-                          rs->value(6).toDouble(),
-                          rs->value(7).toDouble(),
-                          rs->value(8).toInt()});
+        products->insert(
+            rs->value(0).toString(),
+            {rs->value(0).toString(),
+             rs->value(1).toString(),
+             rs->value(2).toString(),
+             {rs->value(3).toString(), rs->value(4).toString(), rs->value(5).toString()},
+             rs->value(6).toDouble(),
+             rs->value(7).toDouble(),
+             rs->value(8).toInt()});
     return Outcome::done();
 }
 
@@ -227,8 +230,9 @@ Outcome SmallestUnits(const StockProduct& p, int level, double qty, double* smal
                            "contents in the product master first.")
                 .arg(p.code, p.packs[level - 1]));
     if (!std::isfinite(qty) || qty < 0 || (qty == 0 && !count) || qty != std::floor(qty))
-        return Outcome::refusedWith(count ? QStringLiteral("The count must be a whole number, 0 or more.")
-                                          : QStringLiteral("The quantity must be a whole number above 0."));
+        return Outcome::refusedWith(
+            count ? QStringLiteral("The count must be a whole number, 0 or more.")
+                  : QStringLiteral("The quantity must be a whole number above 0."));
     const double factor = level == 1 ? p.ctn1 * p.ctn2 : level == 2 ? p.ctn2 : 1;
     *small = qty * factor;
     if (!IsCountable(*small))
@@ -248,8 +252,9 @@ bool ExpiryNeedsAuthorisation(const QString& docCode, const StockProduct& produc
 
 QString ExpiryRefusedText(const StockProduct& product, const QDate& today)
 {
-    return QStringLiteral("Product %1 must keep %2 days: an expiry date from %3 on, or a "
-                          "supervisor's authorisation, is needed.")
+    return QStringLiteral(
+               "Product %1 must keep %2 days: an expiry date from %3 on, or a "
+               "supervisor's authorisation, is needed.")
         .arg(product.code)
         .arg(product.lockDays)
         .arg(today.addDays(product.lockDays).toString(QStringLiteral("dd/MM/yyyy")));
@@ -257,8 +262,8 @@ QString ExpiryRefusedText(const StockProduct& product, const QDate& today)
 
 Outcome CheckSupervisor(const QString& user)
 {
-    const Found a = lookUp(QStringLiteral("SELECT uid_super FROM mst_user_id WHERE uid_code=?"),
-                           {user});
+    const Found a =
+        lookUp(QStringLiteral("SELECT uid_super FROM mst_user_id WHERE uid_code=?"), {user});
     if (!a.ok)
         return failed();
     if (!a.found || !a.values[0].toBool())

@@ -2,8 +2,8 @@
 
 #include <QDate>
 #include <QHash>
-#include <QStringList>
 #include <QString>
+#include <QStringList>
 
 #include "data/outcome.h"
 #include "data/period.h"
@@ -27,9 +27,9 @@ BusinessDay HoldBusinessDay();
 
 // The header of the document a line belongs to.
 struct StockHeader {
-    QString docCode{};     // "PDR", "SLD", ...
-    QString warehouse{};   // the chosen warehouse
-    QString type{};        // "IN" or "OUT"
+    QString docCode{};    // "PDR", "SLD", ...
+    QString warehouse{};  // the chosen warehouse
+    QString type{};       // "IN" or "OUT"
     StockSource source = StockSource::Principal;
     QString code{};        // the counterpart: principal, customer, other warehouse, ...
     QDate deliveryDate{};  // the document date typed; invalid: none

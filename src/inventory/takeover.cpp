@@ -42,16 +42,19 @@ Outcome nothingPending(const TakeOverRequest& r)
     if (!rs)
         return failedRead();
     if (!rs->next())
-        return Outcome::refusedWith(QStringLiteral("%1 %2 has no pending lines.").arg(name, r.number));
+        return Outcome::refusedWith(
+            QStringLiteral("%1 %2 has no pending lines.").arg(name, r.number));
     if (rs->value(0).toString() != r.warehouse)
         return Outcome::refusedWith(QStringLiteral("%1 %2 is for warehouse %3, not %4.")
                                         .arg(name, r.number, rs->value(0).toString(), r.warehouse));
     if (rs->value(1).toBool())
         return Outcome::refusedWith(QStringLiteral("%1 %2 is cancelled.").arg(name, r.number));
     if (rs->value(2).toBool())
-        return Outcome::refusedWith(QStringLiteral("%1 %2 is settled already.").arg(name, r.number));
+        return Outcome::refusedWith(
+            QStringLiteral("%1 %2 is settled already.").arg(name, r.number));
     if (r.product.isEmpty())
-        return Outcome::refusedWith(QStringLiteral("%1 %2 has no pending lines.").arg(name, r.number));
+        return Outcome::refusedWith(
+            QStringLiteral("%1 %2 has no pending lines.").arg(name, r.number));
     return Outcome::refusedWith(
         QStringLiteral("Product %1 is not pending on %2 %3.").arg(r.product, name, r.number));
 }
@@ -143,8 +146,9 @@ TakeOver TakeOverStaged(const TakeOverRequest& r)
         // Removed first: a second computer taking the same lines waits here, then finds
         // them gone.
         QString sql = QStringLiteral("DELETE FROM ") + tableOf(r.kind) +
-                      QStringLiteral(" WHERE trn_no = ? AND trn_wh_code = ? AND NOT trn_cancel AND "
-                                     "NOT ") +
+                      QStringLiteral(
+                          " WHERE trn_no = ? AND trn_wh_code = ? AND NOT trn_cancel AND "
+                          "NOT ") +
                       settledColumn(r.kind);
         QVariantList values{r.number, r.warehouse};
         if (!r.product.isEmpty()) {

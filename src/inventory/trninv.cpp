@@ -31,11 +31,11 @@ qint16 cBalanceIV::BalanceStockOnHands()
 bool cBalanceIV::BeginBalanceStockCard()
 {
     Qty_Begin = 0;
-    auto rs = QueryRows(QStringLiteral("Select bal_qty FROM ") + QLatin1String(kTblYearBalance) +
-                            QStringLiteral(" WHERE bal_year=? AND bal_month=? AND bal_week=? AND "
-                                           "bal_wh_code=? AND bal_prd_code=? LIMIT 1"),
-                        {int(Year_Period), int(Month_Period), int(Week_Period), Warehouse_Code,
-                         Product_Code});
+    auto rs = QueryRows(
+        QStringLiteral("Select bal_qty FROM ") + QLatin1String(kTblYearBalance) +
+            QStringLiteral(" WHERE bal_year=? AND bal_month=? AND bal_week=? AND "
+                           "bal_wh_code=? AND bal_prd_code=? LIMIT 1"),
+        {int(Year_Period), int(Month_Period), int(Week_Period), Warehouse_Code, Product_Code});
     if (!rs)
         return false;
     if (rs->next())

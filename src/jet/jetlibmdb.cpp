@@ -5,9 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
-
 #include <mdbtools.h>
+#include <memory>
 
 #if defined(__unix__)
 #include <locale.h>
@@ -111,8 +110,8 @@ JetRead readTable(MdbHandle* handle, const QString& file, const QString& table,
     if (!def)
         return refused(QStringLiteral("it has no table %1.").arg(table));
     if (!mdb_read_columns(def.get()) || !def->columns)
-        return refused(QStringLiteral("the columns of %1 cannot be read; the file is damaged.")
-                           .arg(table));
+        return refused(
+            QStringLiteral("the columns of %1 cannot be read; the file is damaged.").arg(table));
 
     const int wanted = int(columns.size());
     std::vector<std::vector<char>> buffers(size_t(wanted), std::vector<char>(kBindSize + 1));

@@ -128,7 +128,8 @@ struct TableLayout {
     int usedRow = 0, freeRow = 0;  // rows of the usage page
 };
 
-TableLayout layoutOf(const QString& name, const std::vector<ColumnDef>& columns, bool system = false)
+TableLayout layoutOf(const QString& name, const std::vector<ColumnDef>& columns,
+                     bool system = false)
 {
     TableLayout t;
     t.name = name;
@@ -187,7 +188,8 @@ bool decimalDigits(const QVariant& v, bool* negative, QString* whole, QString* f
     const auto digitsOnly = [](const QString& s) {
         return std::all_of(s.begin(), s.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
     };
-    return !(whole->isEmpty() && fraction->isEmpty()) && digitsOnly(*whole) && digitsOnly(*fraction);
+    return !(whole->isEmpty() && fraction->isEmpty()) && digitsOnly(*whole) &&
+           digitsOnly(*fraction);
 }
 
 // A decimal: a sign byte, then the scaled whole number as four 32-bit words, the most
@@ -199,7 +201,8 @@ Outcome putDecimal(unsigned char* at, const QVariant& v, const ColumnDef& def)
     bool negative = false;
     QString whole, fraction;
     if (!decimalDigits(v, &negative, &whole, &fraction))
-        return Outcome::refusedWith(QStringLiteral("takes numbers only: %1.").arg(v.toString().left(40)));
+        return Outcome::refusedWith(
+            QStringLiteral("takes numbers only: %1.").arg(v.toString().left(40)));
     while (fraction.endsWith(u'0'))
         fraction.chop(1);
     if (fraction.size() > def.scale)
@@ -275,7 +278,8 @@ Outcome encodeRow(const TableLayout& t, const QVariantList& values, QByteArray* 
             break;
         case kDecimal:
             if (const Outcome o = putDecimal(at, v, c.def); !o)
-                return Outcome::refusedWith(QStringLiteral("%1 of %2 %3").arg(name, t.name, o.message));
+                return Outcome::refusedWith(
+                    QStringLiteral("%1 of %2 %3").arg(name, t.name, o.message));
             break;
         case kText: {
             // Uncompressed UCS-2, as every reader takes it.
@@ -395,7 +399,8 @@ Page definitionPage(const TableLayout& t)
 // The map of the pages a table owns. A small table's bitmap starts at its first page and
 // stays in the row (type 0); a large one lists map pages that each hold the bits of
 // 32,736 pages (type 1), so a file is not limited to what one row can map.
-QByteArray usageMap(const std::vector<int>& pages, int* next, std::vector<std::pair<int, Page>>* mapPages)
+QByteArray usageMap(const std::vector<int>& pages, int* next,
+                    std::vector<std::pair<int, Page>>* mapPages)
 {
     const int first = pages.empty() ? 0 : pages.front();
     const int last = pages.empty() ? -1 : pages.back();
@@ -405,7 +410,8 @@ QByteArray usageMap(const std::vector<int>& pages, int* next, std::vector<std::p
         map[0] = 0x00;
         put32(reinterpret_cast<unsigned char*>(map.data()) + 1, quint32(first));
         for (int page : pages)
-            map[5 + (page - first) / 8] = char(map[5 + (page - first) / 8] | (1 << ((page - first) % 8)));
+            map[5 + (page - first) / 8] =
+                char(map[5 + (page - first) / 8] | (1 << ((page - first) % 8)));
         return map;
     }
     const int count = last / kPagesPerMapPage + 1;
@@ -423,7 +429,8 @@ QByteArray usageMap(const std::vector<int>& pages, int* next, std::vector<std::p
         }
         const int bit = page % kPagesPerMapPage;
         Page& bits = mapPages->back().second;
-        bits[size_t(4 + bit / 8)] = static_cast<unsigned char>(bits[size_t(4 + bit / 8)] | (1 << (bit % 8)));
+        bits[size_t(4 + bit / 8)] =
+            static_cast<unsigned char>(bits[size_t(4 + bit / 8)] | (1 << (bit % 8)));
     }
     return map;
 }
@@ -513,12 +520,14 @@ Outcome WriteJetDatabase(const QString& path, const QList<JetTable>& tables)
     for (const JetTable& t : tables) {
         std::vector<ColumnDef> defs;
         for (const JetColumn& c : t.columns) {
-            if (c.type == JetType::Decimal && (c.precision < 1 || c.precision > 18 || c.scale < 0 ||
-                                               c.scale > c.precision))
+            if (c.type == JetType::Decimal &&
+                (c.precision < 1 || c.precision > 18 || c.scale < 0 || c.scale > c.precision))
                 return Outcome::refusedWith(
-                    QStringLiteral("%1 of %2 needs 1 to 18 digits with at most as many after the point.")
+                    QStringLiteral(
+                        "%1 of %2 needs 1 to 18 digits with at most as many after the point.")
                         .arg(c.name, t.name));
-            defs.push_back({c.name, static_cast<unsigned char>(c.type), c.length, c.precision, c.scale});
+            defs.push_back(
+                {c.name, static_cast<unsigned char>(c.type), c.length, c.precision, c.scale});
         }
         TableLayout l = layoutOf(t.name, defs);
         if (defs.size() > kMaxColumns || definitionBytes(l) > kPage)
@@ -564,14 +573,17 @@ Outcome WriteJetDatabase(const QString& path, const QList<JetTable>& tables)
             catalog.rows.push_back(row);
             return o;
         };
-        Outcome o = add(kTables, kRoot, QStringLiteral("Tables"), 3, qlonglong(qint32(0x80000000u)));
+        Outcome o =
+            add(kTables, kRoot, QStringLiteral("Tables"), 3, qlonglong(qint32(0x80000000u)));
         if (o)
-            o = add(kDatabases, kRoot, QStringLiteral("Databases"), 3, qlonglong(qint32(0x80000000u)));
+            o = add(kDatabases, kRoot, QStringLiteral("Databases"), 3,
+                    qlonglong(qint32(0x80000000u)));
         if (o)
             o = add(kRelationships, kRoot, QStringLiteral("Relationships"), 3,
                     qlonglong(qint32(0x80000000u)));
         if (o)
-            o = add(kMSysDb, kDatabases, QStringLiteral("MSysDb"), 2, qlonglong(qint32(0x80000000u)));
+            o = add(kMSysDb, kDatabases, QStringLiteral("MSysDb"), 2,
+                    qlonglong(qint32(0x80000000u)));
         for (size_t i = 0; o && i < layouts.size(); ++i)
             o = add(layouts[i].tdefPage, kTables, layouts[i].name, 1,
                     i < systemCount ? kSystemFlags : 0);

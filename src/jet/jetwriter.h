@@ -23,7 +23,7 @@ enum class JetType : unsigned char {
 struct JetColumn {
     QString name;
     JetType type = JetType::Text;
-    int length = 0;  // characters of a text column
+    int length = 0;      // characters of a text column
     int precision = 18;  // digits of a decimal column, at most 18
     int scale = 0;       // of them after the point
 };

@@ -16,6 +16,18 @@
 
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 void limitThisProcess()
 {
 #ifdef Q_OS_UNIX
@@ -23,7 +35,10 @@ void limitThisProcess()
     const rlimit memory{rlim_t(tovak::kJetReaderMemory), rlim_t(tovak::kJetReaderMemory)};
     const rlimit noCore{0, 0};
     setrlimit(RLIMIT_CPU, &cpu);
-    setrlimit(RLIMIT_AS, &memory);
+    // AddressSanitizer's shadow memory is address space beyond any such limit; a sanitizer
+    // build keeps the processor limit and the program's clock.
+    if (!kAddressSanitizer)
+        setrlimit(RLIMIT_AS, &memory);
     setrlimit(RLIMIT_CORE, &noCore);
 #endif
 }

@@ -69,8 +69,8 @@ const QString kWorkPrefix = QStringLiteral(".tovak-backup-");
 // What a backup that was killed left behind: its private working folders, and only those.
 void removeLeftovers(const QString& folder)
 {
-    const QFileInfoList left = QDir(folder).entryInfoList({kWorkPrefix + QLatin1Char('*')},
-                                                          QDir::Dirs | QDir::Hidden | QDir::NoSymLinks);
+    const QFileInfoList left = QDir(folder).entryInfoList(
+        {kWorkPrefix + QLatin1Char('*')}, QDir::Dirs | QDir::Hidden | QDir::NoSymLinks);
     for (const QFileInfo& f : left)
         QDir(f.absoluteFilePath()).removeRecursively();
 }
@@ -89,7 +89,8 @@ QString sevenZip()
 Outcome upload(const QString& archive, const BackupOptions& o)
 {
     const FtpClient ftp({o.ftpServer, o.ftpUser, o.ftpPassword});
-    const FtpResult sent = ftp.put(archive, QStringLiteral("/Backup/") + QFileInfo(archive).fileName());
+    const FtpResult sent =
+        ftp.put(archive, QStringLiteral("/Backup/") + QFileInfo(archive).fileName());
     if (!sent.outcome)
         return failure(QStringLiteral("The upload failed: ") + sent.outcome.message);
     return Outcome::done();

@@ -17,10 +17,10 @@ namespace tovak {
 
 namespace {
 
-const QStringList kColumns{QStringLiteral("wh_code"),  QStringLiteral("date_period1"),
+const QStringList kColumns{QStringLiteral("wh_code"),      QStringLiteral("date_period1"),
                            QStringLiteral("date_period2"), QStringLiteral("prd_code"),
-                           QStringLiteral("prd_ctn1"), QStringLiteral("prd_ctn2"),
-                           QStringLiteral("qty_e"),    QStringLiteral("depo")};
+                           QStringLiteral("prd_ctn1"),     QStringLiteral("prd_ctn2"),
+                           QStringLiteral("qty_e"),        QStringLiteral("depo")};
 enum { kWh, kFrom, kTo, kProduct, kCtn1, kCtn2, kQty, kDepot };
 
 // The combine file's columns: the export's, with the contents as numeric and the quantity
@@ -63,10 +63,10 @@ Combine CombineMutationFiles(const QString& folder, const QStringList& files, co
         return {Outcome::refusedWith(QStringLiteral("No mutation file found"))};
     JetTable temp{QStringLiteral("Mutation_Temp"), combineColumns(QStringLiteral("qty")), {}};
     std::optional<std::pair<QDate, QDate>> span;  // of the first row read
-    QHash<QString, QString> depotFile;  // depot, upper-cased → the file it came in
+    QHash<QString, QString> depotFile;            // depot, upper-cased → the file it came in
     for (const QString& file : files) {
-        const JetRead read = ReadJetTable(QDir(folder).filePath(file), QStringLiteral("Mutation"),
-                                          kColumns);
+        const JetRead read =
+            ReadJetTable(QDir(folder).filePath(file), QStringLiteral("Mutation"), kColumns);
         if (!read.outcome)
             return {read.outcome};
         QSet<QString> depots;

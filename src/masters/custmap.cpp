@@ -15,14 +15,29 @@ QString scriptString(const QString& text)
     QString out;
     for (QChar c : text) {
         switch (c.unicode()) {
-        case u'\\': out += QLatin1String("\\\\"); break;
-        case u'"': out += QLatin1String("\\\""); break;
-        case u'\n': out += QLatin1String("\\n"); break;
-        case u'\r': out += QLatin1String("\\r"); break;
-        case u'<': out += QLatin1String("\\u003C"); break;
-        case u'>': out += QLatin1String("\\u003E"); break;
-        case u'&': out += QLatin1String("\\u0026"); break;
-        default: out += c;
+        case u'\\':
+            out += QLatin1String("\\\\");
+            break;
+        case u'"':
+            out += QLatin1String("\\\"");
+            break;
+        case u'\n':
+            out += QLatin1String("\\n");
+            break;
+        case u'\r':
+            out += QLatin1String("\\r");
+            break;
+        case u'<':
+            out += QLatin1String("\\u003C");
+            break;
+        case u'>':
+            out += QLatin1String("\\u003E");
+            break;
+        case u'&':
+            out += QLatin1String("\\u0026");
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -36,8 +51,9 @@ Outcome WriteCustomerMapPage(const QString& path, const QString& latitude, const
     const QString lat = QString(latitude).replace(QLatin1Char(','), QLatin1Char('.')).trimmed();
     const QString lng = QString(longitude).replace(QLatin1Char(','), QLatin1Char('.')).trimmed();
     if (lat.isEmpty() || lng.isEmpty())
-        return Outcome::refusedWith(QStringLiteral("The shop's position is not known: enter its "
-                                                   "latitude and longitude first."));
+        return Outcome::refusedWith(
+            QStringLiteral("The shop's position is not known: enter its "
+                           "latitude and longitude first."));
     const std::optional<QString> checkedLat = CheckCoordinate(lat, 90);
     const std::optional<QString> checkedLng = CheckCoordinate(lng, 180);
     if (!checkedLat || !checkedLng)
@@ -48,7 +64,8 @@ Outcome WriteCustomerMapPage(const QString& path, const QString& latitude, const
     const QStringList lines{
         QStringLiteral("<html>"),
         QStringLiteral("<head>"),
-        QStringLiteral("<title>Google Maps API - ") + name.toHtmlEscaped() + QStringLiteral("</title>"),
+        QStringLiteral("<title>Google Maps API - ") + name.toHtmlEscaped() +
+            QStringLiteral("</title>"),
         QStringLiteral("<style type=\"text/css\">"),
         QStringLiteral("div#map_container{"),
         QStringLiteral(" width:100%;"),
@@ -56,7 +73,8 @@ Outcome WriteCustomerMapPage(const QString& path, const QString& latitude, const
         QStringLiteral("}"),
         QStringLiteral("</style>"),
         QStringLiteral("<script type=\"text/javascript\""),
-        QStringLiteral("    src=\"") + scriptAddress.toHtmlEscaped() + QStringLiteral("\"></script>"),
+        QStringLiteral("    src=\"") + scriptAddress.toHtmlEscaped() +
+            QStringLiteral("\"></script>"),
         QStringLiteral("<script type=\"text/javascript\">"),
         QStringLiteral(" function loadMap() {"),
         QStringLiteral("   var latlng = new google.maps.LatLng(") + *checkedLat +
@@ -69,7 +87,8 @@ Outcome WriteCustomerMapPage(const QString& path, const QString& latitude, const
         QStringLiteral("   position: google.maps.ControlPosition.TOP_CENTER"),
         QStringLiteral("   }"),
         QStringLiteral("   };"),
-        QStringLiteral("   var map = new google.maps.Map(document.getElementById(\"map_container\"),myOptions);"),
+        QStringLiteral("   var map = new "
+                       "google.maps.Map(document.getElementById(\"map_container\"),myOptions);"),
         QStringLiteral("   var marker = new google.maps.Marker({"),
         QStringLiteral("     position: latlng,"),
         QStringLiteral("     map: map,"),

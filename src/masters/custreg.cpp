@@ -31,28 +31,29 @@ QString coordinateText(const QVariant& v)
 const MasterTable& cMasterCustReg::table() const
 {
     static const MasterTable t{
-        TableLayout{QStringLiteral("mst_cust_reg"),
-                    QList<FieldDef>{{QStringLiteral("creg_code"), FieldType::Text, 20},
-                                    {QStringLiteral("creg_name"), FieldType::Text, 60},
-                                    {QStringLiteral("creg_addr1"), FieldType::Text, 100},
-                                    {QStringLiteral("creg_addr2"), FieldType::Text, 100},
-                                    {QStringLiteral("creg_zip_code"), FieldType::Text, 20},
-                                    {QStringLiteral("creg_telp"), FieldType::Text, 20},
-                                    {QStringLiteral("creg_hp"), FieldType::Text, 20},
-                                    {QStringLiteral("creg_fax"), FieldType::Text, 20},
-                                    {QStringLiteral("creg_email"), FieldType::Text, 30},
-                                    {QStringLiteral("creg_ct_code"), FieldType::Text, 20},
-                                    {QStringLiteral("creg_cgr_code"), FieldType::Text, 20},
-                                    {QStringLiteral("creg_contact"), FieldType::Text, 30},
-                                    {QStringLiteral("creg_tax_code"), FieldType::Text, 20},
-                                    {QStringLiteral("creg_name_rec"), FieldType::Text, 60},
-                                    {QStringLiteral("creg_addr1_rec"), FieldType::Text, 100},
-                                    {QStringLiteral("creg_addr2_rec"), FieldType::Text, 100},
-                                    {QStringLiteral("creg_zip_rec_code"), FieldType::Text, 20},
-                                    {QStringLiteral("creg_telp_rec"), FieldType::Text, 20},
-                                    {QStringLiteral("creg_latitude"), FieldType::Double, 0, true},
-                                    {QStringLiteral("creg_longitude"), FieldType::Double, 0, true}} +
-                        TableLayout::auditFields()},
+        TableLayout{
+            QStringLiteral("mst_cust_reg"),
+            QList<FieldDef>{{QStringLiteral("creg_code"), FieldType::Text, 20},
+                            {QStringLiteral("creg_name"), FieldType::Text, 60},
+                            {QStringLiteral("creg_addr1"), FieldType::Text, 100},
+                            {QStringLiteral("creg_addr2"), FieldType::Text, 100},
+                            {QStringLiteral("creg_zip_code"), FieldType::Text, 20},
+                            {QStringLiteral("creg_telp"), FieldType::Text, 20},
+                            {QStringLiteral("creg_hp"), FieldType::Text, 20},
+                            {QStringLiteral("creg_fax"), FieldType::Text, 20},
+                            {QStringLiteral("creg_email"), FieldType::Text, 30},
+                            {QStringLiteral("creg_ct_code"), FieldType::Text, 20},
+                            {QStringLiteral("creg_cgr_code"), FieldType::Text, 20},
+                            {QStringLiteral("creg_contact"), FieldType::Text, 30},
+                            {QStringLiteral("creg_tax_code"), FieldType::Text, 20},
+                            {QStringLiteral("creg_name_rec"), FieldType::Text, 60},
+                            {QStringLiteral("creg_addr1_rec"), FieldType::Text, 100},
+                            {QStringLiteral("creg_addr2_rec"), FieldType::Text, 100},
+                            {QStringLiteral("creg_zip_rec_code"), FieldType::Text, 20},
+                            {QStringLiteral("creg_telp_rec"), FieldType::Text, 20},
+                            {QStringLiteral("creg_latitude"), FieldType::Double, 0, true},
+                            {QStringLiteral("creg_longitude"), FieldType::Double, 0, true}} +
+                TableLayout::auditFields()},
         QStringLiteral("creg_code"), QStringLiteral("Select *"), QStringLiteral("v_cust_reg")};
     return t;
 }
@@ -165,8 +166,9 @@ void cMasterCustGroup::readRow(const RowSet& row)
 
 const MasterTable& cMasterCustTax::table() const
 {
-    static const MasterTable t = readOnly(QStringLiteral("mst_cust_tax"), QStringLiteral("ctx_code"),
-                                          QStringLiteral("Select *"), QStringLiteral("mst_cust_tax"));
+    static const MasterTable t =
+        readOnly(QStringLiteral("mst_cust_tax"), QStringLiteral("ctx_code"),
+                 QStringLiteral("Select *"), QStringLiteral("mst_cust_tax"));
     return t;
 }
 

@@ -70,8 +70,7 @@ protected:
 // A zip code with its sub-district, district and regency: found only when all four exist.
 class cMasterZip : public MasterEntity {
 public:
-    QString Code, Name, SubDistric_Code, SubDistric_Name, Distric_Code, Distric_Name,
-        Regency_Name;
+    QString Code, Name, SubDistric_Code, SubDistric_Name, Distric_Code, Distric_Name, Regency_Name;
     QString code() const override { return Code; }
     const MasterTable& table() const override;
     // "sub-district, district" as the screens show the region.

@@ -11,10 +11,10 @@ namespace tovak {
 
 // What the master pattern needs to know of a table.
 struct MasterTable {
-    TableLayout layout;   // the columns a save writes, in the table's order
-    QString keyColumn;    // the code column
-    QString selectList;   // "Select ..." of Rec_Get
-    QString source;       // the table or the view Rec_Get reads
+    TableLayout layout;  // the columns a save writes, in the table's order
+    QString keyColumn;   // the code column
+    QString selectList;  // "Select ..." of Rec_Get
+    QString source;      // the table or the view Rec_Get reads
 };
 
 // One row of a master table: read by code, saved by the builders. Subclasses name the

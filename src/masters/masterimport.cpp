@@ -21,10 +21,9 @@ namespace {
 constexpr int kPage = 4096;
 
 // The first 32 bytes of a standard Jet 4 database.
-const unsigned char kJetHeader[32] = {0x00, 0x01, 0x00, 0x00, 0x53, 0x74, 0x61, 0x6E,
-                                      0x64, 0x61, 0x72, 0x64, 0x20, 0x4A, 0x65, 0x74,
-                                      0x20, 0x44, 0x42, 0x00, 0x01, 0x00, 0x00, 0x00,
-                                      0xB5, 0x6E, 0x03, 0x62, 0x60, 0x09, 0xC2, 0x55};
+const unsigned char kJetHeader[32] = {
+    0x00, 0x01, 0x00, 0x00, 0x53, 0x74, 0x61, 0x6E, 0x64, 0x61, 0x72, 0x64, 0x20, 0x4A, 0x65, 0x74,
+    0x20, 0x44, 0x42, 0x00, 0x01, 0x00, 0x00, 0x00, 0xB5, 0x6E, 0x03, 0x62, 0x60, 0x09, 0xC2, 0x55};
 
 enum class Kind { Code, Text, Measure, Content };
 
@@ -32,37 +31,36 @@ struct Field {
     const char* column;  // in MasterProduct
     const char* target;  // in the staging table
     Kind kind;
-    int length = 0;      // of a text
+    int length = 0;  // of a text
     bool upper = true;
 };
 
 // The file's columns as the staging table takes them, at the master tables' widths.
 const QList<Field>& fields()
 {
-    static const QList<Field> list{
-        {"ItemCode", "prd_code", Kind::Code, 20},
-        {"Description", "prd_name", Kind::Text, 100},
-        {"Principal", "prd_princ_code", Kind::Code, 20},
-        {"PrincipalName", "prd_princ_name", Kind::Text, 60},
-        {"PrincipalAddress1", "prd_princ_addr1", Kind::Text, 100},
-        {"PrincipalAddress2", "prd_princ_addr2", Kind::Text, 100},
-        {"PrincipalCity", "prd_princ_city", Kind::Text, 50},
-        {"Group", "prd_pgr_code", Kind::Code, 20},
-        {"GroupName", "prd_pgr_name", Kind::Text, 60},
-        {"wh_brand_code", "prd_pbr_code", Kind::Code, 20},
-        {"wh_brand_name", "prd_pbr_name", Kind::Text, 60},
-        {"wh_buffer", "prd_buffer", Kind::Measure},
-        {"wh_pack1", "prd_pack1", Kind::Code, 20},
-        {"wh_pack2", "prd_pack2", Kind::Code, 20},
-        {"wh_pack3", "prd_pack3", Kind::Code, 20},
-        {"wh_ctn1", "prd_ctn1", Kind::Content},
-        {"wh_ctn2", "prd_ctn2", Kind::Content},
-        {"wh_weight", "prd_weight", Kind::Measure},
-        {"wh_length", "prd_length", Kind::Measure},
-        {"wh_width", "prd_width", Kind::Measure},
-        {"wh_height", "prd_height", Kind::Measure},
-        {"wh_barcode", "prd_barcode", Kind::Text, 20},
-        {"wh_princ_ori", "prd_code_ori", Kind::Text, 30}};
+    static const QList<Field> list{{"ItemCode", "prd_code", Kind::Code, 20},
+                                   {"Description", "prd_name", Kind::Text, 100},
+                                   {"Principal", "prd_princ_code", Kind::Code, 20},
+                                   {"PrincipalName", "prd_princ_name", Kind::Text, 60},
+                                   {"PrincipalAddress1", "prd_princ_addr1", Kind::Text, 100},
+                                   {"PrincipalAddress2", "prd_princ_addr2", Kind::Text, 100},
+                                   {"PrincipalCity", "prd_princ_city", Kind::Text, 50},
+                                   {"Group", "prd_pgr_code", Kind::Code, 20},
+                                   {"GroupName", "prd_pgr_name", Kind::Text, 60},
+                                   {"wh_brand_code", "prd_pbr_code", Kind::Code, 20},
+                                   {"wh_brand_name", "prd_pbr_name", Kind::Text, 60},
+                                   {"wh_buffer", "prd_buffer", Kind::Measure},
+                                   {"wh_pack1", "prd_pack1", Kind::Code, 20},
+                                   {"wh_pack2", "prd_pack2", Kind::Code, 20},
+                                   {"wh_pack3", "prd_pack3", Kind::Code, 20},
+                                   {"wh_ctn1", "prd_ctn1", Kind::Content},
+                                   {"wh_ctn2", "prd_ctn2", Kind::Content},
+                                   {"wh_weight", "prd_weight", Kind::Measure},
+                                   {"wh_length", "prd_length", Kind::Measure},
+                                   {"wh_width", "prd_width", Kind::Measure},
+                                   {"wh_height", "prd_height", Kind::Measure},
+                                   {"wh_barcode", "prd_barcode", Kind::Text, 20},
+                                   {"wh_princ_ori", "prd_code_ori", Kind::Text, 30}};
     return list;
 }
 
@@ -91,16 +89,17 @@ QList<JetColumn> MasterProductFileColumns()
     QList<JetColumn> columns;
     for (const Field& f : fields()) {
         const bool text = f.kind == Kind::Code || f.kind == Kind::Text;
-        columns.append({QLatin1String(f.column), text ? JetType::Text : JetType::Double,
-                        text ? 255 : 0});
+        columns.append(
+            {QLatin1String(f.column), text ? JetType::Text : JetType::Double, text ? 255 : 0});
     }
     return columns;
 }
 
 QString MasterImportSummary(const MasterImport& d)
 {
-    return QStringLiteral("%1 rows: %2 new products, %3 updated, %4 new principals, %5 new groups, "
-                          "%6 new brands, %7 new packages")
+    return QStringLiteral(
+               "%1 rows: %2 new products, %3 updated, %4 new principals, %5 new groups, "
+               "%6 new brands, %7 new packages")
         .arg(d.rows)
         .arg(d.newProducts)
         .arg(d.updatedProducts)
@@ -121,9 +120,9 @@ Outcome ReadMaskedMasterFile(const QString& path, QByteArray* restored)
         return Outcome::refusedWith(InvalidImportFileText());
     QByteArray copy = bytes;
     std::memcpy(copy.data(), kJetHeader, sizeof kJetHeader);
-    const JetRead probe = ReadJetTableFrom(copy, QFileInfo(path).fileName(),
-                                           QStringLiteral("MasterProduct"),
-                                           {QStringLiteral("ItemCode")});
+    const JetRead probe =
+        ReadJetTableFrom(copy, QFileInfo(path).fileName(), QStringLiteral("MasterProduct"),
+                         {QStringLiteral("ItemCode")});
     if (!probe.outcome)
         return Outcome::refusedWith(InvalidImportFileText());
     *restored = copy;
@@ -147,9 +146,8 @@ MasterImport ImportMasterFile(const QString& path, bool dryRun,
     MasterImport result;
     result.rows = int(read.rows.size());
     auto refuse = [](size_t row, const Field& f, const QString& why) {
-        return MasterImport{Outcome::refusedWith(QStringLiteral("Row %1, %2: %3")
-                                                     .arg(row + 1)
-                                                     .arg(QLatin1String(f.column), why))};
+        return MasterImport{Outcome::refusedWith(
+            QStringLiteral("Row %1, %2: %3").arg(row + 1).arg(QLatin1String(f.column), why))};
     };
     // Every row checked and turned into COPY's text first; nothing changes before.
     QByteArray data;
@@ -164,8 +162,9 @@ MasterImport ImportMasterFile(const QString& path, bool dryRun,
         if (code.isEmpty())
             return refuse(r, codeField, QStringLiteral("the item code is empty"));
         if (firstOf.contains(written)) {
-            result.repeats << QStringLiteral("Row %1: item code %2 repeats row %3; the first row "
-                                             "is taken")
+            result.repeats << QStringLiteral(
+                                  "Row %1: item code %2 repeats row %3; the first row "
+                                  "is taken")
                                   .arg(r + 1)
                                   .arg(written)
                                   .arg(firstOf.value(written) + 1);
@@ -190,18 +189,20 @@ MasterImport ImportMasterFile(const QString& path, bool dryRun,
                 if (f.upper)
                     text = text.toUpper();
                 if (text.size() > f.length)
-                    return refuse(r, f, QStringLiteral("%1 is longer than %2 characters")
-                                            .arg(QuotedExcerpt(text))
-                                            .arg(f.length));
+                    return refuse(r, f,
+                                  QStringLiteral("%1 is longer than %2 characters")
+                                      .arg(QuotedExcerpt(text))
+                                      .arg(f.length));
                 if (text.contains(QChar(0)))
-                    return refuse(r, f, QStringLiteral("%1 holds a NUL character")
-                                            .arg(QuotedExcerpt(text)));
+                    return refuse(
+                        r, f, QStringLiteral("%1 holds a NUL character").arg(QuotedExcerpt(text)));
                 // Only item codes are typed into code boxes; the distributor's other codes
                 // ("BTL-600") are taken as they come.
                 if (&f == &codeField && !typableCode(text))
-                    return refuse(r, f, QStringLiteral("%1 holds characters a code box "
-                                                       "cannot take (capitals and digits only)")
-                                            .arg(QuotedExcerpt(text)));
+                    return refuse(r, f,
+                                  QStringLiteral("%1 holds characters a code box "
+                                                 "cannot take (capitals and digits only)")
+                                      .arg(QuotedExcerpt(text)));
                 AppendCopyValue(&data, text);
                 break;
             }
@@ -215,10 +216,10 @@ MasterImport ImportMasterFile(const QString& path, bool dryRun,
             case Kind::Content: {
                 const double d = v.isNull() ? 0 : v.toDouble();
                 if (!(d >= 1) || d != std::floor(d) || d > 1e9)
-                    return refuse(r, f, QStringLiteral("the content %1 is not a whole number "
-                                                       "above 0")
-                                            .arg(v.isNull() ? QStringLiteral("(empty)")
-                                                            : v.toString()));
+                    return refuse(r, f,
+                                  QStringLiteral("the content %1 is not a whole number "
+                                                 "above 0")
+                                      .arg(v.isNull() ? QStringLiteral("(empty)") : v.toString()));
                 data += numberText(d).toLatin1();
                 break;
             }
@@ -262,7 +263,8 @@ MasterImport ImportMasterFile(const QString& path, bool dryRun,
         return true;
     };
     const QString packs = QStringLiteral(
-        "(SELECT prd_pack1 AS c FROM %1 UNION SELECT prd_pack2 FROM %1 UNION SELECT prd_pack3 FROM %1)");
+        "(SELECT prd_pack1 AS c FROM %1 UNION SELECT prd_pack2 FROM %1 UNION SELECT prd_pack3 FROM "
+        "%1)");
     if (!count(QStringLiteral("SELECT count(*) FROM %1 s WHERE EXISTS (SELECT 1 FROM mst_product "
                               "p WHERE p.prd_code = s.prd_code)"),
                &result.updatedProducts) ||

@@ -23,10 +23,10 @@ Outcome ReadMaskedMasterFile(const QString& path, QByteArray* restored);
 
 struct MasterImport {
     Outcome outcome;
-    int rows = 0;            // rows of the file
+    int rows = 0;  // rows of the file
     int newProducts = 0, updatedProducts = 0;
     int newPrincipals = 0, newGroups = 0, newBrands = 0, newPackages = 0;
-    QStringList repeats{};   // "Row N: item code X repeats row M; the first row is taken"
+    QStringList repeats{};  // "Row N: item code X repeats row M; the first row is taken"
 };
 
 // The columns of MasterProduct as Access lays the distributor's file out (texts of up to 255

@@ -20,14 +20,15 @@ bool saveLink(const TableLayout& layout, const QString& principal, const QString
     StagedRecord record(layout);
     record.set(principalColumn, principal);
     record.set(linkColumn, linked);
-    return SaveStagedWhere(record, principalColumn + QStringLiteral("=? AND ") + linkColumn +
-                                       QStringLiteral("=?"),
-                           {principal, linked});
+    return SaveStagedWhere(
+        record, principalColumn + QStringLiteral("=? AND ") + linkColumn + QStringLiteral("=?"),
+        {principal, linked});
 }
 
 MasterTable readOnlyTable(const QString& table, const QString& key)
 {
-    return {TableLayout{table, {{key, FieldType::Text, 20}}}, key, QStringLiteral("Select *"), table};
+    return {TableLayout{table, {{key, FieldType::Text, 20}}}, key, QStringLiteral("Select *"),
+            table};
 }
 
 Statement linkList(const QString& principal, const char* sql)
@@ -89,25 +90,25 @@ void cMasterPrincipal::stage(StagedRecord& r) const
 
 bool cMasterPrincipal::Rec_Save_Tax()
 {
-    static const TableLayout layout = linkLayout(QStringLiteral("mst_principal_tax_list"),
-                                                 QStringLiteral("ptl_princ_code"),
-                                                 QStringLiteral("ptl_princ_tax_code"));
+    static const TableLayout layout =
+        linkLayout(QStringLiteral("mst_principal_tax_list"), QStringLiteral("ptl_princ_code"),
+                   QStringLiteral("ptl_princ_tax_code"));
     return saveLink(layout, Code, Tax_Code);
 }
 
 bool cMasterPrincipal::Rec_Save_Bank()
 {
-    static const TableLayout layout = linkLayout(QStringLiteral("mst_principal_bank_list"),
-                                                 QStringLiteral("pbl_princ_code"),
-                                                 QStringLiteral("pbl_princb_code"));
+    static const TableLayout layout =
+        linkLayout(QStringLiteral("mst_principal_bank_list"), QStringLiteral("pbl_princ_code"),
+                   QStringLiteral("pbl_princb_code"));
     return saveLink(layout, Code, Bank_Code);
 }
 
 bool cMasterPrincipal::Rec_Save_BG()
 {
-    static const TableLayout layout = linkLayout(QStringLiteral("mst_principal_bg_list"),
-                                                 QStringLiteral("pbgl_princ_code"),
-                                                 QStringLiteral("pbgl_princ_bg_no"));
+    static const TableLayout layout =
+        linkLayout(QStringLiteral("mst_principal_bg_list"), QStringLiteral("pbgl_princ_code"),
+                   QStringLiteral("pbgl_princ_bg_no"));
     return saveLink(layout, Code, BG_NO);
 }
 
@@ -169,7 +170,8 @@ Statement PrincipalTaxLinks(const QString& code)
         code,
         "SELECT  mst_principal_tax_list.ptl_princ_code as \"Principal Code\", "
         "mst_principal.princ_name as \"Principal Name\", mst_principal_tax_list.ptl_princ_tax_code "
-        "as \"Tax Code\", mst_principal_tax.princ_tax_name as \"Tax Name\" From mst_principal_tax_list "
+        "as \"Tax Code\", mst_principal_tax.princ_tax_name as \"Tax Name\" From "
+        "mst_principal_tax_list "
         "left join mst_principal on mst_principal_tax_list.ptl_princ_code = "
         "mst_principal.princ_code join mst_principal_tax on mst_principal_tax_list."
         "ptl_princ_tax_code = mst_principal_tax.princ_tax_code where ptl_princ_code=?");
@@ -181,7 +183,8 @@ Statement PrincipalBankLinks(const QString& code)
         code,
         "SELECT  mst_principal_bank_list.pbl_princ_code as \"Principal Code\", "
         "mst_principal.princ_name as \"Principal Name\", mst_principal_bank_list.pbl_princb_code "
-        "as \"Bank Code\", mst_principal_bank.princb_desc as \"Bank Name\" From mst_principal_bank_list "
+        "as \"Bank Code\", mst_principal_bank.princb_desc as \"Bank Name\" From "
+        "mst_principal_bank_list "
         "left join mst_principal on mst_principal_bank_list.pbl_princ_code = "
         "mst_principal.princ_code join mst_principal_bank on mst_principal_bank_list."
         "pbl_princb_code = mst_principal_bank.princb_code where pbl_princ_code=?");

@@ -40,7 +40,9 @@ int cMasterProduct::Rec_Get(const QString& condition, const QVariantList& values
 
 void cMasterProduct::readRow(const RowSet& row)
 {
-    auto number = [&row](const char* column) { return row.value(QLatin1String(column)).toDouble(); };
+    auto number = [&row](const char* column) {
+        return row.value(QLatin1String(column)).toDouble();
+    };
     Code = TextOf(row, QStringLiteral("prd_code"));
     Name = TextOf(row, QStringLiteral("prd_name"));
     Princ_Code = TextOf(row, QStringLiteral("prd_princ_code"));
@@ -121,7 +123,8 @@ Outcome DeleteProduct(const QString& code)
     QString sql = QStringLiteral("DELETE FROM mst_product WHERE prd_code = ?");
     QStringList exists;
     for (const History& h : histories) {
-        const QString test = QStringLiteral("EXISTS (SELECT 1 FROM %1 = ?)").arg(QLatin1String(h.where));
+        const QString test =
+            QStringLiteral("EXISTS (SELECT 1 FROM %1 = ?)").arg(QLatin1String(h.where));
         sql += QStringLiteral(" AND NOT ") + test;
         exists << test;
     }

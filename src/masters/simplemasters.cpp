@@ -28,9 +28,10 @@ MasterTable describe(const SimpleTableDef& d)
 QString listQuery(const QString& prefix, const QString& table, const QString& extra,
                   const QString& order)
 {
-    return QStringLiteral("select %1_code as \"Code\", %1_name as \"Name\", %1_desc as "
-                          "\"Description\", %3ins_user as \"User Created\",ins_date as \"Date "
-                          "Created\", upd_user as \"User Modi\",upd_date as \"Date Modi\" from %2%4")
+    return QStringLiteral(
+               "select %1_code as \"Code\", %1_name as \"Name\", %1_desc as "
+               "\"Description\", %3ins_user as \"User Created\",ins_date as \"Date "
+               "Created\", upd_user as \"User Modi\",upd_date as \"Date Modi\" from %2%4")
         .arg(prefix, table, extra, order);
 }
 

@@ -42,8 +42,8 @@ void cMasterUID::stage(StagedRecord& record) const
 {
     record.set(QStringLiteral("uid_code"), Code);
     record.set(QStringLiteral("uid_name"), Name);
-    record.set(QStringLiteral("uid_pass"), Password.isEmpty() ? StoredPassword
-                                                              : HashPassword(Password));
+    record.set(QStringLiteral("uid_pass"),
+               Password.isEmpty() ? StoredPassword : HashPassword(Password));
     record.set(QStringLiteral("uid_privileges"), QString());
     record.set(QStringLiteral("uid_super"), Administrator);
 }
@@ -93,9 +93,10 @@ bool cMasterUID::CheckPassword(const QString& typed)
 
 Outcome HashLegacyPasswords()
 {
-    auto rs = QueryRows(QStringLiteral("SELECT uid_code, uid_pass FROM mst_user_id "
-                                       "WHERE uid_pass <> '' AND uid_pass NOT LIKE '$argon2%' "
-                                       "ORDER BY uid_code"));
+    auto rs =
+        QueryRows(QStringLiteral("SELECT uid_code, uid_pass FROM mst_user_id "
+                                 "WHERE uid_pass <> '' AND uid_pass NOT LIKE '$argon2%' "
+                                 "ORDER BY uid_code"));
     if (!rs)
         return Outcome::failed(LastDbError().description);
     DbTransaction tx;
@@ -168,8 +169,7 @@ AuthResult Authorize(const QString& user, const QString& password)
 
 Outcome DeleteUser(const QString& code)
 {
-    const ExecResult r =
-        RunSQL(QStringLiteral("Delete from mst_user_id where uid_code=?"), {code});
+    const ExecResult r = RunSQL(QStringLiteral("Delete from mst_user_id where uid_code=?"), {code});
     return r.ok ? Outcome::done() : Outcome::failed(r.error);
 }
 

@@ -10,7 +10,7 @@ public:
     QString Code;
     QString Name;
     qint16 Spaces = 0;
-    bool Tipe = true;  // building; false for a vehicle
+    bool Tipe = true;     // building; false for a vehicle
     bool Status = false;  // not active
     bool Default = false;
     bool Secondary = false;

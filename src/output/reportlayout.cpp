@@ -89,9 +89,9 @@ public:
     Qt::Alignment align(const QJsonValue& v, const QString& where)
     {
         static const Qt::Alignment values[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
-        return values[choice(v, {QStringLiteral("left"), QStringLiteral("center"),
-                                 QStringLiteral("right")},
-                             0, where)];
+        return values[choice(
+            v, {QStringLiteral("left"), QStringLiteral("center"), QStringLiteral("right")}, 0,
+            where)];
     }
 
     QList<ReportLine> lines(const QJsonValue& value, const QString& where)
@@ -109,8 +109,9 @@ public:
                 line.text = v.toString();
             } else if (v.isObject()) {
                 const QJsonObject o = v.toObject();
-                keys(o, {QStringLiteral("text"), QStringLiteral("align"), QStringLiteral("bold"),
-                         QStringLiteral("size"), QStringLiteral("cells")},
+                keys(o,
+                     {QStringLiteral("text"), QStringLiteral("align"), QStringLiteral("bold"),
+                      QStringLiteral("size"), QStringLiteral("cells")},
                      at);
                 line.text = text(o.value(QLatin1String("text")), at);
                 line.align = align(o.value(QLatin1String("align")), at);
@@ -152,7 +153,8 @@ int lineAt(const QByteArray& text, int offset)
 
 bool isDateFormat(const QString& format)
 {
-    static const QRegularExpression date(QStringLiteral("^[dMyHhmsAap/.:\\- ]*[dMy][dMyHhmsAap/.:\\- ]*$"));
+    static const QRegularExpression date(
+        QStringLiteral("^[dMyHhmsAap/.:\\- ]*[dMy][dMyHhmsAap/.:\\- ]*$"));
     return date.match(format).hasMatch();
 }
 
@@ -162,8 +164,8 @@ void checkLines(Reader& r, const ReportLayout& layout, const QList<ReportLine>& 
                 const QString& where)
 {
     static const QStringList kinds{
-        QStringLiteral("field"), QStringLiteral("sum"),    QStringLiteral("count"),
-        QStringLiteral("page"),  QStringLiteral("pages"),  QStringLiteral("printed"),
+        QStringLiteral("field"),   QStringLiteral("sum"),   QStringLiteral("count"),
+        QStringLiteral("page"),    QStringLiteral("pages"), QStringLiteral("printed"),
         QStringLiteral("company"), QStringLiteral("depot"), QStringLiteral("period")};
     auto check = [&](const QString& text) {
         auto it = placeholder().globalMatch(text);
@@ -278,10 +280,10 @@ Outcome LoadReportLayout(const QString& path, ReportLayout* layout)
     static const QPageSize::PageSizeId sizes[] = {QPageSize::Statement, QPageSize::Letter,
                                                   QPageSize::A4};
     // "HalfLetter" is 5.5 × 8.5 inches.
-    out.pageSize = sizes[r.choice(page.value(QLatin1String("size")),
-                                  {QStringLiteral("HalfLetter"), QStringLiteral("Letter"),
-                                   QStringLiteral("A4")},
-                                  2, QStringLiteral("page size"))];
+    out.pageSize = sizes[r.choice(
+        page.value(QLatin1String("size")),
+        {QStringLiteral("HalfLetter"), QStringLiteral("Letter"), QStringLiteral("A4")}, 2,
+        QStringLiteral("page size"))];
     out.orientation = r.choice(page.value(QLatin1String("orientation")),
                                {QStringLiteral("portrait"), QStringLiteral("landscape")}, 0,
                                QStringLiteral("page orientation")) == 1
@@ -296,8 +298,8 @@ Outcome LoadReportLayout(const QString& path, ReportLayout* layout)
             r.fail(QStringLiteral("page margins"),
                    QStringLiteral("four millimetres are expected: [left, top, right, bottom]"));
         else
-            out.margins = QMarginsF(m[0].toDouble(), m[1].toDouble(), m[2].toDouble(),
-                                    m[3].toDouble());
+            out.margins =
+                QMarginsF(m[0].toDouble(), m[1].toDouble(), m[2].toDouble(), m[3].toDouble());
     }
     out.fontSize = r.number(root.value(QLatin1String("fontSize")), 8, QStringLiteral("fontSize"));
     const QJsonValue logo = root.value(QLatin1String("logo"));
@@ -401,8 +403,8 @@ QString ReportFolder()
         it.next();
         const QString target = folder + QLatin1Char('/') + it.fileName();
         if (!QFile::exists(target) && QFile::copy(it.filePath(), target))
-            QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner |
-                                              QFile::ReadGroup | QFile::ReadOther);
+            QFile::setPermissions(
+                target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     }
     return folder;
 }

@@ -28,7 +28,7 @@ struct ReportLine {
     QString text{};
     Qt::Alignment align = Qt::AlignLeft;
     bool bold = false;
-    double size = 0;  // points; 0: the report's size
+    double size = 0;            // points; 0: the report's size
     QList<ReportCell> cells{};  // totals under their columns
 };
 
@@ -37,9 +37,9 @@ struct ReportColumn {
     QString heading{};
     double width = 20;  // millimetres
     Qt::Alignment align = Qt::AlignLeft;
-    QString format{};    // "#,##0", "#,##0.00", "pack", a date format such as "dd/MM/yyyy"
-    bool elide = false;  // long text shortened with an ellipsis (else cut at the edge)
-    bool sum = false;    // summed in group footers and the summary ({sum:field})
+    QString format{};       // "#,##0", "#,##0.00", "pack", a date format such as "dd/MM/yyyy"
+    bool elide = false;     // long text shortened with an ellipsis (else cut at the edge)
+    bool sum = false;       // summed in group footers and the summary ({sum:field})
     bool absolute = false;  // shown and summed without its sign (issues as positive figures)
     QString minus{};        // shows field - minus (a variance)
     QList<QPair<QString, QString>> labels{};  // value text → what is printed ("true" → "Closed")
@@ -58,9 +58,9 @@ struct ReportLayout {
     QPageLayout::Orientation orientation = QPageLayout::Portrait;
     QMarginsF margins{10, 10, 10, 10};  // millimetres
     double fontSize = 8;
-    QImage logo{};          // beside the header on every page
-    double logoHeight = 0;  // millimetres
-    QList<ReportLine> header{};   // on top of every page, above the column headings
+    QImage logo{};               // beside the header on every page
+    double logoHeight = 0;       // millimetres
+    QList<ReportLine> header{};  // on top of every page, above the column headings
     QList<ReportColumn> columns{};
     QList<ReportGroup> groups{};  // outermost first
     QList<ReportLine> summary{};  // after the last row

@@ -122,22 +122,22 @@ struct ReportDocument::Impl {
     };
 
     QPageLayout page;
-    std::vector<int> order;     // the rows in print order
-    std::vector<int> at;        // column → field position
-    std::vector<int> minusAt;   // column → position of its "minus" field, or -1
-    std::vector<int> groupAt;   // group → position of its field
+    std::vector<int> order;    // the rows in print order
+    std::vector<int> at;       // column → field position
+    std::vector<int> minusAt;  // column → position of its "minus" field, or -1
+    std::vector<int> groupAt;  // group → position of its field
     int ctn1At = -1, ctn2At = -1;
     std::vector<Lines> blocks;
     std::vector<Page> pages;
-    std::vector<double> x;      // column left edges
+    std::vector<double> x;  // column left edges
     std::vector<double> widths;
     double width = 0, height = 0;
     double rowH = 0, bodyTop = 0, bodyBottom = 0, headerH = 0, logoW = 0;
     QFont rowFont, headFont;
     std::unique_ptr<QFontMetricsF> rowMetrics;
     double advance[256] = {};  // of the row font's Latin-1 letters: no shaping, no kerning
-    quint32 glyph[256] = {};    // their glyphs in the row font; 0: none
-    QRawFont rawFont;           // the row font, to lay a row out as one run of glyphs
+    quint32 glyph[256] = {};   // their glyphs in the row font; 0: none
+    QRawFont rawFont;          // the row font, to lay a row out as one run of glyphs
     // One row's glyphs: each drawText costs a layout and a text object in a PDF; a row
     // of letters the font has is one run instead.
     QList<quint32> runGlyphs;
@@ -177,10 +177,7 @@ struct ReportDocument::Impl {
     }
 
     int field(const QString& name) const { return static_cast<int>(data.fields.indexOf(name)); }
-    const QVariantList& row(int ordered) const
-    {
-        return data.rows[size_t(order[size_t(ordered)])];
-    }
+    const QVariantList& row(int ordered) const { return data.rows[size_t(order[size_t(ordered)])]; }
     QVariant value(const QVariantList& r, const QString& name) const
     {
         const int i = field(name);
@@ -279,9 +276,8 @@ struct ReportDocument::Impl {
             } else if (kind == QLatin1String("sum")) {
                 // A sum over products has no packages of its own: smallest units.
                 const ReportColumn* c = columnOf(name, true);
-                const QString format = !c || c->format == QLatin1String("pack")
-                                           ? QStringLiteral("#,##0")
-                                           : c->format;
+                const QString format =
+                    !c || c->format == QLatin1String("pack") ? QStringLiteral("#,##0") : c->format;
                 const QString t = numberText(sums.value(name), format, 0, 0);
                 out += t.isEmpty() ? kNoRoom : t;
             } else if (kind == QLatin1String("count")) {
@@ -491,10 +487,11 @@ struct ReportDocument::Impl {
                                     layout.columns.begin());
                 const QRectF cell(x[size_t(col)] + kUnitsPerMm, y,
                                   widths[size_t(col)] - 2 * kUnitsPerMm, h);
-                drawNumber(p, cell, layout.columns[col].align,
-                           cells.value(i).value(c) == kNoRoom ? QString() : cells.value(i).value(c),
-                           points, l.bold,
-                           QStringLiteral("Page %1, total of %2").arg(pageNo).arg(l.cells[c].field));
+                drawNumber(
+                    p, cell, layout.columns[col].align,
+                    cells.value(i).value(c) == kNoRoom ? QString() : cells.value(i).value(c),
+                    points, l.bold,
+                    QStringLiteral("Page %1, total of %2").arg(pageNo).arg(l.cells[c].field));
             }
             y += h;
         }
@@ -576,9 +573,10 @@ struct ReportDocument::Impl {
         p->setFont(headFont);
         const QFontMetricsF hm(headFont);
         for (int c = 0; c < layout.columns.size(); ++c)
-            drawText(p, QRectF(x[size_t(c)] + kUnitsPerMm, y, widths[size_t(c)] - 2 * kUnitsPerMm, rowH),
-                     layout.columns[c].align,
-                     cutTo(hm, layout.columns[c].heading, widths[size_t(c)] - 2 * kUnitsPerMm), hm);
+            drawText(
+                p, QRectF(x[size_t(c)] + kUnitsPerMm, y, widths[size_t(c)] - 2 * kUnitsPerMm, rowH),
+                layout.columns[c].align,
+                cutTo(hm, layout.columns[c].heading, widths[size_t(c)] - 2 * kUnitsPerMm), hm);
         p->drawLine(QPointF(0, y + rowH), QPointF(x.back() + widths.back(), y + rowH));
         p->setFont(rowFont);
         for (const Item& item : pg.items) {
@@ -788,8 +786,7 @@ ReportContext DefaultReportContext(const QString& period)
 }
 
 RenderResult RenderReport(QPagedPaintDevice* device, const ReportLayout& layout,
-                          const ReportData& data, const ReportContext& context,
-                          bool keepDevicePage)
+                          const ReportData& data, const ReportContext& context, bool keepDevicePage)
 {
     if (!keepDevicePage)
         device->setPageLayout(layout.pageLayout());
@@ -819,7 +816,10 @@ RenderResult WriteReportPdf(const QString& path, const ReportLayout& layout, con
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return {Outcome::failed(QStringLiteral("cannot write %1: %2").arg(path, file.errorString())), 0, {}};
+        return {
+            Outcome::failed(QStringLiteral("cannot write %1: %2").arg(path, file.errorString())),
+            0,
+            {}};
     RenderResult r;
     {
         QPdfWriter pdf(&file);
@@ -827,7 +827,8 @@ RenderResult WriteReportPdf(const QString& path, const ReportLayout& layout, con
         r = RenderReport(&pdf, layout, data, context);
     }
     if (r.outcome && (r.pages == 0 || !file.commit()))
-        r.outcome = Outcome::failed(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+        r.outcome =
+            Outcome::failed(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
     return r;
 }
 

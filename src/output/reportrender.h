@@ -5,8 +5,8 @@
 #include <QStringList>
 #include <QVariantList>
 
-#include <memory>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "data/outcome.h"

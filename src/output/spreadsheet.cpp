@@ -7,14 +7,13 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
-#include <xlsxwriter.h>
-
-#include "data/database.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
+#include <xlsxwriter.h>
+
+#include "data/database.h"
 
 namespace tovak {
 
@@ -25,7 +24,8 @@ enum class Kind { Text, Number, Date, DateTime };
 
 Kind kindOf(const QString& text, bool rightAligned, double* number, QDateTime* when)
 {
-    static const QRegularExpression date(QStringLiteral("^\\d{2}/\\d{2}/\\d{4}( \\d{2}:\\d{2}:\\d{2})?$"));
+    static const QRegularExpression date(
+        QStringLiteral("^\\d{2}/\\d{2}/\\d{4}( \\d{2}:\\d{2}:\\d{2})?$"));
     if (rightAligned) {
         bool ok = false;
         *number = QLocale(QLocale::English).toDouble(text, &ok);
@@ -54,8 +54,8 @@ QString cellText(const QString& text)
 
 lxw_datetime excelTime(const QDateTime& t)
 {
-    return {t.date().year(), t.date().month(), t.date().day(), t.time().hour(), t.time().minute(),
-            double(t.time().second())};
+    return {t.date().year(), t.date().month(),  t.date().day(),
+            t.time().hour(), t.time().minute(), double(t.time().second())};
 }
 
 }  // namespace
@@ -91,8 +91,8 @@ Outcome WriteSpreadsheet(const QAbstractItemModel& model, const QString& path,
     std::vector<int> widths(static_cast<size_t>(columns), 8);
     std::vector<bool> decimals(static_cast<size_t>(columns), false);
     for (int c = 0; c < columns; ++c)
-        widths[size_t(c)] = std::max(widths[size_t(c)],
-                                     int(model.headerData(c, Qt::Horizontal).toString().size()) + 2);
+        widths[size_t(c)] = std::max(
+            widths[size_t(c)], int(model.headerData(c, Qt::Horizontal).toString().size()) + 2);
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < columns; ++c) {
             const QString t = text(r, c);
@@ -187,7 +187,8 @@ Outcome WriteSpreadsheet(const QAbstractItemModel& model, const QString& path,
     if (std::rename(file.constData(), path.toLocal8Bit().constData()) != 0 &&
         !(QFile::remove(path) && QFile::rename(partial, path))) {
         QFile::remove(partial);
-        return Outcome::failed(QStringLiteral("The spreadsheet %1 could not be put in place.").arg(path));
+        return Outcome::failed(
+            QStringLiteral("The spreadsheet %1 could not be put in place.").arg(path));
     }
     return Outcome::done();
 }

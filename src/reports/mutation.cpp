@@ -155,8 +155,8 @@ MutationExport ExportMutation(const QDate& from, const QDate& to, const QString&
     if (!m.outcome)
         return {m.outcome};
     if (m.openingMissing)
-        return {Outcome::refusedWith(NoOpeningText(m.week) +
-                                     QStringLiteral(": the mutation is exported once it has run."))};
+        return {Outcome::refusedWith(
+            NoOpeningText(m.week) + QStringLiteral(": the mutation is exported once it has run."))};
     const QString id = name.section(QLatin1Char('_'), 0, 0);
     JetTable table;
     table.name = QStringLiteral("Mutation");

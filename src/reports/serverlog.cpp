@@ -4,30 +4,44 @@ namespace tovak {
 
 namespace {
 
-enum Key { All, TrnNumber, ReffNumber, OriNumber, Principal, ItemCode, Warehouse, Document, Transit };
+enum Key {
+    All,
+    TrnNumber,
+    ReffNumber,
+    OriNumber,
+    Principal,
+    ItemCode,
+    Warehouse,
+    Document,
+    Transit
+};
 
 }  // namespace
 
 QStringList ServerLogKeys()
 {
-    return {QStringLiteral("ALL"),        QStringLiteral("TRN NUMBER"), QStringLiteral("REFF NUMBER"),
-            QStringLiteral("ORI NUMBER"), QStringLiteral("PRINCIPAL"),  QStringLiteral("ITEM CODE"),
-            QStringLiteral("WAREHOUSE"),  QStringLiteral("DOCUMENT"),   QStringLiteral("TRANSIT NUMBER")};
+    return {QStringLiteral("ALL"),           QStringLiteral("TRN NUMBER"),
+            QStringLiteral("REFF NUMBER"),   QStringLiteral("ORI NUMBER"),
+            QStringLiteral("PRINCIPAL"),     QStringLiteral("ITEM CODE"),
+            QStringLiteral("WAREHOUSE"),     QStringLiteral("DOCUMENT"),
+            QStringLiteral("TRANSIT NUMBER")};
 }
 
 Statement ServerLogStatement(const ServerLogQuery& q)
 {
     Statement s;
     if (q.summary)
-        s.sql = QStringLiteral("SELECT * FROM v_wh_server_log_sum WHERE coalesce(trn_notes_code, "
-                               "'') <> 'VS' AND trn_date BETWEEN ? AND ?");
+        s.sql = QStringLiteral(
+            "SELECT * FROM v_wh_server_log_sum WHERE coalesce(trn_notes_code, "
+            "'') <> 'VS' AND trn_date BETWEEN ? AND ?");
     else
-        s.sql = QStringLiteral("SELECT * FROM v_wh_server_log WHERE (coalesce(trn_notes_code, '') "
-                               "<> 'VS' OR trn_doc_code <> 'STL') AND (trn_date BETWEEN ? AND ?)");
+        s.sql = QStringLiteral(
+            "SELECT * FROM v_wh_server_log WHERE (coalesce(trn_notes_code, '') "
+            "<> 'VS' OR trn_doc_code <> 'STL') AND (trn_date BETWEEN ? AND ?)");
     s.values = {q.from, q.to};
-    static const char* const columns[] = {nullptr,         "trn_no",       "trn_reff",
-                                          "trn_ori",       "prd_princ_code", "trn_prd_code",
-                                          "trn_wh_code",   "trn_doc_code", nullptr};
+    static const char* const columns[] = {nullptr,       "trn_no",         "trn_reff",
+                                          "trn_ori",     "prd_princ_code", "trn_prd_code",
+                                          "trn_wh_code", "trn_doc_code",   nullptr};
     const bool narrows = !(q.summary && (q.key == Principal || q.key == ItemCode));
     if (q.key == Transit) {
         // In parentheses: the span holds for the origin too.
@@ -45,14 +59,22 @@ Statement ServerLogStatement(const ServerLogQuery& q)
 QString ServerLogSourceName(int source)
 {
     switch (source) {
-    case 0: return QStringLiteral("Principal");
-    case 1: return QStringLiteral("Customer");
-    case 2: return QStringLiteral("Oth. Wh");
-    case 3: return QStringLiteral("Internal");
-    case 4: return QStringLiteral("Write Off");
-    case 5: return QStringLiteral("Sample");
-    case 10: return QStringLiteral("Sales");
-    default: return {};
+    case 0:
+        return QStringLiteral("Principal");
+    case 1:
+        return QStringLiteral("Customer");
+    case 2:
+        return QStringLiteral("Oth. Wh");
+    case 3:
+        return QStringLiteral("Internal");
+    case 4:
+        return QStringLiteral("Write Off");
+    case 5:
+        return QStringLiteral("Sample");
+    case 10:
+        return QStringLiteral("Sales");
+    default:
+        return {};
     }
 }
 

@@ -18,8 +18,8 @@ QStringList ServerLogKeys();
 struct ServerLogQuery {
     bool summary = false;  // one row per document
     QDate from{}, to{};
-    int key = 0;       // position in ServerLogKeys()
-    QString value{};   // the filter's text
+    int key = 0;      // position in ServerLogKeys()
+    QString value{};  // the filter's text
 };
 
 // The statement of the list, values bound, in document order (number, warehouse, line; the

@@ -16,12 +16,12 @@ QString NoOpeningText(const PeriodKey& week)
 
 std::optional<bool> WeekOpeningKnown(const PeriodKey& week)
 {
-    auto rs = QueryRows(QStringLiteral("SELECT EXISTS (SELECT 1 FROM ") +
-                            QLatin1String(kTblYearBalance) +
-                            QStringLiteral(" WHERE bal_year = ? AND bal_month = ? AND bal_week = ?) "
-                                           "OR NOT EXISTS (SELECT 1 FROM ") +
-                            QLatin1String(kTblTransaction) + QStringLiteral(" WHERE trn_date < ?)"),
-                        {week.year, week.month, week.week, week.start});
+    auto rs =
+        QueryRows(QStringLiteral("SELECT EXISTS (SELECT 1 FROM ") + QLatin1String(kTblYearBalance) +
+                      QStringLiteral(" WHERE bal_year = ? AND bal_month = ? AND bal_week = ?) "
+                                     "OR NOT EXISTS (SELECT 1 FROM ") +
+                      QLatin1String(kTblTransaction) + QStringLiteral(" WHERE trn_date < ?)"),
+                  {week.year, week.month, week.week, week.start});
     if (!rs || !rs->next())
         return std::nullopt;
     return rs->value(0).toBool();

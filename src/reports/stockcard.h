@@ -19,7 +19,7 @@ struct StockCardQuery {
     QString warehouse{};
     QString product{};  // empty: every product with a balance row in the warehouse
     bool byPeriod = false;
-    QDate date{};  // the day of the card
+    QDate date{};                       // the day of the card
     int year = 0, month = 0, week = 0;  // the week of the card, by period
 };
 

@@ -67,8 +67,9 @@ Outcome ReadStockOnHand(const StockOnHandQuery& q, std::vector<StockOnHandRow>* 
         if (!week)
             return week.outcome;
         // A week still to come has no opening: its list would be empty, not true.
-        auto sys = QueryRows(QStringLiteral("SELECT sys_date FROM setting_system WHERE "
-                                            "sys_auth='P'"));
+        auto sys =
+            QueryRows(QStringLiteral("SELECT sys_date FROM setting_system WHERE "
+                                     "sys_auth='P'"));
         if (!sys)
             return Outcome::failed(LastDbError().description);
         if (sys->next() && week->start > sys->date(0))

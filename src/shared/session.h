@@ -35,7 +35,8 @@ struct Session {
     bool gSaveNoConfirm = false;
     bool gLineSaved = false;
     bool gImportLinesSaved = false;
-    bool gUpdatesOff = false;  // no FTP server is set: no report downloads, no updates  // lines of a DOP or SRL were saved under the current number
+    bool gUpdatesOff = false;  // no FTP server is set: no report downloads, no updates  // lines of
+                               // a DOP or SRL were saved under the current number
     bool UseLetterForm = false;
 
     // Empty until the database version has been accepted at start-up.

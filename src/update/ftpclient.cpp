@@ -5,9 +5,8 @@
 #include <QSaveFile>
 #include <QUrl>
 
-#include <curl/curl.h>
-
 #include <cstdio>
+#include <curl/curl.h>
 
 namespace tovak {
 

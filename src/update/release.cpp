@@ -6,12 +6,11 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSaveFile>
-#include <QSysInfo>
 #include <QStandardPaths>
+#include <QSysInfo>
 #include <QTemporaryDir>
 
 #include <algorithm>
-
 #include <sodium.h>
 
 #include "data/formatting.h"
@@ -26,7 +25,8 @@ namespace {
 QString sevenZip()
 {
     for (const char* name : {"7zz", "7z", "7za"})
-        if (const QString path = QStandardPaths::findExecutable(QLatin1String(name)); !path.isEmpty())
+        if (const QString path = QStandardPaths::findExecutable(QLatin1String(name));
+            !path.isEmpty())
             return path;
     return {};
 }
@@ -65,12 +65,14 @@ QString archiveRefusal(const QString& zip, const QString& archive, bool folders)
     // One block of "Name = value" lines per entry.
     QString path, attributes, link;
     int entries = 0;
-    const QStringList lines = QString::fromUtf8(list.readAllStandardOutput()).split(QLatin1Char('\n'));
+    const QStringList lines =
+        QString::fromUtf8(list.readAllStandardOutput()).split(QLatin1Char('\n'));
     for (qsizetype i = 0; i <= lines.size(); ++i) {
         const QString line = i < lines.size() ? lines[i].trimmed() : QString();
         if (line.isEmpty()) {
             if (!path.isEmpty()) {
-                if (const QString why = entryRefusal(path, attributes, link, folders); !why.isEmpty())
+                if (const QString why = entryRefusal(path, attributes, link, folders);
+                    !why.isEmpty())
                     return why;
                 ++entries;
             }
@@ -121,14 +123,15 @@ QByteArray SignRelease(const QByteArray& bytes, const QByteArray& secretKey)
     return sig;
 }
 
-bool SignatureHolds(const QByteArray& bytes, const QByteArray& signature, const QByteArray& publicKey)
+bool SignatureHolds(const QByteArray& bytes, const QByteArray& signature,
+                    const QByteArray& publicKey)
 {
     return sodium_init() >= 0 && signature.size() == crypto_sign_BYTES &&
            publicKey.size() == crypto_sign_PUBLICKEYBYTES &&
-           crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(signature.constData()),
-                                       reinterpret_cast<const unsigned char*>(bytes.constData()),
-                                       size_t(bytes.size()),
-                                       reinterpret_cast<const unsigned char*>(publicKey.constData())) == 0;
+           crypto_sign_verify_detached(
+               reinterpret_cast<const unsigned char*>(signature.constData()),
+               reinterpret_cast<const unsigned char*>(bytes.constData()), size_t(bytes.size()),
+               reinterpret_cast<const unsigned char*>(publicKey.constData())) == 0;
 }
 
 QByteArray BuiltInReleaseKey()
@@ -170,8 +173,8 @@ Outcome InstallReportArchive(const QString& archive, const QByteArray& signature
                        QStringLiteral("-o") + staging.path(), archive});
     if (!unpack.waitForFinished(120000) || unpack.exitCode() != 0)
         return refused(QStringLiteral("it cannot be unpacked"));
-    QDirIterator it(staging.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System |
-                                        QDir::Hidden);
+    QDirIterator it(staging.path(),
+                    QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden);
     while (it.hasNext()) {
         const QFileInfo f(it.next());
         if (!f.isFile() || f.isSymLink())
@@ -181,9 +184,9 @@ Outcome InstallReportArchive(const QString& archive, const QByteArray& signature
             return refused(QStringLiteral("%1 is not a report layout of this program (%2)")
                                .arg(f.fileName(), o.message));
     }
-    QFile::setPermissions(staging.path(), QFile::ReadOwner | QFile::WriteOwner |
-                                              QFile::ExeOwner | QFile::ReadGroup |
-                                              QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+    QFile::setPermissions(staging.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                              QFile::ReadGroup | QFile::ExeGroup |
+                                              QFile::ReadOther | QFile::ExeOther);
     // The report folder is never missing: the two folders change names in one step, and
     // the old reports go with the staging folder.
     if (const Outcome o = SwapFolderIn(staging.path(), reportFolder); !o)
@@ -233,8 +236,9 @@ QString ManifestName(const QString& platform)
 
 QByteArray ReleaseManifest::text() const
 {
-    return QStringLiteral("[settings]\nversion=%1\n[release]\nplatform=%2\npackage_sha256=%3\n"
-                          "updater_sha256=%4\n")
+    return QStringLiteral(
+               "[settings]\nversion=%1\n[release]\nplatform=%2\npackage_sha256=%3\n"
+               "updater_sha256=%4\n")
         .arg(version, platform, packageSha256, updaterSha256)
         .toUtf8();
 }
@@ -249,7 +253,8 @@ std::optional<ReleaseManifest> ReleaseManifest::parse(const QByteArray& text)
             section = line.mid(1, line.size() - 2);
             continue;
         }
-        const QString key = line.section(QLatin1Char('='), 0, 0), value = line.section(QLatin1Char('='), 1);
+        const QString key = line.section(QLatin1Char('='), 0, 0),
+                      value = line.section(QLatin1Char('='), 1);
         if (section == QLatin1String("settings") && key == QLatin1String("version"))
             m.version = value;
         else if (section == QLatin1String("release") && key == QLatin1String("platform"))
@@ -279,7 +284,8 @@ std::optional<ReleaseManifest> signedManifest(const FtpClient& ftp, const QStrin
     const QString name = ManifestName(ReleasePlatform());
     const QString local = QDir(work).filePath(name);
     for (const QString& file : {name, name + QStringLiteral(".sig")})
-        if (const FtpResult got = ftp.get(QStringLiteral("/TOVAK/") + file, QDir(work).filePath(file));
+        if (const FtpResult got =
+                ftp.get(QStringLiteral("/TOVAK/") + file, QDir(work).filePath(file));
             !got.outcome) {
             *why = QStringLiteral("the release has no %1 for this computer's platform (%2)")
                        .arg(file, got.outcome.message);
@@ -303,9 +309,10 @@ QString olderRefusal(const QString& version, const QString& installed, const QSt
 {
     if (installed.isEmpty() || IsNewerVersion(version, installed) || version == allowedOlder)
         return {};
-    return QStringLiteral("it is not newer than the installed version %1; this computer goes "
-                          "back to it only when told to with 'tovakctl settings set "
-                          "--allow-older-release %2'")
+    return QStringLiteral(
+               "it is not newer than the installed version %1; this computer goes "
+               "back to it only when told to with 'tovakctl settings set "
+               "--allow-older-release %2'")
         .arg(installed, version);
 }
 
@@ -335,20 +342,23 @@ UpdateFound CheckForUpdate(const FtpServer& server, const QString& programFolder
         return {UpdateState::Unreachable, got.outcome.message};
     if (!got.outcome)
         return {UpdateState::Broken, got.outcome.message};
-    const QString version = ReadIni(QStringLiteral("settings"), QStringLiteral("version"), {}, published);
+    const QString version =
+        ReadIni(QStringLiteral("settings"), QStringLiteral("version"), {}, published);
     // A missing installed version is this program's own, never "update me".
     if (!QFileInfo::exists(installed))
         writeFileAtomically(installed, VersionFileText(ownVersion).toUtf8());
-    const QString current = ReadIni(QStringLiteral("settings"), QStringLiteral("version"), {}, installed);
+    const QString current =
+        ReadIni(QStringLiteral("settings"), QStringLiteral("version"), {}, installed);
     if (version.isEmpty() || version == current) {
         QFile::remove(published);
         return {};
     }
     auto broken = [&published, &version](const QString& why) {
         QFile::remove(published);
-        return UpdateFound{UpdateState::Broken,
-                           QStringLiteral("Version %1 on the server was not taken: %2.").arg(version, why),
-                           version};
+        return UpdateFound{
+            UpdateState::Broken,
+            QStringLiteral("Version %1 on the server was not taken: %2.").arg(version, why),
+            version};
     };
     // An older release offered again is taken only where this computer asked for it.
     if (const QString why = olderRefusal(version, current, allowedOlder); !why.isEmpty())
@@ -393,15 +403,16 @@ Outcome InstallRelease(const FtpServer& server, const QString& programFolder,
     const std::optional<ReleaseManifest> m = signedManifest(ftp, work.path(), publicKey, &why);
     if (!m)
         return refused(why);
-    if (const QString older = olderRefusal(
-            m->version,
-            ReadIni(QStringLiteral("settings"), QStringLiteral("version"), {},
-                    QDir(programFolder).filePath(QStringLiteral("version_lo.inf"))),
-            allowedOlder);
+    if (const QString older =
+            olderRefusal(m->version,
+                         ReadIni(QStringLiteral("settings"), QStringLiteral("version"), {},
+                                 QDir(programFolder).filePath(QStringLiteral("version_lo.inf"))),
+                         allowedOlder);
         !older.isEmpty())
         return refused(older);
     const QString package = work.filePath(PackageName(m->platform));
-    if (const FtpResult got = ftp.get(QStringLiteral("/TOVAK/") + PackageName(m->platform), package);
+    if (const FtpResult got =
+            ftp.get(QStringLiteral("/TOVAK/") + PackageName(m->platform), package);
         !got.outcome)
         return refused(got.outcome.message);
     if (percent)
@@ -415,7 +426,8 @@ Outcome InstallRelease(const FtpServer& server, const QString& programFolder,
         return refused(bad);
     // Unpacked beside the program folder, then moved over it file by file.
     const QDir folder(programFolder);
-    QTemporaryDir staging(QFileInfo(programFolder).dir().filePath(QStringLiteral("TOVAK.new-XXXXXX")));
+    QTemporaryDir staging(
+        QFileInfo(programFolder).dir().filePath(QStringLiteral("TOVAK.new-XXXXXX")));
     if (!staging.isValid())
         return Outcome::failed(QStringLiteral("cannot unpack beside %1").arg(programFolder));
     QProcess unpack;
@@ -427,7 +439,8 @@ Outcome InstallRelease(const FtpServer& server, const QString& programFolder,
         if (percent)
             percent(50 + 49 * done / std::max(total, 1));
     };
-    if (const Outcome o = ReplaceProgramFiles(staging.path(), programFolder, m->version, placed); !o)
+    if (const Outcome o = ReplaceProgramFiles(staging.path(), programFolder, m->version, placed);
+        !o)
         return o;
     QFile::remove(folder.filePath(QStringLiteral("version_sv.inf")));
     if (percent)
@@ -490,7 +503,8 @@ Outcome PublishReports(const FtpServer& server, const QString& folder, const QBy
         return Outcome::failed(QStringLiteral("cannot write the signature"));
     const FtpClient ftp(server);
     for (const QString& local : {archive, signature})
-        if (const FtpResult r = ftp.put(local, QStringLiteral("/Report/") + QFileInfo(local).fileName());
+        if (const FtpResult r =
+                ftp.put(local, QStringLiteral("/Report/") + QFileInfo(local).fileName());
             !r.outcome)
             return r.outcome;
     return Outcome::done();
@@ -504,8 +518,8 @@ Outcome PackProgram(const QString& folder, const QString& package)
     QFile::remove(package);
     QProcess pack;
     pack.setWorkingDirectory(folder);
-    pack.start(zip, {QStringLiteral("a"), QStringLiteral("-t7z"), QFileInfo(package).absoluteFilePath(),
-                     QStringLiteral(".")});
+    pack.start(zip, {QStringLiteral("a"), QStringLiteral("-t7z"),
+                     QFileInfo(package).absoluteFilePath(), QStringLiteral(".")});
     if (!pack.waitForFinished(600000) || pack.exitCode() != 0)
         return Outcome::failed(QStringLiteral("7-Zip could not pack %1.").arg(folder));
     return Outcome::done();

@@ -68,9 +68,9 @@ Outcome RunUpdate(const QString& folder, const std::function<void(int)>& percent
 {
     ConnectionSettings con;
     con.LoadDatabaseReg();
-    const Outcome installed = InstallRelease({con.FTP_Server, con.FTP_User, con.FTP_Pass}, folder,
-                                             BuiltInReleaseKey(), percent,
-                                             SettingsStore().allowedOlderRelease());
+    const Outcome installed =
+        InstallRelease({con.FTP_Server, con.FTP_User, con.FTP_Pass}, folder, BuiltInReleaseKey(),
+                       percent, SettingsStore().allowedOlderRelease());
     createDesktopEntry(folder);
     return installed;
 }

@@ -7,8 +7,8 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <memory>
 #include <cstdio>
+#include <memory>
 
 #include "app/startup.h"
 #include "shared/messages.h"
@@ -40,8 +40,8 @@ int main(int argc, char* argv[])
     QCommandLineParser parser;
     parser.addHelpOption();
     parser.addOption({QStringLiteral("headless"), QStringLiteral("Install without a window.")});
-    parser.addOption({QStringLiteral("folder"), QStringLiteral("The program folder."),
-                      QStringLiteral("dir")});
+    parser.addOption(
+        {QStringLiteral("folder"), QStringLiteral("The program folder."), QStringLiteral("dir")});
     parser.addOption({QStringLiteral("wait"),
                       QStringLiteral("Seconds to wait for TOVAK to end (15)."),
                       QStringLiteral("seconds"), QStringLiteral("15")});

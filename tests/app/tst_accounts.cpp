@@ -42,7 +42,8 @@ void addAccount(const QString& code, const QString& password, bool super)
 
 QString storedPassword(const QString& code)
 {
-    auto rs = OpenRowSet(QStringLiteral("SELECT uid_pass FROM mst_user_id WHERE uid_code=?"), {code});
+    auto rs =
+        OpenRowSet(QStringLiteral("SELECT uid_pass FROM mst_user_id WHERE uid_code=?"), {code});
     return rs && rs->next() ? rs->value(0).toString() : QString();
 }
 
@@ -190,8 +191,9 @@ void tst_Accounts::accountScreenForAnOrdinaryUser()
     QCOMPARE(screen.windowTitle(), QStringLiteral("User ID"));
     QTest::keyClicks(screen.codeBox(), QStringLiteral("boss"));
     QTest::keyClick(screen.codeBox(), Qt::Key_Return);
-    QCOMPARE(msgs.texts(), QStringList{QStringLiteral(
-                               "Your ID not as Administrator!! Can't Edit User ID : BOSS!")});
+    QCOMPARE(
+        msgs.texts(),
+        QStringList{QStringLiteral("Your ID not as Administrator!! Can't Edit User ID : BOSS!")});
     QVERIFY(screen.codeBox()->isEnabled());
     QVERIFY(screen.codeBox()->text().isEmpty());
     QVERIFY(screen.status().isEmpty());
@@ -325,10 +327,11 @@ void tst_Accounts::userCommands()
     auto run = [&](const QStringList& args, const QByteArray& input) {
         return RunTovakctl(args + conn, input).exitCode;
     };
-    QCOMPARE(run({QStringLiteral("user"), QStringLiteral("add"), QStringLiteral("keeper"),
-                  QStringLiteral("--name"), QStringLiteral("Store Keeper"), QStringLiteral("--super")},
-                 "first\n"),
-             0);
+    QCOMPARE(
+        run({QStringLiteral("user"), QStringLiteral("add"), QStringLiteral("keeper"),
+             QStringLiteral("--name"), QStringLiteral("Store Keeper"), QStringLiteral("--super")},
+            "first\n"),
+        0);
     QCOMPARE(LogIn(QStringLiteral("KEEPER"), QStringLiteral("first")), LoginResult::LoggedIn);
     QVERIFY(session().gIsAdmin);
     QCOMPARE(run({QStringLiteral("user"), QStringLiteral("passwd"), QStringLiteral("KEEPER")},
@@ -348,20 +351,21 @@ void tst_Accounts::userCommands()
                   QStringLiteral("--name"), QStringLiteral("Ma'ruf Amin #2")},
                  "first\n"),
              0);
-    QCOMPARE(Scalar(QStringLiteral("SELECT uid_name FROM mst_user_id WHERE uid_code='MARUF'")).toString(),
+    QCOMPARE(Scalar(QStringLiteral("SELECT uid_name FROM mst_user_id WHERE uid_code='MARUF'"))
+                 .toString(),
              QStringLiteral("MA'RUF AMIN #2"));
-    const CtlRun passwd = RunTovakctl(QStringList{QStringLiteral("user"), QStringLiteral("passwd"),
-                                                  QStringLiteral("MARUF")} +
-                                          conn,
-                                      "second\n");
+    const CtlRun passwd = RunTovakctl(
+        QStringList{QStringLiteral("user"), QStringLiteral("passwd"), QStringLiteral("MARUF")} +
+            conn,
+        "second\n");
     QCOMPARE(passwd.exitCode, 0);
     QVERIFY2(!passwd.err.contains(QLatin1String("QCommandLineParser")), qPrintable(passwd.err));
     // A read that fails is a failure, not "there is no account".
     QVERIFY(RunSQL(QStringLiteral("ALTER TABLE mst_user_id RENAME TO gone")).ok);
-    const CtlRun lost = RunTovakctl(QStringList{QStringLiteral("user"), QStringLiteral("passwd"),
-                                                QStringLiteral("MARUF")} +
-                                        conn,
-                                    "third\n");
+    const CtlRun lost = RunTovakctl(
+        QStringList{QStringLiteral("user"), QStringLiteral("passwd"), QStringLiteral("MARUF")} +
+            conn,
+        "third\n");
     QVERIFY(RunSQL(QStringLiteral("ALTER TABLE gone RENAME TO mst_user_id")).ok);
     QCOMPARE(lost.exitCode, 1);
     QVERIFY2(!lost.err.contains(QLatin1String("there is no account")) &&

@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QDialog>
 #include <QFile>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -8,7 +9,6 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
-#include <QKeySequence>
 #include <QSet>
 #include <QtTest>
 
@@ -102,8 +102,10 @@ void tst_MainWindow::initTestCase()
     m_db = new TestDatabase;
     QVERIFY(m_db->connect());
     session().gUserCode = QStringLiteral("SETUP");
-    addAccount(QStringLiteral("BOSS"), QStringLiteral("Big <Boss> & Co"), QStringLiteral("bosspw"), true);
-    addAccount(QStringLiteral("CLERK"), QStringLiteral("Clerk One"), QStringLiteral("clerkpw"), false);
+    addAccount(QStringLiteral("BOSS"), QStringLiteral("Big <Boss> & Co"), QStringLiteral("bosspw"),
+               true);
+    addAccount(QStringLiteral("CLERK"), QStringLiteral("Clerk One"), QStringLiteral("clerkpw"),
+               false);
     QVERIFY(RunSQL(QStringLiteral("INSERT INTO mst_company (company_code, company_id, "
                                   "company_default, company_status, company_name) VALUES "
                                   "('DEPO01', 'D01', true, false, 'DEPOT')"))
@@ -142,7 +144,8 @@ void tst_MainWindow::ribbonCarriesEveryCommand()
     Ribbon* ribbon = m_window->ribbon();
     for (const RibbonGroup& g : RibbonGroups())
         for (int id : g.commands)
-            QVERIFY2(ribbon->findChild<QWidget*>(QStringLiteral("btn%1").arg(id)), qPrintable(g.name));
+            QVERIFY2(ribbon->findChild<QWidget*>(QStringLiteral("btn%1").arg(id)),
+                     qPrintable(g.name));
     QCOMPARE(RibbonGroups().size(), 6);
     QCOMPARE(ribbon->commandAction(60103)->text(), QStringLiteral("Brand"));
     QCOMPARE(ribbon->systemMenu()->title(), QStringLiteral("System Menu"));
@@ -163,7 +166,8 @@ void tst_MainWindow::ribbonCarriesEveryCommand()
                     key.toString(QKeySequence::NativeText)));
         }
     // Every command of the ribbon has its screen now.
-    for (int id : {40002, 60100, 60104, 60150, 60156, 60171, 60173, 60175, 60180, 60183, 60200, 60314})
+    for (int id :
+         {40002, 60100, 60104, 60150, 60156, 60171, 60173, 60175, 60180, 60183, 60200, 60314})
         QVERIFY(ribbon->commandAction(id)->isEnabled());
     QVERIFY(ribbon->commandAction(60102)->isEnabled());
     QVERIFY(ribbon->commandAction(50030)->isEnabled());
@@ -193,7 +197,8 @@ void tst_MainWindow::lockRefusesAllButExit()
         m_window->ExecuteCommand(id);
     QCOMPARE(msgs.all.size(), 4);
     for (const RecordedMessage& m : msgs.all)
-        QCOMPARE(m.text, QStringLiteral("Connection database is locking by Administrator! Try again later"));
+        QCOMPARE(m.text, QStringLiteral(
+                             "Connection database is locking by Administrator! Try again later"));
     QCOMPARE(childNames(*m_window), QStringList{QStringLiteral("frmHome")});
     // The super user may still open Setting, to clear the lock.
     QString opened;
@@ -212,8 +217,9 @@ void tst_MainWindow::lockRefusesAllButExit()
         loginAs(QStringLiteral("CLERK"), QStringLiteral("clerkpw"));
         QVERIFY(!clerkWindow.LoadWindow());
         QCOMPARE(msgs.all.size(), 5);
-        QCOMPARE(msgs.texts().last(),
-                 QStringLiteral("Connection database is locking by Administrator! Try again later"));
+        QCOMPARE(
+            msgs.texts().last(),
+            QStringLiteral("Connection database is locking by Administrator! Try again later"));
         MDI_Main bossWindow;
         bossWindow.show();
         loginAs(QStringLiteral("BOSS"), QStringLiteral("bosspw"));
@@ -271,8 +277,8 @@ void tst_MainWindow::windowsNeverPileUp()
     }
     QCOMPARE(childNames(*m_window).count(QStringLiteral("frmViewMutation")), 1);
     for (const char* entry : {"frmEntrySOP", "frmEntryStock"}) {
-        const QList<QWidget*> open = m_window->findChildren<QWidget*>(QLatin1String(entry),
-                                                                      Qt::FindDirectChildrenOnly);
+        const QList<QWidget*> open =
+            m_window->findChildren<QWidget*>(QLatin1String(entry), Qt::FindDirectChildrenOnly);
         QCOMPARE(open.size(), 1);
         QVERIFY(open.first()->isVisible());
         open.first()->close();

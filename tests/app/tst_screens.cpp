@@ -11,11 +11,11 @@
 #include <QMenu>
 #include <QPrintPreviewDialog>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
-#include <QRadioButton>
 #include <QtTest>
 
 #include "app/startup.h"
@@ -24,37 +24,37 @@
 #include "data/system.h"
 #include "data/whcon.h"
 #include "inventory/ui/frmentrydate.h"
+#include "inventory/ui/frmentrysop.h"
 #include "inventory/ui/frmentrystock.h"
+#include "inventory/ui/frminvshowstaged.h"
 #include "inventory/ui/frmsystem.h"
+#include "inventory/ui/frmviewsop.h"
 #include "maintenance/ui/frmbackup.h"
 #include "maintenance/ui/frmcombine.h"
 #include "masters/ui/frmimportmaster.h"
-#include "masters/ui/frmwebbrowser.h"
-#include "updater/frmupdate.h"
-#include "inventory/ui/frminvshowstaged.h"
-#include "reports/ui/frmviewserverlog.h"
-#include "shared/paths.h"
 #include "masters/ui/frmmstcompany.h"
 #include "masters/ui/frmmstcustreg.h"
 #include "masters/ui/frmmstprincipal.h"
 #include "masters/ui/frmmstproduk.h"
 #include "masters/ui/frmmstwarehouse.h"
 #include "masters/ui/frmuidauth.h"
+#include "masters/ui/frmwebbrowser.h"
 #include "masters/ui/masterlistscreen.h"
 #include "masters/ui/simplescreens.h"
 #include "masters/useraccount.h"
 #include "output/ui/frmrpt.h"
-#include "inventory/ui/frmentrysop.h"
-#include "inventory/ui/frmviewsop.h"
 #include "reports/ui/frmviewendingwh.h"
 #include "reports/ui/frmviewmutation.h"
+#include "reports/ui/frmviewserverlog.h"
 #include "reports/ui/frmviewstockcard.h"
+#include "shared/paths.h"
 #include "shared/session.h"
 #include "shared/ui/edittoolbar.h"
 #include "support/guitest.h"
 #include "support/recordingmessages.h"
 #include "support/tempapphome.h"
 #include "support/testdatabase.h"
+#include "updater/frmupdate.h"
 
 using namespace tovak;
 using namespace tovak::test;
@@ -397,8 +397,12 @@ void tst_Screens::desktopSizes()
     VERIFY_NOTHING_CUT(log);
     save(&window, QStringLiteral("serverlog-") + tag);
     {
-        frmINVShowDOP dop({QStringLiteral("GD01"), QStringLiteral("KD01"),
-                           QStringLiteral("DOP/DEPO01/0001"), QString(), {}, QString(),
+        frmINVShowDOP dop({QStringLiteral("GD01"),
+                           QStringLiteral("KD01"),
+                           QStringLiteral("DOP/DEPO01/0001"),
+                           QString(),
+                           {},
+                           QString(),
                            QStringLiteral("SLD/DEPO01/26/0000001")},
                           &window);
         QVERIFY(showActive(dop));
@@ -419,7 +423,8 @@ void tst_Screens::desktopSizes()
     {
         RecordingMessages answers;
         mutation->Export();
-        QCOMPARE(answers.texts().value(0).section(QLatin1Char('\n'), 0, 0), QStringLiteral("Finish"));
+        QCOMPARE(answers.texts().value(0).section(QLatin1Char('\n'), 0, 0),
+                 QStringLiteral("Finish"));
         answers.clear();
         int listed = 0;
         WhenModal([&](QWidget* dialog) {
@@ -433,7 +438,8 @@ void tst_Screens::desktopSizes()
         });
         mutation->findChild<QPushButton*>(QStringLiteral("PusCombine"))->click();
         QCOMPARE(listed, 1);
-        QCOMPARE(answers.texts().value(0).section(QLatin1Char('\n'), 0, 0), QStringLiteral("Finish"));
+        QCOMPARE(answers.texts().value(0).section(QLatin1Char('\n'), 0, 0),
+                 QStringLiteral("Finish"));
     }
 
     // The stock card of the warehouse, inside the main window.
@@ -463,8 +469,8 @@ void tst_Screens::desktopSizes()
         };
         type("txtReffNo", QStringLiteral("COUNT-2026-12"));
         type("txtOri", QStringLiteral("SHELF-A"));
-        for (const auto& [product, qty] : {std::pair{"TEH7", "38"}, std::pair{"TEH12", "0"},
-                                           std::pair{"TEH3", "41"}}) {
+        for (const auto& [product, qty] :
+             {std::pair{"TEH7", "38"}, std::pair{"TEH12", "0"}, std::pair{"TEH3", "41"}}) {
             type("txtProduct", QLatin1String(product));
             answers.answer(true);
             type("txtQty", QLatin1String(qty));

@@ -240,7 +240,8 @@ void tst_Settings::settingsCommands()
     QString shown;
     QCOMPARE(run({QStringLiteral("settings"), QStringLiteral("show")}, {}, &shown), 0);
     QVERIFY(shown.contains(QStringLiteral("db-host: 10.0.0.7:5433")));
-    QVERIFY(!shown.contains(QStringLiteral(": db-pass")) && !shown.contains(QStringLiteral(": ftp-pass")));
+    QVERIFY(!shown.contains(QStringLiteral(": db-pass")) &&
+            !shown.contains(QStringLiteral(": ftp-pass")));
     QVERIFY(shown.contains(QStringLiteral("db-password: ********")));
 
     // A password the scrambling cannot hold is refused, not stored empty.

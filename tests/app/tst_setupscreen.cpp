@@ -115,12 +115,12 @@ void tst_SetupScreen::refusedBeforeTheQuestion_data()
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("says");
-    QTest::newRow("password beyond Latin-1") << "txtPassword" << QStringLiteral("katašandi")
-                                             << "Latin-1";
-    QTest::newRow("FTP password beyond Latin-1") << "txtPassFtp" << QStringLiteral("€uro")
-                                                 << "Latin-1";
-    QTest::newRow("server port out of range") << "txtIP" << QStringLiteral("127.0.0.1:99999")
-                                              << "1 to 65535";
+    QTest::newRow("password beyond Latin-1")
+        << "txtPassword" << QStringLiteral("katašandi") << "Latin-1";
+    QTest::newRow("FTP password beyond Latin-1")
+        << "txtPassFtp" << QStringLiteral("€uro") << "Latin-1";
+    QTest::newRow("server port out of range")
+        << "txtIP" << QStringLiteral("127.0.0.1:99999") << "1 to 65535";
 }
 
 void tst_SetupScreen::refusedBeforeTheQuestion()

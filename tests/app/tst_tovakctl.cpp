@@ -119,9 +119,9 @@ void tst_Tovakctl::wrongUsage_data()
                                           << "needs --name";
     QTest::newRow("code the login box refuses") << "user add CL-ERK --name CLERK"
                                                 << "1 to 20 letters or digits";
-    QTest::newRow("name too long") << (QStringLiteral("user add CLERK --name ") +
-                                       QString(51, QLatin1Char('N')))
-                                   << "at most 50";
+    QTest::newRow("name too long")
+        << (QStringLiteral("user add CLERK --name ") + QString(51, QLatin1Char('N')))
+        << "at most 50";
     QTest::newRow("name the screen refuses") << "user add CLERK --name O_NEIL"
                                              << "at most 50 letters";
 }

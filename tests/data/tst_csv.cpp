@@ -19,27 +19,30 @@ void tst_Csv::read_data()
     QTest::addColumn<QStringList>("rows");  // each row's values joined by "|"
     QTest::addColumn<QString>("error");     // empty: read
     QTest::newRow("plain, LF") << QByteArray("a,b\n1,2\n3,4\n") << QStringList{"1|2", "3|4"} << "";
-    QTest::newRow("CRLF, no end of line") << QByteArray("a,b\r\n1,2\r\n3,4")
-                                          << QStringList{"1|2", "3|4"} << "";
-    QTest::newRow("byte order mark") << QByteArray("\xef\xbb\xbf" "a,b\n1,2\n")
+    QTest::newRow("CRLF, no end of line")
+        << QByteArray("a,b\r\n1,2\r\n3,4") << QStringList{"1|2", "3|4"} << "";
+    QTest::newRow("byte order mark") << QByteArray(
+                                            "\xef\xbb\xbf"
+                                            "a,b\n1,2\n")
                                      << QStringList{"1|2"} << "";
     QTest::newRow("quotes keep commas, doubled quotes and line ends")
-        << QByteArray("a,b\n\"x, \"\"y\"\"\",\"two\nlines\"\n") << QStringList{"x, \"y\"|two\nlines"}
-        << "";
-    QTest::newRow("blanks trimmed outside quotes") << QByteArray("a,b\n  1 , \" 2 \"\n")
-                                                   << QStringList{"1| 2 "} << "";
-    QTest::newRow("blank lines passed over") << QByteArray("a,b\n\n1,2\n   \n") << QStringList{"1|2"}
-                                             << "";
+        << QByteArray("a,b\n\"x, \"\"y\"\"\",\"two\nlines\"\n")
+        << QStringList{"x, \"y\"|two\nlines"} << "";
+    QTest::newRow("blanks trimmed outside quotes")
+        << QByteArray("a,b\n  1 , \" 2 \"\n") << QStringList{"1| 2 "} << "";
+    QTest::newRow("blank lines passed over")
+        << QByteArray("a,b\n\n1,2\n   \n") << QStringList{"1|2"} << "";
     QTest::newRow("empty values") << QByteArray("a,b,c\n,,\n") << QStringList{"||"} << "";
-    QTest::newRow("too few values") << QByteArray("a,b\n1,2\n3\n") << QStringList{}
-                                    << "f.csv, line 3: 1 values for 2 fields";
+    QTest::newRow("too few values")
+        << QByteArray("a,b\n1,2\n3\n") << QStringList{} << "f.csv, line 3: 1 values for 2 fields";
     QTest::newRow("quote not closed, named by its first line")
-        << QByteArray("a,b\n1,\"2\n3,4\n") << QStringList{} << "f.csv, line 2: a quote is not closed";
+        << QByteArray("a,b\n1,\"2\n3,4\n") << QStringList{}
+        << "f.csv, line 2: a quote is not closed";
     // Text that is not UTF-8 is Windows-1252: the euro sign and a quote mark of 0x80-0x9F.
     QTest::newRow("Windows-1252") << QByteArray("a,b\n\x80 \x93\xe9\x94,1\n")
                                   << QStringList{QStringLiteral("€ “é”|1")} << "";
-    QTest::newRow("no field names") << QByteArray("\n\n") << QStringList{}
-                                    << "f.csv, line 1: the field names are missing";
+    QTest::newRow("no field names")
+        << QByteArray("\n\n") << QStringList{} << "f.csv, line 1: the field names are missing";
 }
 
 void tst_Csv::read()

@@ -325,11 +325,10 @@ void tst_Database::valuesRoundTrip_data()
     QTest::newRow("big integer") << QVariant(qlonglong(9000000000)) << "bigint"
                                  << QVariant(qlonglong(9000000000));
     QTest::newRow("double") << QVariant(1234.5625) << "double precision" << QVariant(1234.5625);
-    QTest::newRow("decimal") << QVariant::fromValue(Decimal{QStringLiteral("-12.50")})
-                             << "numeric" << QVariant(-12.5);
+    QTest::newRow("decimal") << QVariant::fromValue(Decimal{QStringLiteral("-12.50")}) << "numeric"
+                             << QVariant(-12.5);
     QTest::newRow("boolean") << QVariant(true) << "boolean" << QVariant(true);
-    QTest::newRow("date") << QVariant(QDate(2026, 2, 28)) << "date"
-                          << QVariant(QDate(2026, 2, 28));
+    QTest::newRow("date") << QVariant(QDate(2026, 2, 28)) << "date" << QVariant(QDate(2026, 2, 28));
     QTest::newRow("date-time") << QVariant(stamp) << "timestamp(3)" << QVariant(stamp);
     QTest::newRow("null date") << QVariant(QMetaType::fromType<QDate>()) << "date"
                                << QVariant(QMetaType::fromType<QDate>());

@@ -36,7 +36,8 @@ void tst_InputHelpers::keyFilters_data()
     QTest::newRow("text keeps its signs") << int(KeyFilter::Text) << "jl. a-1@b/c"
                                           << "JL. A-1@B/C" << 0;
     QTest::newRow("text keeps apostrophe and #, refuses comma")
-        << int(KeyFilter::Text) << "ma'ruf #2,x" << "MA'RUF #2X" << 1;
+        << int(KeyFilter::Text) << "ma'ruf #2,x"
+        << "MA'RUF #2X" << 1;
     QTest::newRow("integer") << int(KeyFilter::Integer) << "-12a.5%'"
                              << "-125" << 4;
     QTest::newRow("numeric is silent") << int(KeyFilter::Numeric) << "1.5x-2.'"

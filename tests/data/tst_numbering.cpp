@@ -17,7 +17,8 @@ constexpr int kCounter = 104;
 
 double counter(int code = kCounter)
 {
-    auto rs = QueryRows(QStringLiteral("SELECT seq_number FROM setting_number WHERE code=?"), {code});
+    auto rs =
+        QueryRows(QStringLiteral("SELECT seq_number FROM setting_number WHERE code=?"), {code});
     return rs && rs->next() ? rs->value(0).toDouble() : -1;
 }
 
@@ -31,8 +32,8 @@ QString year()
 QString claimInTransaction()
 {
     DbTransaction tx;
-    const ClaimedNumber claimed = ClaimNumber(kCounter, QStringLiteral("SRN"),
-                                              PeriodOf(gSystem().Date_System)->year);
+    const ClaimedNumber claimed =
+        ClaimNumber(kCounter, QStringLiteral("SRN"), PeriodOf(gSystem().Date_System)->year);
     if (!claimed.outcome || !tx.commit())
         return {};
     return claimed.number;

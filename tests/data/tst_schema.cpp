@@ -66,10 +66,10 @@ void tst_Schema::initTestCase()
     m_db = new TestDatabase(TestDatabase::Empty);
     TempAppHome home;  // no settings: the options alone say where to go
     m_init = RunTovakctl(QStringList{QStringLiteral("db"), QStringLiteral("init"),
-                                  QStringLiteral("--admin"), QStringLiteral("boss"),
-                                  QStringLiteral("--name"), QStringLiteral("Depot Boss")} +
-                          ConnectionArgs(m_db->params()),
-                      "S3cret'pw\n");
+                                     QStringLiteral("--admin"), QStringLiteral("boss"),
+                                     QStringLiteral("--name"), QStringLiteral("Depot Boss")} +
+                             ConnectionArgs(m_db->params()),
+                         "S3cret'pw\n");
     QVERIFY2(m_init.exitCode == 0, qPrintable(m_init.err));
     QVERIFY(m_db->connect());
 }
@@ -239,8 +239,9 @@ void tst_Schema::viewsHaveTheColumnsScreensRead()
 
 void tst_Schema::seedRows()
 {
-    auto q = QueryRows(QStringLiteral("SELECT sys_date, sys_lock, sys_inventory, sys_def_tax, "
-                                      "sys_ver FROM setting_system WHERE sys_auth='P'"));
+    auto q =
+        QueryRows(QStringLiteral("SELECT sys_date, sys_lock, sys_inventory, sys_def_tax, "
+                                 "sys_ver FROM setting_system WHERE sys_auth='P'"));
     QVERIFY(q && q->next());
     QCOMPARE(q->value(0).toDate(), QDate::currentDate());
     QCOMPARE(q->value(1).toBool(), false);
@@ -265,7 +266,8 @@ void tst_Schema::seedRows()
                  .toInt(),
              1);
 
-    q = QueryRows(QStringLiteral("SELECT uid_name, uid_pass, uid_super, uid_privileges FROM "
+    q =
+        QueryRows(QStringLiteral("SELECT uid_name, uid_pass, uid_super, uid_privileges FROM "
                                  "mst_user_id WHERE uid_code='BOSS'"));
     QVERIFY(q && q->next());
     QCOMPARE(q->value(0).toString(), QStringLiteral("Depot Boss"));
@@ -282,9 +284,9 @@ void tst_Schema::initRefusesNonEmptyDatabase()
 {
     TempAppHome home;
     const CtlRun again = RunTovakctl(QStringList{QStringLiteral("db"), QStringLiteral("init"),
-                                                QStringLiteral("--admin"), QStringLiteral("X")} +
-                                        ConnectionArgs(m_db->params()),
-                                    "pw\n");
+                                                 QStringLiteral("--admin"), QStringLiteral("X")} +
+                                         ConnectionArgs(m_db->params()),
+                                     "pw\n");
     QCOMPARE(again.exitCode, 3);
     QVERIFY2(again.err.startsWith(QStringLiteral("tovakctl: ")) &&
                  again.err.contains(QStringLiteral("not empty")),
@@ -305,9 +307,9 @@ void tst_Schema::newerSchemaRefused()
     QCOMPARE(up.exitCode, 1);
     QVERIFY2(up.err.contains(QStringLiteral("newer")), qPrintable(up.err));
     const CtlRun init = RunTovakctl(QStringList{QStringLiteral("db"), QStringLiteral("init"),
-                                               QStringLiteral("--admin"), QStringLiteral("X")} +
-                                       conn,
-                                   "pw\n");
+                                                QStringLiteral("--admin"), QStringLiteral("X")} +
+                                        conn,
+                                    "pw\n");
     QCOMPARE(init.exitCode, 1);
     QVERIFY2(init.err.contains(QStringLiteral("newer")), qPrintable(init.err));
 }
@@ -379,21 +381,23 @@ void tst_Schema::upgradeRefusesOpnameLinesTwice()
     // A database from before opname lines were numbered once, holding one line twice.
     TestDatabase db;
     QVERIFY(db.connect());
-    QVERIFY(RunScript(QStringLiteral(
-                          "DROP INDEX \"AA02c_ori_prd\"; DROP INDEX \"AA02c_wh_period\"; DROP "
-                          "INDEX \"AA02d_line\"; DROP INDEX "
-                          "\"AA02d_date\"; CREATE INDEX \"AA02d_doc\" ON \"AA02d\" (trn_no, "
-                          "trn_wh_code); DELETE FROM schema_migrations WHERE version >= 7; "
-                          "INSERT INTO \"AA02d\" (trn_wh_code, trn_no, trn_prd_code, trn_seq) VALUES "
-                          "('GD01', 'SOP/D01/26/0000004', 'P1', 1), ('GD01', 'SOP/D01/26/0000004', "
-                          "'P2', 2), ('GD01', 'SOP/D01/26/0000004', 'P3', 2)"))
-                .ok);
+    QVERIFY(
+        RunScript(QStringLiteral(
+                      "DROP INDEX \"AA02c_ori_prd\"; DROP INDEX \"AA02c_wh_period\"; DROP "
+                      "INDEX \"AA02d_line\"; DROP INDEX "
+                      "\"AA02d_date\"; CREATE INDEX \"AA02d_doc\" ON \"AA02d\" (trn_no, "
+                      "trn_wh_code); DELETE FROM schema_migrations WHERE version >= 7; "
+                      "INSERT INTO \"AA02d\" (trn_wh_code, trn_no, trn_prd_code, trn_seq) VALUES "
+                      "('GD01', 'SOP/D01/26/0000004', 'P1', 1), ('GD01', 'SOP/D01/26/0000004', "
+                      "'P2', 2), ('GD01', 'SOP/D01/26/0000004', 'P3', 2)"))
+            .ok);
     const Outcome refused = UpgradeDatabase();
     QVERIFY(!refused);
     QVERIFY2(refused.message.contains(QStringLiteral("SOP/D01/26/0000004 line 2")),
              qPrintable(refused.message));
     // Given a number of its own, the line lets the upgrade through.
-    QVERIFY(RunSQL(QStringLiteral("UPDATE \"AA02d\" SET trn_seq = 3 WHERE trn_prd_code = 'P3'")).ok);
+    QVERIFY(
+        RunSQL(QStringLiteral("UPDATE \"AA02d\" SET trn_seq = 3 WHERE trn_prd_code = 'P3'")).ok);
     const Outcome upgraded = UpgradeDatabase();
     QVERIFY2(upgraded, qPrintable(upgraded.message));
     QVERIFY(!RunSQL(QStringLiteral("INSERT INTO \"AA02d\" (trn_wh_code, trn_no, trn_prd_code, "
@@ -419,8 +423,8 @@ void tst_Schema::twoInitsAtOnce()
     QList<int> codes{first.exitCode(), second.exitCode()};
     std::sort(codes.begin(), codes.end());
     QCOMPARE(codes, (QList<int>{0, 3}));
-    const QString loser = QString::fromLocal8Bit(
-        (first.exitCode() == 3 ? first : second).readAllStandardError());
+    const QString loser =
+        QString::fromLocal8Bit((first.exitCode() == 3 ? first : second).readAllStandardError());
     QVERIFY2(loser.contains(QStringLiteral("at the same time")) ||
                  loser.contains(QStringLiteral("not empty")),
              qPrintable(loser));
@@ -479,10 +483,10 @@ void tst_Schema::calendarCommand()
 {
     TempAppHome home;
     const CtlRun r = RunTovakctl(QStringList{QStringLiteral("calendar"), QStringLiteral("generate"),
-                                            QStringLiteral("--from"), QStringLiteral("2030"),
-                                            QStringLiteral("--years"), QStringLiteral("2"),
-                                            QStringLiteral("--scheme"), QStringLiteral("iso")} +
-                                ConnectionArgs(m_db->params()));
+                                             QStringLiteral("--from"), QStringLiteral("2030"),
+                                             QStringLiteral("--years"), QStringLiteral("2"),
+                                             QStringLiteral("--scheme"), QStringLiteral("iso")} +
+                                 ConnectionArgs(m_db->params()));
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
     QCOMPARE(Scalar(QStringLiteral("SELECT count(*) FROM setting_calendar WHERE "
                                    "localperiodyear IN (2030, 2031)"))
@@ -495,8 +499,8 @@ void tst_Schema::calendarCommand()
              1);
     // Years with weeks are not rewritten by chance: past periods would move.
     const QStringList again = QStringList{QStringLiteral("calendar"), QStringLiteral("generate"),
-                                          QStringLiteral("--from"), QStringLiteral("2031"),
-                                          QStringLiteral("--years"), QStringLiteral("1")} +
+                                          QStringLiteral("--from"),   QStringLiteral("2031"),
+                                          QStringLiteral("--years"),  QStringLiteral("1")} +
                               ConnectionArgs(m_db->params());
     const CtlRun refused = RunTovakctl(again);
     QCOMPARE(refused.exitCode, 3);
@@ -506,9 +510,9 @@ void tst_Schema::calendarCommand()
     QCOMPARE(Scalar(week5).toInt(), 1);  // iso: the month of its Thursday
     QCOMPARE(RunTovakctl(again + QStringList{QStringLiteral("--replace")}).exitCode, 0);
     QCOMPARE(Scalar(week5).toInt(), 2);  // 445: weeks 5 to 8 are the second month
-    const CtlRun bad =
-        RunTovakctl({QStringLiteral("calendar"), QStringLiteral("generate"), QStringLiteral("--from"),
-                  QStringLiteral("20x0"), QStringLiteral("--years"), QStringLiteral("2")});
+    const CtlRun bad = RunTovakctl({QStringLiteral("calendar"), QStringLiteral("generate"),
+                                    QStringLiteral("--from"), QStringLiteral("20x0"),
+                                    QStringLiteral("--years"), QStringLiteral("2")});
     QCOMPARE(bad.exitCode, 2);
 }
 

@@ -147,9 +147,10 @@ void tst_System::lockCommand()
 // change one is refused whole; weeks still to come may change.
 void tst_System::calendarKeepsWeeksUpToTheSystemWeek()
 {
-    const QString weeks = QStringLiteral("SELECT string_agg(startdate || localperiodmonth || "
-                                         "localperiodweek, ',' ORDER BY startdate) FROM "
-                                         "setting_calendar WHERE startdate <= '2026-12-31'");
+    const QString weeks = QStringLiteral(
+        "SELECT string_agg(startdate || localperiodmonth || "
+        "localperiodweek, ',' ORDER BY startdate) FROM "
+        "setting_calendar WHERE startdate <= '2026-12-31'");
     const QString before = Scalar(weeks).toString();
     auto generate = [&](const QString& from, const QString& scheme) {
         return RunTovakctl(QStringList{"calendar", "generate", "--from", from, "--years", "1",

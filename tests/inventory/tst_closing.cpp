@@ -250,10 +250,10 @@ void tst_Closing::systemDateCommand()
     // backup that cannot be made leaves the date.
     const QStringList backup =
         cmd + QStringList{QStringLiteral("2025-12-29"), QStringLiteral("--closing-ok")} + conn;
-    QCOMPARE(RunTovakctl(backup + QStringList{QStringLiteral("--backup"),
-                                              QStringLiteral("--no-backup")})
-                 .exitCode,
-             2);
+    QCOMPARE(
+        RunTovakctl(backup + QStringList{QStringLiteral("--backup"), QStringLiteral("--no-backup")})
+            .exitCode,
+        2);
     const CtlRun noCompany = RunTovakctl(backup);
     QCOMPARE(noCompany.exitCode, 3);
     QCOMPARE(noCompany.err.trimmed(), QStringLiteral("tovakctl: There is no default company."));
@@ -333,11 +333,12 @@ void tst_Closing::typedDatesAreJudgedWhole_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("period");  // empty: refused, the picker back on the system date
     QTest::newRow("next week across a year end, the day typed first")
-        << QDate(2025, 12, 22) << "29/12/2025" << "Month : 1 , Week : 1 , Year : 2026";
-    QTest::newRow("into January, the month typed second")
-        << QDate(2025, 12, 29) << "02/01/2026" << "Month : 1 , Week : 1 , Year : 2026";
-    QTest::newRow("two weeks: refused only when whole")
-        << QDate(2025, 12, 22) << "05/01/2026" << "";
+        << QDate(2025, 12, 22) << "29/12/2025"
+        << "Month : 1 , Week : 1 , Year : 2026";
+    QTest::newRow("into January, the month typed second") << QDate(2025, 12, 29) << "02/01/2026"
+                                                          << "Month : 1 , Week : 1 , Year : 2026";
+    QTest::newRow("two weeks: refused only when whole") << QDate(2025, 12, 22) << "05/01/2026"
+                                                        << "";
 }
 
 void tst_Closing::typedDatesAreJudgedWhole()

@@ -78,26 +78,27 @@ void tst_EntryStock::initTestCase()
 {
     m_db = new TestDatabase;
     QVERIFY(m_db->connect());
-    QVERIFY(RunScript(QStringLiteral(
-                          "INSERT INTO mst_company (company_code, company_id, company_default, "
-                          "company_name) VALUES ('C1', 'D01', true, 'DEPOT');"
-                          "INSERT INTO mst_warehouse (wh_code, wh_name, wh_tipe, wh_default, "
-                          "wh_second, wh_distric) VALUES ('GD01', 'MAIN', true, true, false, "
-                          "'C1'), ('GD02', 'SECOND', true, false, false, 'C1');"
-                          "INSERT INTO mst_principal (princ_code, princ_name, princ_addr1) VALUES "
-                          "('PR1', 'PT SATU', 'JL. MERDEKA 1');"
-                          "INSERT INTO mst_remarks (remarks_code, remarks_desc, remarks_default) "
-                          "VALUES ('GOOD', 'GOOD STOCK', true), ('BAD', 'DAMAGED', false);"
-                          "INSERT INTO mst_product (prd_code, prd_name, prd_princ_code, prd_barcode, "
-                          "prd_pack1, prd_pack2, prd_pack3, prd_ctn1, prd_ctn2) VALUES ('P1', 'TEH "
-                          "BOTOL', 'PR1', '8991', 'CTN', 'BOX', 'PCS', 12, 10), ('PN', "
-                          "'NEGATIVE', 'PR1', '', 'CTN', 'BOX', 'PCS', -12, 10);"
-                          "INSERT INTO mst_principal (princ_code, princ_name) VALUES ('PR2', 'PT "
-                          "DUA');"
-                          "INSERT INTO mst_product (prd_code, prd_name, prd_princ_code, prd_pack1, "
-                          "prd_pack2, prd_pack3, prd_ctn1, prd_ctn2) VALUES ('Q1', 'OF PR2', "
-                          "'PR2', 'CTN', 'BOX', 'PCS', 12, 10)"))
-                .ok);
+    QVERIFY(
+        RunScript(QStringLiteral(
+                      "INSERT INTO mst_company (company_code, company_id, company_default, "
+                      "company_name) VALUES ('C1', 'D01', true, 'DEPOT');"
+                      "INSERT INTO mst_warehouse (wh_code, wh_name, wh_tipe, wh_default, "
+                      "wh_second, wh_distric) VALUES ('GD01', 'MAIN', true, true, false, "
+                      "'C1'), ('GD02', 'SECOND', true, false, false, 'C1');"
+                      "INSERT INTO mst_principal (princ_code, princ_name, princ_addr1) VALUES "
+                      "('PR1', 'PT SATU', 'JL. MERDEKA 1');"
+                      "INSERT INTO mst_remarks (remarks_code, remarks_desc, remarks_default) "
+                      "VALUES ('GOOD', 'GOOD STOCK', true), ('BAD', 'DAMAGED', false);"
+                      "INSERT INTO mst_product (prd_code, prd_name, prd_princ_code, prd_barcode, "
+                      "prd_pack1, prd_pack2, prd_pack3, prd_ctn1, prd_ctn2) VALUES ('P1', 'TEH "
+                      "BOTOL', 'PR1', '8991', 'CTN', 'BOX', 'PCS', 12, 10), ('PN', "
+                      "'NEGATIVE', 'PR1', '', 'CTN', 'BOX', 'PCS', -12, 10);"
+                      "INSERT INTO mst_principal (princ_code, princ_name) VALUES ('PR2', 'PT "
+                      "DUA');"
+                      "INSERT INTO mst_product (prd_code, prd_name, prd_princ_code, prd_pack1, "
+                      "prd_pack2, prd_pack3, prd_ctn1, prd_ctn2) VALUES ('Q1', 'OF PR2', "
+                      "'PR2', 'CTN', 'BOX', 'PCS', 12, 10)"))
+            .ok);
     session().gUserCode = QStringLiteral("CLERK");
     gSystem().Rec_Get();
 }
@@ -131,7 +132,8 @@ void tst_EntryStock::receiptThenIssue()
     QCOMPARE(msgs.texts(), QStringList{QStringLiteral("Principal Code not found!")});
     msgs.clear();
     enter(&screen, "txtCode", QStringLiteral("pr1"));
-    QCOMPARE(child<QLabel>(&screen, "capCodeDesc")->text(), QStringLiteral("PT SATU - JL. MERDEKA 1"));
+    QCOMPARE(child<QLabel>(&screen, "capCodeDesc")->text(),
+             QStringLiteral("PT SATU - JL. MERDEKA 1"));
     // The line entry opens once the header is done with its external number.
     QVERIFY(!child<QLineEdit>(&screen, "txtProduct")->isEnabled());
     enter(&screen, "txtOri", QStringLiteral("do-1"));
@@ -139,7 +141,8 @@ void tst_EntryStock::receiptThenIssue()
     enter(&screen, "txtProduct", QStringLiteral("p1"));
     QCOMPARE(child<QLabel>(&screen, "capDescPrd")->text(), QStringLiteral("TEH BOTOL"));
     QCOMPARE(child<QComboBox>(&screen, "cboPackage")->count(), 3);
-    QCOMPARE(child<QLabel>(&screen, "capStock")->text(), QStringLiteral("Balance GD01 : 0 / 0 / 0"));
+    QCOMPARE(child<QLabel>(&screen, "capStock")->text(),
+             QStringLiteral("Balance GD01 : 0 / 0 / 0"));
 
     // Another computer takes the forecast number meanwhile: the line is saved all the same,
     // under the next number, and the screen shows the number used.
@@ -154,17 +157,18 @@ void tst_EntryStock::receiptThenIssue()
     QCOMPARE(child<QTableView>(&screen, "rptControl")->model()->rowCount(), 1);
     QVERIFY(!child<QComboBox>(&screen, "cboDoc")->isEnabled());  // the header is closed now
     // The balance line shows the stock after the line.
-    QCOMPARE(child<QLabel>(&screen, "capStock")->text(), QStringLiteral("Balance GD01 : 2 / 0 / 0"));
+    QCOMPARE(child<QLabel>(&screen, "capStock")->text(),
+             QStringLiteral("Balance GD01 : 2 / 0 / 0"));
     // A product being typed shows no packages of the one before.
     child<QLineEdit>(&screen, "txtProduct")->setText(QStringLiteral("P"));
     QCOMPARE(child<QComboBox>(&screen, "cboPackage")->count(), 0);
-    QCOMPARE(Scalar(QStringLiteral("SELECT bal_qty FROM \"AA01a\" WHERE bal_wh_code='GD01'")).toDouble(),
-             240.0);
+    QCOMPARE(
+        Scalar(QStringLiteral("SELECT bal_qty FROM \"AA01a\" WHERE bal_wh_code='GD01'")).toDouble(),
+        240.0);
     line(&screen, msgs, QStringLiteral("P1"), 2, QStringLiteral("5"));  // and 5 pieces
     QCOMPARE(screen.lineCount(), 2);
-    QCOMPARE(Scalar(QStringLiteral("SELECT count(*) FROM \"AA02c\" WHERE trn_no=?"), {used})
-                 .toInt(),
-             2);
+    QCOMPARE(
+        Scalar(QStringLiteral("SELECT count(*) FROM \"AA02c\" WHERE trn_no=?"), {used}).toInt(), 2);
     QVERIFY(screen.findChild<EditToolbar*>()->commandAction(EditToolbar::Confirm)->isEnabled());
 
     // Confirm: the document's print preview, then a new document with the header open again.
@@ -204,8 +208,9 @@ void tst_EntryStock::receiptThenIssue()
     msgs.answer(true);
     enter(&screen, "txtQty", QStringLiteral("245"));
     QCOMPARE(screen.lineCount(), 1);
-    QCOMPARE(Scalar(QStringLiteral("SELECT bal_qty FROM \"AA01a\" WHERE bal_wh_code='GD01'")).toDouble(),
-             0.0);
+    QCOMPARE(
+        Scalar(QStringLiteral("SELECT bal_qty FROM \"AA01a\" WHERE bal_wh_code='GD01'")).toDouble(),
+        0.0);
 }
 
 void tst_EntryStock::transferShowsItsOwnRows()
@@ -226,8 +231,9 @@ void tst_EntryStock::transferShowsItsOwnRows()
     type->setCurrentText(QStringLiteral("OUT"));
     QCOMPARE(child<QPushButton>(&screen, "cmdCode")->text(), QStringLiteral("WAREHOUSE"));
     enter(&screen, "txtCode", QStringLiteral("GD01"));
-    QCOMPARE(msgs.texts(), QStringList{QStringLiteral(
-                               "Warehouse code must be different form warehouse source!!")});
+    QCOMPARE(
+        msgs.texts(),
+        QStringList{QStringLiteral("Warehouse code must be different form warehouse source!!")});
     enter(&screen, "txtCode", QStringLiteral("GD02"));
     QCOMPARE(child<QLabel>(&screen, "capCodeDesc")->text(), QStringLiteral("SECOND -  - "));
     enter(&screen, "txtOri", QStringLiteral("MOVE-1"));
@@ -236,14 +242,16 @@ void tst_EntryStock::transferShowsItsOwnRows()
     const QString number = child<QPushButton>(&screen, "cmdTrnNo")->text();
     QVERIFY(number.startsWith(QStringLiteral("STL/D01/")));
     // Two rows under one number, but the grid lists the chosen warehouse's only.
-    QCOMPARE(Scalar(QStringLiteral("SELECT count(*) FROM \"AA02c\" WHERE trn_no=?"), {number}).toInt(),
-             2);
+    QCOMPARE(
+        Scalar(QStringLiteral("SELECT count(*) FROM \"AA02c\" WHERE trn_no=?"), {number}).toInt(),
+        2);
     QTableView* grid = child<QTableView>(&screen, "rptControl");
     QCOMPARE(grid->model()->rowCount(), 1);
     QCOMPARE(grid->model()->index(0, 3).data().toString(), QStringLiteral("-3"));  // signed
     QCOMPARE(grid->model()->index(0, 4).data().toString(), QStringLiteral("BOX"));
-    QCOMPARE(Scalar(QStringLiteral("SELECT bal_qty FROM \"AA01a\" WHERE bal_wh_code='GD02'")).toDouble(),
-             30.0);
+    QCOMPARE(
+        Scalar(QStringLiteral("SELECT bal_qty FROM \"AA01a\" WHERE bal_wh_code='GD02'")).toDouble(),
+        30.0);
 }
 
 void tst_EntryStock::headerRules()
@@ -262,8 +270,9 @@ void tst_EntryStock::headerRules()
     // A take-over says what it needs.
     chooseDocument(&screen, QStringLiteral("SLD"));
     enter(&screen, "txtOri", QString());
-    QCOMPARE(msgs.texts(), QStringList{QStringLiteral(
-                               "Enter the number of the document to take over, or F1 for the list.")});
+    QCOMPARE(msgs.texts(),
+             QStringList{QStringLiteral(
+                 "Enter the number of the document to take over, or F1 for the list.")});
     msgs.clear();
     screen.PrepareObj(false, true);
     // A line before the counterpart was verified: the save asks for it.
@@ -280,8 +289,10 @@ void tst_EntryStock::headerRules()
     msgs.clear();
     chooseDocument(&screen, QStringLiteral("WTL"));  // the default warehouse: none now
     QCOMPARE(msgs.texts(), QStringList{QStringLiteral("Warehouse default not set!")});
-    QCOMPARE(child<QLabel>(&screen, "capDoc")->text(), QStringLiteral("Warehouse Transfer Location"));
-    QVERIFY(RunSQL(QStringLiteral("UPDATE mst_warehouse SET wh_default=true WHERE wh_code='GD01'")).ok);
+    QCOMPARE(child<QLabel>(&screen, "capDoc")->text(),
+             QStringLiteral("Warehouse Transfer Location"));
+    QVERIFY(
+        RunSQL(QStringLiteral("UPDATE mst_warehouse SET wh_default=true WHERE wh_code='GD01'")).ok);
 }
 
 void tst_EntryStock::expiryOfAgedProducts()
@@ -408,7 +419,8 @@ void tst_EntryStock::takeOverFromTheEntry()
     const QString trnNo = child<QPushButton>(&screen, "cmdTrnNo")->text();
     QVERIFY2(trnNo.startsWith(QStringLiteral("SLD/")), qPrintable(trnNo));
     QCOMPARE(screen.findChild<QTableView*>(QStringLiteral("rptControl"))->model()->rowCount(), 2);
-    QCOMPARE(Scalar(QStringLiteral("SELECT count(*) FROM \"AA02f\" WHERE trn_no='DOP-9'")).toInt(), 0);
+    QCOMPARE(Scalar(QStringLiteral("SELECT count(*) FROM \"AA02f\" WHERE trn_no='DOP-9'")).toInt(),
+             0);
     QCOMPARE(Scalar(QStringLiteral("SELECT bal_qty FROM \"AA01a\" WHERE bal_wh_code='GD01' AND "
                                    "bal_prd_code='P1'"))
                  .toDouble(),
@@ -451,9 +463,12 @@ void tst_EntryStock::transitReversesATransfer()
          .code = QStringLiteral("GD02"),
          .reff = QStringLiteral("MOVE-9"),
          .ori = QStringLiteral("EXT-9")};
-    const StockLineSaved first = SaveStockLine(
-        h, {.product = QStringLiteral("P1"), .packageLevel = 3, .qty = 4, .expiry = QDate(2027, 3, 31)},
-        {});
+    const StockLineSaved first = SaveStockLine(h,
+                                               {.product = QStringLiteral("P1"),
+                                                .packageLevel = 3,
+                                                .qty = 4,
+                                                .expiry = QDate(2027, 3, 31)},
+                                               {});
     QVERIFY(first.outcome);
     const QString number = first.trnNo;
     const StockLine second{
@@ -564,17 +579,27 @@ void tst_EntryStock::refusedLikeTheCore_data()
     QTest::addColumn<QString>("date");  // the document date typed, dd/MM/yyyy
     QTest::addColumn<QString>("message");
     // The texts tovakctl stock post prints for the same input (tst_stock).
-    QTest::newRow("unknown vehicle") << "SLD" << "VH99" << "" << 0 << ""
+    QTest::newRow("unknown vehicle") << "SLD"
+                                     << "VH99"
+                                     << "" << 0 << ""
                                      << "Warehouse Code not found!";
-    QTest::newRow("unknown company") << "STII" << "NOCO" << "" << 0 << ""
+    QTest::newRow("unknown company") << "STII"
+                                     << "NOCO"
+                                     << "" << 0 << ""
                                      << "Company Internal Code not found!";
-    QTest::newRow("another principal's product") << "PDR" << "PR1" << "Q1" << 0 << ""
+    QTest::newRow("another principal's product") << "PDR"
+                                                 << "PR1"
+                                                 << "Q1" << 0 << ""
                                                  << "Product Code not found!";
     QTest::newRow("negative content")
-        << "PDR" << "PR1" << "PN" << 0 << ""
+        << "PDR"
+        << "PR1"
+        << "PN" << 0 << ""
         << "The product PN has no content above 0 for the package CTN; set its contents in the "
            "product master first.";
-    QTest::newRow("a date that does not exist") << "PDR" << "PR1" << "P1" << 2 << "31/02/2026"
+    QTest::newRow("a date that does not exist") << "PDR"
+                                                << "PR1"
+                                                << "P1" << 2 << "31/02/2026"
                                                 << "Please enter a correct Date format !";
 }
 

@@ -161,25 +161,43 @@ void tst_Stock::rowsOfALine_data()
     QTest::addColumn<QStringList>("rows");  // empty: refused for stock
     // GD01 holds 10000, GD02 50 (110 once the third case has moved 60 there), the truck
     // nothing: the quantities show whose stock is checked.
-    QTest::newRow("receipt from a principal") << "PDR" << "" << "PR1" << 60.0
-                                              << QStringList{"GD01:IN:60"};
-    QTest::newRow("return to a principal") << "PRN" << "" << "PR1" << 60.0
-                                           << QStringList{"GD01:OUT:-60"};
-    QTest::newRow("sample") << "SMPL" << "" << "FAIR" << 2.0 << QStringList{"GD01:OUT:-2"};
+    QTest::newRow("receipt from a principal") << "PDR"
+                                              << ""
+                                              << "PR1" << 60.0 << QStringList{"GD01:IN:60"};
+    QTest::newRow("return to a principal") << "PRN"
+                                           << ""
+                                           << "PR1" << 60.0 << QStringList{"GD01:OUT:-60"};
+    QTest::newRow("sample") << "SMPL"
+                            << ""
+                            << "FAIR" << 2.0 << QStringList{"GD01:OUT:-2"};
     QTest::newRow("out to a building of the company")
-        << "STL" << "OUT" << "GD02" << 60.0 << QStringList{"GD01:OUT:-60", "GD02:IN:60:VS"};
+        << "STL"
+        << "OUT"
+        << "GD02" << 60.0 << QStringList{"GD01:OUT:-60", "GD02:IN:60:VS"};
     QTest::newRow("in from a building of the company: its stock is checked")
-        << "STL" << "IN" << "GD02" << 200.0 << QStringList{};
+        << "STL"
+        << "IN"
+        << "GD02" << 200.0 << QStringList{};
     QTest::newRow("in from a building of the company, enough there")
-        << "STL" << "IN" << "GD02" << 40.0 << QStringList{"GD01:IN:40", "GD02:OUT:-40:VS"};
+        << "STL"
+        << "IN"
+        << "GD02" << 40.0 << QStringList{"GD01:IN:40", "GD02:OUT:-40:VS"};
     QTest::newRow("in from another company: nothing checked, one row")
-        << "STL" << "IN" << "GX01" << 60.0 << QStringList{"GD01:IN:60"};
+        << "STL"
+        << "IN"
+        << "GX01" << 60.0 << QStringList{"GD01:IN:60"};
     QTest::newRow("out to another company: one row")
-        << "STL" << "OUT" << "GX01" << 60.0 << QStringList{"GD01:OUT:-60"};
+        << "STL"
+        << "OUT"
+        << "GX01" << 60.0 << QStringList{"GD01:OUT:-60"};
     QTest::newRow("loading a truck: one row, own stock checked")
-        << "SLD" << "" << "VH01" << 60.0 << QStringList{"GD01:OUT:-60"};
+        << "SLD"
+        << ""
+        << "VH01" << 60.0 << QStringList{"GD01:OUT:-60"};
     QTest::newRow("return from a truck is never checked")
-        << "SRD" << "" << "VH01" << 60.0 << QStringList{"GD01:IN:60"};
+        << "SRD"
+        << ""
+        << "VH01" << 60.0 << QStringList{"GD01:IN:60"};
 }
 
 void tst_Stock::rowsOfALine()
@@ -212,7 +230,8 @@ void tst_Stock::rowsOfALine()
 
 void tst_Stock::exactBalanceAndTransit()
 {
-    const StockHeader in = header(QStringLiteral("PDR"), QStringLiteral("GD01"), QStringLiteral("PR1"));
+    const StockHeader in =
+        header(QStringLiteral("PDR"), QStringLiteral("GD01"), QStringLiteral("PR1"));
     QVERIFY(post(in, QStringLiteral("P2"), 1, 1).outcome);  // one carton: 120 pieces
     QCOMPARE(balance(QStringLiteral("GD01"), QStringLiteral("P2")), 120.0);
     StockHeader out = header(QStringLiteral("PRN"), QStringLiteral("GD01"), QStringLiteral("PR1"));
@@ -246,10 +265,11 @@ void tst_Stock::exactBalanceAndTransit()
 
 void tst_Stock::transferReversedOnce()
 {
-    QVERIFY(RunSQL(QStringLiteral("INSERT INTO mst_product (prd_code, prd_name, prd_pack1, "
-                                  "prd_pack2, prd_pack3, prd_ctn1, prd_ctn2, prd_princ_code) VALUES "
-                                  "('P6', 'SIX', 'CTN', 'BOX', 'PCS', 12, 10, 'PR1')"))
-                .ok);
+    QVERIFY(
+        RunSQL(QStringLiteral("INSERT INTO mst_product (prd_code, prd_name, prd_pack1, "
+                              "prd_pack2, prd_pack3, prd_ctn1, prd_ctn2, prd_princ_code) VALUES "
+                              "('P6', 'SIX', 'CTN', 'BOX', 'PCS', 12, 10, 'PR1')"))
+            .ok);
     QVERIFY(post(header(QStringLiteral("PDR"), QStringLiteral("GD01"), QStringLiteral("PR1")),
                  QStringLiteral("P6"), 20)
                 .outcome);
@@ -311,7 +331,8 @@ void tst_Stock::transferReversedOnce()
 
 void tst_Stock::packageWithoutContentRefused()
 {
-    const StockHeader in = header(QStringLiteral("PDR"), QStringLiteral("GD01"), QStringLiteral("PR1"));
+    const StockHeader in =
+        header(QStringLiteral("PDR"), QStringLiteral("GD01"), QStringLiteral("PR1"));
     const StockLineSaved cartons = post(in, QStringLiteral("P0"), 10, 1);
     QVERIFY(cartons.outcome.refused);
     QVERIFY2(cartons.outcome.message.contains(QStringLiteral("P0")) &&
@@ -341,9 +362,12 @@ void tst_Stock::failedSecondWriteUndoesTheLine()
     QVERIFY(saved.outcome.message.contains(QStringLiteral("no mirror")));
     QCOMPARE(balance(QStringLiteral("GD01"), QStringLiteral("P1")), before);
     QCOMPARE(Scalar(QStringLiteral("SELECT count(*) FROM \"AA02c\"")).toLongLong(), rows);
-    QCOMPARE(Scalar(QStringLiteral("SELECT seq_number FROM setting_number WHERE code=109")).toDouble(),
-             counter);
-    QVERIFY(RunScript(QStringLiteral("DROP TRIGGER refuse_vs ON \"AA02c\"; DROP FUNCTION refuse_vs()")).ok);
+    QCOMPARE(
+        Scalar(QStringLiteral("SELECT seq_number FROM setting_number WHERE code=109")).toDouble(),
+        counter);
+    QVERIFY(
+        RunScript(QStringLiteral("DROP TRIGGER refuse_vs ON \"AA02c\"; DROP FUNCTION refuse_vs()"))
+            .ok);
 }
 
 void tst_Stock::weekAcrossTheYearEnd()
@@ -359,9 +383,10 @@ void tst_Stock::weekAcrossTheYearEnd()
                           "INSERT INTO \"AA03a\" VALUES (2026, 1, 1, 'GD01', 'P3', 100), "
                           "(2025, 1, 1, 'GD01', 'P3', 5)"))
                 .ok);
-    const StockHeader out = header(QStringLiteral("PRN"), QStringLiteral("GD01"), QStringLiteral("PR1"));
-    for (const auto& [date, qty] : {std::pair{QDate(2025, 12, 30), 50.0},
-                                    std::pair{QDate(2026, 1, 2), 40.0}}) {
+    const StockHeader out =
+        header(QStringLiteral("PRN"), QStringLiteral("GD01"), QStringLiteral("PR1"));
+    for (const auto& [date, qty] :
+         {std::pair{QDate(2025, 12, 30), 50.0}, std::pair{QDate(2026, 1, 2), 40.0}}) {
         QVERIFY(RunSQL(QStringLiteral("UPDATE setting_system SET sys_date=?"), {date}).ok);
         const StockLineSaved saved = post(out, QStringLiteral("P3"), qty);
         QVERIFY2(saved.outcome, qPrintable(date.toString() + saved.outcome.message));
@@ -397,8 +422,9 @@ void tst_Stock::manyComputersIssueOneProduct()
     QString loop;
     for (const QString& a : args)
         loop += QLatin1Char(' ') + a;
-    const QString script = QStringLiteral("for i in 1 2 3; do \"%1\"%2 >/dev/null 2>&1; echo $?; done")
-                               .arg(QStringLiteral(TOVAKCTL_PATH), loop);
+    const QString script =
+        QStringLiteral("for i in 1 2 3; do \"%1\"%2 >/dev/null 2>&1; echo $?; done")
+            .arg(QStringLiteral(TOVAKCTL_PATH), loop);
     QList<QProcess*> computers;
     for (int i = 0; i < 8; ++i) {
         auto* p = new QProcess(this);
@@ -408,8 +434,8 @@ void tst_Stock::manyComputersIssueOneProduct()
     QMap<QString, int> codes;
     for (QProcess* p : computers) {
         QVERIFY(p->waitForFinished(120000));
-        for (const QString& code :
-             QString::fromLatin1(p->readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        for (const QString& code : QString::fromLatin1(p->readAllStandardOutput())
+                                       .split(QLatin1Char('\n'), Qt::SkipEmptyParts))
             ++codes[code];
         delete p;
     }
@@ -429,17 +455,21 @@ void tst_Stock::manyComputersIssueOneProduct()
 void tst_Stock::opposedTransfersAtOnce()
 {
     for (const QString& wh : {QStringLiteral("GD01"), QStringLiteral("GD02")})
-        QVERIFY(post(header(QStringLiteral("PDR"), wh, QStringLiteral("PR1")), QStringLiteral("P5"), 100)
+        QVERIFY(post(header(QStringLiteral("PDR"), wh, QStringLiteral("PR1")), QStringLiteral("P5"),
+                     100)
                     .outcome);
     auto transfer = [this](const QString& from, const QString& to) {
         auto* p = new QProcess(this);
-        const QString one = QStringLiteral("\"%1\" stock post --as ADMIN --doc STL --type OUT "
-                                           "--wh %2 --code %3 --product P5 --qty 1 %4")
-                                .arg(QStringLiteral(TOVAKCTL_PATH), from, to,
-                                     connection().join(QLatin1Char(' ')));
-        p->start(QStringLiteral("/bin/sh"),
-                 {QStringLiteral("-c"),
-                  QStringLiteral("for i in 1 2 3 4 5 6 7 8 9 10; do %1 >/dev/null || echo failed; done").arg(one)});
+        const QString one =
+            QStringLiteral(
+                "\"%1\" stock post --as ADMIN --doc STL --type OUT "
+                "--wh %2 --code %3 --product P5 --qty 1 %4")
+                .arg(QStringLiteral(TOVAKCTL_PATH), from, to, connection().join(QLatin1Char(' ')));
+        p->start(
+            QStringLiteral("/bin/sh"),
+            {QStringLiteral("-c"),
+             QStringLiteral("for i in 1 2 3 4 5 6 7 8 9 10; do %1 >/dev/null || echo failed; done")
+                 .arg(one)});
         return p;
     };
     QProcess* a = transfer(QStringLiteral("GD01"), QStringLiteral("GD02"));
@@ -496,7 +526,8 @@ void tst_Stock::postAndVerifyCommands()
 
     // The balances and the stock cards agree; a balance changed behind the system's back
     // is found.
-    const QStringList verify = QStringList{QStringLiteral("stock"), QStringLiteral("verify")} + connection();
+    const QStringList verify =
+        QStringList{QStringLiteral("stock"), QStringLiteral("verify")} + connection();
     r = RunTovakctl(verify);
     QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
     QVERIFY(AdminExec(QStringLiteral("UPDATE \"AA01a\" SET bal_qty = bal_qty + 1 WHERE "
@@ -533,55 +564,122 @@ void tst_Stock::refusedEverywhere_data()
     QTest::addColumn<QDate>("expiry");
     QTest::addColumn<QString>("message");
     const QDate today = Scalar(QStringLiteral("SELECT sys_date FROM setting_system")).toDate();
-    const QString aged = QStringLiteral("Product PA must keep 30 days: an expiry date from %1 "
-                                        "on, or a supervisor's authorisation, is needed.")
+    const QString aged = QStringLiteral(
+                             "Product PA must keep 30 days: an expiry date from %1 "
+                             "on, or a supervisor's authorisation, is needed.")
                              .arg(today.addDays(30).toString(QStringLiteral("dd/MM/yyyy")));
     const QDate none;
-    QTest::newRow("unknown warehouse") << "PDR" << "" << "GD99" << "PR1" << "P1" << 3 << 1.0
-                                       << "" << none << "GD99 code not verified!!";
-    QTest::newRow("receipt into a vehicle") << "PDR" << "" << "VH01" << "PR1" << "P1" << 3 << 1.0
-                                            << "" << none << "VH01 code not verified!!";
-    QTest::newRow("receipt as an issue") << "PDR" << "OUT" << "GD01" << "PR1" << "P1" << 3 << 1.0
-                                         << "" << none
-                                         << "Document PDR takes type IN and source PRINCIPAL.";
-    QTest::newRow("unknown principal") << "PDR" << "" << "GD01" << "PR9" << "P1" << 3 << 1.0 << ""
-                                       << none << "Principal Code not found!";
-    QTest::newRow("unknown vehicle") << "SLD" << "" << "GD01" << "VH99" << "P1" << 3 << 1.0 << ""
-                                     << none << "Warehouse Code not found!";
+    QTest::newRow("unknown warehouse")
+        << "PDR"
+        << ""
+        << "GD99"
+        << "PR1"
+        << "P1" << 3 << 1.0 << "" << none << "GD99 code not verified!!";
+    QTest::newRow("receipt into a vehicle")
+        << "PDR"
+        << ""
+        << "VH01"
+        << "PR1"
+        << "P1" << 3 << 1.0 << "" << none << "VH01 code not verified!!";
+    QTest::newRow("receipt as an issue")
+        << "PDR"
+        << "OUT"
+        << "GD01"
+        << "PR1"
+        << "P1" << 3 << 1.0 << "" << none << "Document PDR takes type IN and source PRINCIPAL.";
+    QTest::newRow("unknown principal")
+        << "PDR"
+        << ""
+        << "GD01"
+        << "PR9"
+        << "P1" << 3 << 1.0 << "" << none << "Principal Code not found!";
+    QTest::newRow("unknown vehicle")
+        << "SLD"
+        << ""
+        << "GD01"
+        << "VH99"
+        << "P1" << 3 << 1.0 << "" << none << "Warehouse Code not found!";
     QTest::newRow("transfer to itself")
-        << "STL" << "OUT" << "GD01" << "GD01" << "P1" << 3 << 1.0 << "" << none
+        << "STL"
+        << "OUT"
+        << "GD01"
+        << "GD01"
+        << "P1" << 3 << 1.0 << "" << none
         << "Warehouse code must be different form warehouse source!!";
-    QTest::newRow("location transfer from a vehicle") << "STL" << "IN" << "GD01" << "VH01" << "P1"
-                                                      << 3 << 1.0 << "" << none
-                                                      << "Warehouse Code not found!";
-    QTest::newRow("unknown company") << "STII" << "" << "GD01" << "NOCO" << "P1" << 3 << 1.0 << ""
-                                     << none << "Company Internal Code not found!";
-    QTest::newRow("no customer") << "SRN" << "" << "GX01" << "" << "P1" << 3 << 1.0 << "" << none
+    QTest::newRow("location transfer from a vehicle")
+        << "STL"
+        << "IN"
+        << "GD01"
+        << "VH01"
+        << "P1" << 3 << 1.0 << "" << none << "Warehouse Code not found!";
+    QTest::newRow("unknown company")
+        << "STII"
+        << ""
+        << "GD01"
+        << "NOCO"
+        << "P1" << 3 << 1.0 << "" << none << "Company Internal Code not found!";
+    QTest::newRow("no customer") << "SRN"
+                                 << ""
+                                 << "GX01"
+                                 << ""
+                                 << "P1" << 3 << 1.0 << "" << none
                                  << "CUSTOMER code not verified!!";
     QTest::newRow("customer not registered")
-        << "SRN" << "" << "GX01" << "NOSUCHCUST" << "P1" << 3 << 1.0 << "" << none
-        << "Customer NOSUCHCUST is not registered.";
-    QTest::newRow("unknown product") << "PDR" << "" << "GD01" << "PR1" << "NOPE" << 3 << 1.0 << ""
-                                     << none << "Product Code not found!";
-    QTest::newRow("another principal's product") << "PDR" << "" << "GD01" << "PR1" << "Q1" << 3
-                                                 << 1.0 << "" << none
-                                                 << "Product Code not found!";
-    QTest::newRow("unknown remark") << "PDR" << "" << "GD01" << "PR1" << "P1" << 3 << 1.0
-                                    << "NOPE" << none << "Remark Code not found!";
+        << "SRN"
+        << ""
+        << "GX01"
+        << "NOSUCHCUST"
+        << "P1" << 3 << 1.0 << "" << none << "Customer NOSUCHCUST is not registered.";
+    QTest::newRow("unknown product")
+        << "PDR"
+        << ""
+        << "GD01"
+        << "PR1"
+        << "NOPE" << 3 << 1.0 << "" << none << "Product Code not found!";
+    QTest::newRow("another principal's product")
+        << "PDR"
+        << ""
+        << "GD01"
+        << "PR1"
+        << "Q1" << 3 << 1.0 << "" << none << "Product Code not found!";
+    QTest::newRow("unknown remark")
+        << "PDR"
+        << ""
+        << "GD01"
+        << "PR1"
+        << "P1" << 3 << 1.0 << "NOPE" << none << "Remark Code not found!";
     QTest::newRow("negative content")
-        << "PDR" << "" << "GD01" << "PR1" << "PN" << 1 << 1.0 << "" << none
+        << "PDR"
+        << ""
+        << "GD01"
+        << "PR1"
+        << "PN" << 1 << 1.0 << "" << none
         << "The product PN has no content above 0 for the package CTN; set its contents in the "
            "product master first.";
-    QTest::newRow("quantity below 0") << "PDR" << "" << "GD01" << "PR1" << "P1" << 3 << -3.0 << ""
-                                      << none << "The quantity must be a whole number above 0.";
+    QTest::newRow("quantity below 0")
+        << "PDR"
+        << ""
+        << "GD01"
+        << "PR1"
+        << "P1" << 3 << -3.0 << "" << none << "The quantity must be a whole number above 0.";
     QTest::newRow("quantity too large")
-        << "PDR" << "" << "GD01" << "PR1" << "P1" << 3 << 1e15 << "" << none
+        << "PDR"
+        << ""
+        << "GD01"
+        << "PR1"
+        << "P1" << 3 << 1e15 << "" << none
         << "The quantity is too large: a line holds less than 1,000,000,000,000,000 of the "
            "smallest package.";
-    QTest::newRow("age limit without expiry")
-        << "PDR" << "" << "GD01" << "PR1" << "PA" << 3 << 1.0 << "" << none << aged;
-    QTest::newRow("age limit, too short")
-        << "PDR" << "" << "GD01" << "PR1" << "PA" << 3 << 1.0 << "" << today.addDays(5) << aged;
+    QTest::newRow("age limit without expiry") << "PDR"
+                                              << ""
+                                              << "GD01"
+                                              << "PR1"
+                                              << "PA" << 3 << 1.0 << "" << none << aged;
+    QTest::newRow("age limit, too short") << "PDR"
+                                          << ""
+                                          << "GD01"
+                                          << "PR1"
+                                          << "PA" << 3 << 1.0 << "" << today.addDays(5) << aged;
 }
 
 // The same input is refused with the same text by the core and by tovakctl (exit 3), and
@@ -638,13 +736,14 @@ void tst_Stock::lockAndLimits()
 {
     // The lock flag is read under the settings row the save holds.
     QVERIFY(RunSQL(QStringLiteral("UPDATE setting_system SET sys_lock=true")).ok);
-    const StockHeader in = header(QStringLiteral("PDR"), QStringLiteral("GD01"), QStringLiteral("PR1"));
+    const StockHeader in =
+        header(QStringLiteral("PDR"), QStringLiteral("GD01"), QStringLiteral("PR1"));
     const StockLineSaved locked = post(in, QStringLiteral("P1"), 1);
     QVERIFY(locked.outcome.refused);
     QCOMPARE(locked.outcome.message,
              QStringLiteral("Connection database is locking by Administrator! Try again later"));
-    const CtlRun r =
-        RunTovakctl(postArgs(QStringLiteral("--doc PDR --wh GD01 --code PR1 --product P1 --qty 1")));
+    const CtlRun r = RunTovakctl(
+        postArgs(QStringLiteral("--doc PDR --wh GD01 --code PR1 --product P1 --qty 1")));
     QCOMPARE(r.exitCode, 3);
     QVERIFY(r.err.contains(locked.outcome.message));
     QVERIFY(RunSQL(QStringLiteral("UPDATE setting_system SET sys_lock=false")).ok);
@@ -688,7 +787,8 @@ void tst_Stock::lockAndLimits()
 // A read that fails is a failure with the server's text, never a rule's message.
 void tst_Stock::failedReadsAreFailures()
 {
-    const StockHeader out = header(QStringLiteral("PRN"), QStringLiteral("GD01"), QStringLiteral("PR1"));
+    const StockHeader out =
+        header(QStringLiteral("PRN"), QStringLiteral("GD01"), QStringLiteral("PR1"));
     const QStringList args =
         postArgs(QStringLiteral("--doc PRN --wh GD01 --code PR1 --product P1 --qty 1"));
     for (const QString& table : {QStringLiteral("setting_calendar"), QStringLiteral("\"AA03a\"")}) {
@@ -706,7 +806,8 @@ void tst_Stock::failedReadsAreFailures()
     cBalanceIV card;
     card.Product_Code = QStringLiteral("P1");
     card.Warehouse_Code = QStringLiteral("GD01");
-    QVERIFY(card.SetPeriodFor(Scalar(QStringLiteral("SELECT sys_date FROM setting_system")).toDate()));
+    QVERIFY(
+        card.SetPeriodFor(Scalar(QStringLiteral("SELECT sys_date FROM setting_system")).toDate()));
     QVERIFY(RunSQL(QStringLiteral("ALTER TABLE \"AA02c\" RENAME TO gone")).ok);
     QVERIFY(!card.BalanceStockCard());
     QVERIFY(RunSQL(QStringLiteral("ALTER TABLE gone RENAME TO \"AA02c\"")).ok);
@@ -718,14 +819,16 @@ void tst_Stock::yearEndNumbersNeverTwice()
 {
     // Its own product, and everything of it gone afterwards: the balances of the other
     // tests keep agreeing with their stock cards.
-    QVERIFY(RunSQL(QStringLiteral("CREATE TEMP TABLE counters AS SELECT * FROM setting_number")).ok);
+    QVERIFY(
+        RunSQL(QStringLiteral("CREATE TEMP TABLE counters AS SELECT * FROM setting_number")).ok);
     const auto restore = qScopeGuard([] {
-        RunScript(QStringLiteral("UPDATE setting_number n SET seq_number=c.seq_number FROM "
-                                 "counters c WHERE c.code=n.code; DROP TABLE counters; "
-                                 "UPDATE setting_system SET sys_date=current_date; DELETE FROM "
-                                 "\"AA02c\" WHERE trn_prd_code='PY'; DELETE FROM \"AA01a\" "
-                                 "WHERE bal_prd_code='PY'; DELETE FROM \"AA03a\" WHERE "
-                                 "bal_year=2027"));
+        RunScript(
+            QStringLiteral("UPDATE setting_number n SET seq_number=c.seq_number FROM "
+                           "counters c WHERE c.code=n.code; DROP TABLE counters; "
+                           "UPDATE setting_system SET sys_date=current_date; DELETE FROM "
+                           "\"AA02c\" WHERE trn_prd_code='PY'; DELETE FROM \"AA01a\" "
+                           "WHERE bal_prd_code='PY'; DELETE FROM \"AA03a\" WHERE "
+                           "bal_year=2027"));
     });
     // The week of Monday 28 December 2026 to Sunday 3 January 2027 belongs to the period
     // year 2026; the counters start again when the period year 2027 begins on 4 January.
@@ -736,17 +839,20 @@ void tst_Stock::yearEndNumbersNeverTwice()
                           "DELETE FROM setting_calendar WHERE enddate >= '2026-12-28' AND "
                           "startdate <= '2027-01-10'; INSERT INTO setting_calendar (startdate, "
                           "enddate, localperiodweek, localperiodmonth, localperiodyear, "
-                          "internationalweek) VALUES ('2026-12-28', '2027-01-03', 5, 12, 2026, 53), ('2027-01-04', "
+                          "internationalweek) VALUES ('2026-12-28', '2027-01-03', 5, 12, 2026, "
+                          "53), ('2027-01-04', "
                           "'2027-01-10', 1, 1, 2027, 1); UPDATE setting_system SET "
                           "sys_date='2027-01-01'"))
                 .ok);
-    const StockHeader in = header(QStringLiteral("PDR"), QStringLiteral("GD01"), QStringLiteral("PR1"));
+    const StockHeader in =
+        header(QStringLiteral("PDR"), QStringLiteral("GD01"), QStringLiteral("PR1"));
     // On 1 January the number still carries the period year 2026...
     const StockLineSaved before = post(in, QStringLiteral("PY"), 1);
     QVERIFY2(before.outcome, qPrintable(before.outcome.message));
     QVERIFY2(before.trnNo.startsWith(QStringLiteral("PDR/D01/26/")), qPrintable(before.trnNo));
-    QCOMPARE(gNumber().GenerateNumber(FindStockDocument(QStringLiteral("PDR"))->numberCode()).left(8),
-             QStringLiteral("/D01/26/"));
+    QCOMPARE(
+        gNumber().GenerateNumber(FindStockDocument(QStringLiteral("PDR"))->numberCode()).left(8),
+        QStringLiteral("/D01/26/"));
     SystemSettingsChange change;
     change.date = QDate(2027, 1, 4);
     change.closingAgreed = true;
@@ -775,18 +881,30 @@ void tst_Stock::givenNumberContinuesItsDocument_data()
     QTest::addColumn<QString>("doc");
     QTest::addColumn<QString>("wh");
     QTest::addColumn<QString>("code");
-    QTest::addColumn<QString>("number");  // empty: the receipt's own
+    QTest::addColumn<QString>("number");   // empty: the receipt's own
     QTest::addColumn<QString>("message");  // %1: the number
     QTest::newRow("a number never issued")
-        << "PDR" << "GD01" << "PR1" << "PDR/D01/26/9999999"
+        << "PDR"
+        << "GD01"
+        << "PR1"
+        << "PDR/D01/26/9999999"
         << "%1 is not a document of warehouse GD01; a new document takes its number when it is "
            "saved.";
-    QTest::newRow("another warehouse") << "PDR" << "GD02" << "PR1" << ""
+    QTest::newRow("another warehouse") << "PDR"
+                                       << "GD02"
+                                       << "PR1"
+                                       << ""
                                        << "%1 is not a document of warehouse GD02; a new document "
                                           "takes its number when it is saved.";
-    QTest::newRow("another kind") << "PRN" << "GD01" << "PR1" << ""
+    QTest::newRow("another kind") << "PRN"
+                                  << "GD01"
+                                  << "PR1"
+                                  << ""
                                   << "%1 is a document PDR, not PRN.";
-    QTest::newRow("another counterpart") << "PDR" << "GD01" << "PR2" << ""
+    QTest::newRow("another counterpart") << "PDR"
+                                         << "GD01"
+                                         << "PR2"
+                                         << ""
                                          << "%1 is a document with PR1, not PR2.";
 }
 
@@ -816,23 +934,25 @@ void tst_Stock::givenNumberContinuesItsDocument()
     QCOMPARE(saved.outcome.message, message.arg(number));
     QCOMPARE(Scalar(lines).toInt(), before);
     // Its own header continues it.
-    QVERIFY(SaveStockLine(header(QStringLiteral("PDR"), QStringLiteral("GD01"),
-                                 QStringLiteral("PR1")),
-                          line, receipt.trnNo)
-                .outcome);
+    QVERIFY(
+        SaveStockLine(header(QStringLiteral("PDR"), QStringLiteral("GD01"), QStringLiteral("PR1")),
+                      line, receipt.trnNo)
+            .outcome);
 }
 
 // A number the counter issues that a document carries already (written before the counter
 // was set back) is passed over, instead of failing every later save of that kind.
 void tst_Stock::claimedNumberOnADocumentIsSkipped()
 {
-    const StockHeader in = header(QStringLiteral("PDR"), QStringLiteral("GD01"), QStringLiteral("PR1"));
+    const StockHeader in =
+        header(QStringLiteral("PDR"), QStringLiteral("GD01"), QStringLiteral("PR1"));
     const StockLineSaved first = post(in, QStringLiteral("P3"), 1);
     QVERIFY(first.outcome);
     const auto numbered = [&first](int ahead) {
         const qsizetype cut = first.trnNo.lastIndexOf(QLatin1Char('/')) + 1;
         return first.trnNo.left(cut) +
-               QStringLiteral("%1").arg(first.trnNo.mid(cut).toInt() + ahead, 7, 10, QLatin1Char('0'));
+               QStringLiteral("%1").arg(first.trnNo.mid(cut).toInt() + ahead, 7, 10,
+                                        QLatin1Char('0'));
     };
     QVERIFY(RunSQL(QStringLiteral("INSERT INTO \"AA02c\" (trn_wh_code, trn_no, trn_type, "
                                   "trn_source, trn_date, trn_code, trn_doc_code, trn_seq, "
@@ -859,9 +979,9 @@ void tst_Stock::longTextsAndHugeBalancesRefused()
     in.reff = QString(51, u'R');
     QCOMPARE(post(in, QStringLiteral("PH"), 1).outcome.message,
              QStringLiteral("The reference (Reff No) takes at most 50 characters."));
-    const CtlRun ext = RunTovakctl(postArgs(
-        QStringLiteral("--doc PDR --wh GD01 --code PR1 --product PH --qty 1 --ext ") +
-        QString(51, u'E')));
+    const CtlRun ext = RunTovakctl(
+        postArgs(QStringLiteral("--doc PDR --wh GD01 --code PR1 --product PH --qty 1 --ext ") +
+                 QString(51, u'E')));
     QCOMPARE(ext.exitCode, 3);
     QVERIFY2(ext.err.contains(QStringLiteral("The external number (Ext No) takes at most 50 "
                                              "characters.")),
@@ -906,11 +1026,11 @@ QString tst_Stock::postCommand(const QString& options) const
 
 void tst_Stock::documentsInOppositeOrder()
 {
-    QVERIFY(RunScript(QStringLiteral(
-                          "INSERT INTO mst_product (prd_code, prd_name, prd_princ_code, "
-                          "prd_pack1, prd_pack2, prd_pack3, prd_ctn1, prd_ctn2) SELECT p, p, "
-                          "'PR1', 'CTN', 'BOX', 'PCS', 12, 10 FROM unnest(ARRAY['R1', 'R2', "
-                          "'R3']) p"))
+    QVERIFY(RunScript(
+                QStringLiteral("INSERT INTO mst_product (prd_code, prd_name, prd_princ_code, "
+                               "prd_pack1, prd_pack2, prd_pack3, prd_ctn1, prd_ctn2) SELECT p, p, "
+                               "'PR1', 'CTN', 'BOX', 'PCS', 12, 10 FROM unnest(ARRAY['R1', 'R2', "
+                               "'R3']) p"))
                 .ok);
     QTemporaryDir dir;
     auto file = [&dir](const char* name, const QByteArray& text) {
@@ -933,8 +1053,8 @@ void tst_Stock::documentsInOppositeOrder()
             header(QStringLiteral("PDR"), QStringLiteral("GD01"), QStringLiteral("PR1")), p, 100);
         QVERIFY2(opening.outcome, qPrintable(opening.outcome.message));
     }
-    const QString deadlocks = QStringLiteral(
-        "SELECT deadlocks FROM pg_stat_database WHERE datname = current_database()");
+    const QString deadlocks =
+        QStringLiteral("SELECT deadlocks FROM pg_stat_database WHERE datname = current_database()");
     const qlonglong deadlocksBefore = Scalar(deadlocks).toLongLong();
     const QString in = QStringLiteral("--doc PDR --wh GD01 --code PR1 --lines ") + up;
     const QString out = QStringLiteral("--doc PRN --wh GD01 --code PR1 --lines ") + down;
@@ -945,8 +1065,8 @@ void tst_Stock::documentsInOppositeOrder()
     QCOMPARE(Scalar(deadlocks).toLongLong(), deadlocksBefore);
     QCOMPARE(balance(QStringLiteral("GD01"), QStringLiteral("R1")), 100.0 + 150 - 30);
     QCOMPARE(balance(QStringLiteral("GD01"), QStringLiteral("R3")), 100.0 + 150 - 30);
-    const CtlRun verify = RunTovakctl(QStringList{QStringLiteral("stock"),
-                                                  QStringLiteral("verify")} + connection());
+    const CtlRun verify =
+        RunTovakctl(QStringList{QStringLiteral("stock"), QStringLiteral("verify")} + connection());
     QVERIFY2(verify.exitCode == 0, qPrintable(verify.out + verify.err));
 }
 

@@ -39,7 +39,8 @@ double balance(const QString& wh, const QString& prd)
 
 int pending(const char* table, const QString& no)
 {
-    return Scalar(QStringLiteral("SELECT count(*) FROM \"%1\" WHERE trn_no=?").arg(QLatin1String(table)),
+    return Scalar(QStringLiteral("SELECT count(*) FROM \"%1\" WHERE trn_no=?")
+                      .arg(QLatin1String(table)),
                   {no})
         .toInt();
 }
@@ -150,9 +151,10 @@ void tst_TakeOver::importKeepsTextExactly()
     const StagedImport done = ImportStagedFile(StagedKind::Dop, write("dop_text.csv", file));
     QVERIFY2(done.outcome, qPrintable(done.outcome.message));
     QCOMPARE(done.lines, 1);
-    auto rs = QueryRows(QStringLiteral("SELECT trn_prd_code, trn_remarks, trn_reff, trn_con, "
-                                       "trn_da_date, trn_truck_no, trn_netto, trn_payment, trn_bns, "
-                                       "ins_user FROM \"AA02f\" WHERE trn_no='D-TEXT'"));
+    auto rs =
+        QueryRows(QStringLiteral("SELECT trn_prd_code, trn_remarks, trn_reff, trn_con, "
+                                 "trn_da_date, trn_truck_no, trn_netto, trn_payment, trn_bns, "
+                                 "ins_user FROM \"AA02f\" WHERE trn_no='D-TEXT'"));
     QVERIFY(rs && rs->next());
     QCOMPARE(rs->value(0).toString(), QStringLiteral("007"));
     QCOMPARE(rs->value(1).toString(), QStringLiteral("a \"b\", c"));
@@ -179,8 +181,8 @@ void tst_TakeOver::datesAsOtherProgramsWriteThem_data()
 void tst_TakeOver::datesAsOtherProgramsWriteThem()
 {
     QFETCH(QByteArray, date);
-    const QByteArray file = kDopHeader + "GD01,D-DATE,P1,1,S,C,CU," + date + "," + date +
-                            ",R,R,T,0,0,0\n";
+    const QByteArray file =
+        kDopHeader + "GD01,D-DATE,P1,1,S,C,CU," + date + "," + date + ",R,R,T,0,0,0\n";
     const StagedImport done = ImportStagedFile(StagedKind::Dop, write("dop_date.csv", file));
     QVERIFY2(done.outcome, qPrintable(done.outcome.message));
     QCOMPARE(Scalar(QStringLiteral("SELECT trn_da_date || ' ' || trn_date FROM \"AA02f\" WHERE "
@@ -195,25 +197,34 @@ void tst_TakeOver::badFilesRefusedWhole_data()
     QTest::addColumn<QString>("message");
     const QByteArray good = dopLine("GD01", "D-BAD", "P1", "10");
     QTest::newRow("impossible date")
-        << kDopHeader + good + QByteArray("GD01,D-BAD,P2,5,S,C,CU,31/02/2026,2026-12-13,R,R,T,0,0,0\n")
-        << "dop_bad.csv:3: trn_da_date: \"31/02/2026\" is not a date (day/month/year or year-month-day)";
+        << kDopHeader + good +
+               QByteArray("GD01,D-BAD,P2,5,S,C,CU,31/02/2026,2026-12-13,R,R,T,0,0,0\n")
+        << "dop_bad.csv:3: trn_da_date: \"31/02/2026\" is not a date (day/month/year or "
+           "year-month-day)";
     QTest::newRow("thousands separator")
         << kDopHeader + good + dopLine("GD01", "D-BAD", "P2", "\"1,000\"")
         << "dop_bad.csv:3: trn_small: \"1,000\" is not a number";
     QTest::newRow("missing column") << QByteArray("trn_no,trn_prd_code\nD-BAD,P1\n")
                                     << "dop_bad.csv:1: trn_mp_code: the column is missing";
-    QTest::newRow("empty product") << kDopHeader + dopLine("GD01", "D-BAD", "", "10")
-                                   << "dop_bad.csv:2: trn_prd_code: empty";
+    QTest::newRow("empty product")
+        << kDopHeader + dopLine("GD01", "D-BAD", "", "10") << "dop_bad.csv:2: trn_prd_code: empty";
     QTest::newRow("NUL in a text")
-        << kDopHeader + good + dopLine("GD01", "D-BAD", "P2", "1", QStringLiteral("A%1B").arg(QChar(0)))
-        << QStringLiteral("dop_bad.csv:3: trn_remarks: \"A%1B\" holds a NUL character").arg(QChar(0));
+        << kDopHeader + good +
+               dopLine("GD01", "D-BAD", "P2", "1", QStringLiteral("A%1B").arg(QChar(0)))
+        << QStringLiteral("dop_bad.csv:3: trn_remarks: \"A%1B\" holds a NUL character")
+               .arg(QChar(0));
     QTest::newRow("letters for a year")
-        << kDopHeader + good + QByteArray("GD01,D-BAD,P2,5,S,C,CU,abcd-01-01,2026-12-13,R,R,T,0,0,0\n")
-        << "dop_bad.csv:3: trn_da_date: \"abcd-01-01\" is not a date (day/month/year or year-month-day)";
+        << kDopHeader + good +
+               QByteArray("GD01,D-BAD,P2,5,S,C,CU,abcd-01-01,2026-12-13,R,R,T,0,0,0\n")
+        << "dop_bad.csv:3: trn_da_date: \"abcd-01-01\" is not a date (day/month/year or "
+           "year-month-day)";
     QTest::newRow("a time that is none")
-        << kDopHeader + good + QByteArray("GD01,D-BAD,P2,5,S,C,CU,13/12/2026 25:00,2026-12-13,R,R,T,0,0,0\n")
-        << "dop_bad.csv:3: trn_da_date: \"13/12/2026 25:00\" is not a date (day/month/year or year-month-day)";
-    QTest::newRow("400 digits") << kDopHeader + good + dopLine("GD01", "D-BAD", "P2", QString(400, u'9'))
+        << kDopHeader + good +
+               QByteArray("GD01,D-BAD,P2,5,S,C,CU,13/12/2026 25:00,2026-12-13,R,R,T,0,0,0\n")
+        << "dop_bad.csv:3: trn_da_date: \"13/12/2026 25:00\" is not a date (day/month/year or "
+           "year-month-day)";
+    QTest::newRow("400 digits") << kDopHeader + good +
+                                       dopLine("GD01", "D-BAD", "P2", QString(400, u'9'))
                                 << "dop_bad.csv:3: trn_small: \"" + QString(40, u'9') +
                                        "...\" (400 characters) is not a number";
     QTest::newRow("a 10 MB field")
@@ -226,7 +237,8 @@ void tst_TakeOver::badFilesRefusedWhole_data()
     many += dopLine("GD01", "D-BAD", "P1234567890123456789012", "10");
     QTest::newRow("too long at line 50,001")
         << many
-        << "dop_bad.csv:50001: trn_prd_code: \"P1234567890123456789012\" is longer than 20 characters";
+        << "dop_bad.csv:50001: trn_prd_code: \"P1234567890123456789012\" is longer than 20 "
+           "characters";
 }
 
 void tst_TakeOver::badFilesRefusedWhole()
@@ -249,12 +261,13 @@ void tst_TakeOver::badFilesRefusedWhole()
 void tst_TakeOver::dopTakenOverAllOrNothing()
 {
     // P2 is one piece short: the whole take-over is undone, its lines stay pending.
-    QVERIFY(ImportStagedFile(StagedKind::Dop,
-                             write("dop_all.csv", kDopHeader + dopLine("GD01", "D-ALL", "P1", "100") +
-                                                      dopLine("GD01", "D-ALL", "P2", "600") +
-                                                      dopLine("GD01", "D-ALL", "P2", "401") +
-                                                      dopLine("GD01", "D-ALL", "P3", "5")))
-                .outcome);
+    QVERIFY(
+        ImportStagedFile(StagedKind::Dop,
+                         write("dop_all.csv", kDopHeader + dopLine("GD01", "D-ALL", "P1", "100") +
+                                                  dopLine("GD01", "D-ALL", "P2", "600") +
+                                                  dopLine("GD01", "D-ALL", "P2", "401") +
+                                                  dopLine("GD01", "D-ALL", "P3", "5")))
+            .outcome);
     const double p1 = balance("GD01", "P1");
     const TakeOver shortOne = TakeOverStaged(dop(QStringLiteral("D-ALL")));
     QVERIFY(shortOne.saved.outcome.refused);
@@ -265,8 +278,9 @@ void tst_TakeOver::dopTakenOverAllOrNothing()
     // One product, its quantity typed in boxes (1 box = 10 pieces): 10 boxes = 100 pieces.
     const TakeOver wrongQty = TakeOverStaged(dop(QStringLiteral("D-ALL"), QStringLiteral("P1"), 9));
     QVERIFY(wrongQty.saved.outcome.refused);
-    QCOMPARE(wrongQty.saved.outcome.message,
-             QStringLiteral("The quantity 0 / 0 / 9 is not the DOP quantity 0 / 10 / 0 of product P1."));
+    QCOMPARE(
+        wrongQty.saved.outcome.message,
+        QStringLiteral("The quantity 0 / 0 / 9 is not the DOP quantity 0 / 10 / 0 of product P1."));
     TakeOverRequest oneProduct = dop(QStringLiteral("D-ALL"), QStringLiteral("P1"), 10);
     oneProduct.packageLevel = 2;
     const TakeOver first = TakeOverStaged(oneProduct);
@@ -284,20 +298,23 @@ void tst_TakeOver::dopTakenOverAllOrNothing()
     QCOMPARE(all.lines, 2);
     QCOMPARE(pending("AA02f", QStringLiteral("D-ALL")), 0);
     // The product taken alone keeps the package and quantity typed: 10 BOX.
-    QCOMPARE(Scalar(QStringLiteral("SELECT trn_qty || ' ' || trn_pack FROM \"AA02c\" WHERE trn_no=? "
-                                   "AND trn_seq=1"),
-                    {first.saved.trnNo})
-                 .toString(),
-             QStringLiteral("-10 BOX"));
-    auto rs = QueryRows(QStringLiteral("SELECT string_agg(trn_seq || ':' || trn_prd_code || ':' || "
-                                       "trn_type || ':' || trn_small || ':' || trn_truck_no || ':' "
-                                       "|| trn_remarks_code || ':' || trn_ori || ':' || trn_code, ' ' "
-                                       "ORDER BY trn_seq) FROM \"AA02c\" WHERE trn_no=?"),
-                        {first.saved.trnNo});
+    QCOMPARE(
+        Scalar(QStringLiteral("SELECT trn_qty || ' ' || trn_pack FROM \"AA02c\" WHERE trn_no=? "
+                              "AND trn_seq=1"),
+               {first.saved.trnNo})
+            .toString(),
+        QStringLiteral("-10 BOX"));
+    auto rs =
+        QueryRows(QStringLiteral("SELECT string_agg(trn_seq || ':' || trn_prd_code || ':' || "
+                                 "trn_type || ':' || trn_small || ':' || trn_truck_no || ':' "
+                                 "|| trn_remarks_code || ':' || trn_ori || ':' || trn_code, ' ' "
+                                 "ORDER BY trn_seq) FROM \"AA02c\" WHERE trn_no=?"),
+                  {first.saved.trnNo});
     QVERIFY(rs && rs->next());
-    QCOMPARE(rs->value(0).toString(),
-             QStringLiteral("1:P1:OUT:-100:IMPORT:GS:D-ALL:VH01 2:P2:OUT:-1000:IMPORT:GS:D-ALL:VH01 "
-                            "3:P3:OUT:-5:IMPORT:GS:D-ALL:VH01"));
+    QCOMPARE(
+        rs->value(0).toString(),
+        QStringLiteral("1:P1:OUT:-100:IMPORT:GS:D-ALL:VH01 2:P2:OUT:-1000:IMPORT:GS:D-ALL:VH01 "
+                       "3:P3:OUT:-5:IMPORT:GS:D-ALL:VH01"));
     // Only the depot's side is written.
     QCOMPARE(balance("VH01", "P2"), 0.0);
 }
@@ -306,10 +323,10 @@ void tst_TakeOver::refusedTakeOvers_data()
 {
     QTest::addColumn<QByteArray>("line");
     QTest::addColumn<QString>("message");
-    QTest::newRow("another warehouse's DOP") << dopLine("GD02", "D-R", "P1", "1")
-                                             << "DOP D-R is for warehouse GD02, not GD01.";
-    QTest::newRow("unknown product") << dopLine("GD01", "D-R", "ZZ9", "1")
-                                     << "Product code not verified!!\nZZ9";
+    QTest::newRow("another warehouse's DOP")
+        << dopLine("GD02", "D-R", "P1", "1") << "DOP D-R is for warehouse GD02, not GD01.";
+    QTest::newRow("unknown product")
+        << dopLine("GD01", "D-R", "ZZ9", "1") << "Product code not verified!!\nZZ9";
     QTest::newRow("quantity 0") << dopLine("GD01", "D-R", "P1", "0")
                                 << "DOP D-R holds 0 of product P1; only a quantity above 0 can be "
                                    "taken over.";
@@ -376,13 +393,14 @@ void tst_TakeOver::srlComesBackIn()
 
 void tst_TakeOver::twoComputersTakeOneDop()
 {
-    QVERIFY(ImportStagedFile(StagedKind::Dop,
-                             write("dop_race.csv", kDopHeader + dopLine("GD01", "D-RACE", "P3", "20") +
-                                                       dopLine("GD01", "D-RACE", "007", "30")))
-                .outcome);
+    QVERIFY(
+        ImportStagedFile(StagedKind::Dop,
+                         write("dop_race.csv", kDopHeader + dopLine("GD01", "D-RACE", "P3", "20") +
+                                                   dopLine("GD01", "D-RACE", "007", "30")))
+            .outcome);
     const double p3 = balance("GD01", "P3");
-    const QStringList args = QStringList{"takeover", "dop", "D-RACE", "--as", "ADMIN", "--wh",
-                                         "GD01", "--code", "VH01"} +
+    const QStringList args = QStringList{"takeover", "dop",  "D-RACE", "--as", "ADMIN",
+                                         "--wh",     "GD01", "--code", "VH01"} +
                              connection();
     QList<QProcess*> computers;
     for (int i = 0; i < 2; ++i) {
@@ -410,8 +428,8 @@ void tst_TakeOver::twoComputersTakeOneDop()
          "--as", "ADMIN", "--check"});
     QCOMPARE(checked.exitCode, 0);
     QCOMPARE(checked.out, QStringLiteral("1 lines\t1 documents\tD-C\n"));
-    QCOMPARE(RunTovakctl({"import", "dop", write("dop_no.csv", "trn_no\nX\n"), "--as", "ADMIN",
-                          "--check"})
+    QCOMPARE(RunTovakctl(
+                 {"import", "dop", write("dop_no.csv", "trn_no\nX\n"), "--as", "ADMIN", "--check"})
                  .exitCode,
              3);
 }
@@ -455,10 +473,11 @@ void tst_TakeOver::importsAtOnceLeaveTheFileOnce()
 // A take-over continues only a document of its own kind, warehouse and vehicle.
 void tst_TakeOver::continuedNumberMustBeTheDocuments()
 {
-    QVERIFY(ImportStagedFile(StagedKind::Dop,
-                             write("dop_cont.csv", kDopHeader + dopLine("GD01", "D-CONT", "P1", "1") +
-                                                       dopLine("GD01", "D-CONT", "P4", "1")))
-                .outcome);
+    QVERIFY(
+        ImportStagedFile(StagedKind::Dop,
+                         write("dop_cont.csv", kDopHeader + dopLine("GD01", "D-CONT", "P1", "1") +
+                                                   dopLine("GD01", "D-CONT", "P4", "1")))
+            .outcome);
     const TakeOver first = TakeOverStaged(dop(QStringLiteral("D-CONT"), QStringLiteral("P1"), 1));
     QVERIFY2(first.saved.outcome, qPrintable(first.saved.outcome.message));
     const QStringList base{"takeover", "dop", "D-CONT", "--as", "ADMIN", "--wh", "GD01"};
@@ -478,8 +497,8 @@ void tst_TakeOver::continuedNumberMustBeTheDocuments()
                  qPrintable(r.err));
     }
     QCOMPARE(pending("AA02f", QStringLiteral("D-CONT")), 1);
-    const CtlRun rest = RunTovakctl(base + QStringList{"--code", "VH01", "--trn", first.saved.trnNo} +
-                                    connection());
+    const CtlRun rest = RunTovakctl(
+        base + QStringList{"--code", "VH01", "--trn", first.saved.trnNo} + connection());
     QVERIFY2(rest.exitCode == 0, qPrintable(rest.err));
     QCOMPARE(pending("AA02f", QStringLiteral("D-CONT")), 0);
 }

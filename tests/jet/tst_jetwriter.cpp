@@ -30,7 +30,8 @@ QString mdbTool(const QString& tool, const QStringList& args)
 QJsonObject jsReader(const QString& path)
 {
     const QString script = QStringLiteral(TOVAK_SOURCE_DIR "/tests/jet/reader/dump.mjs");
-    if (!QFile::exists(QStringLiteral(TOVAK_SOURCE_DIR "/tests/jet/reader/node_modules/mdb-reader")))
+    if (!QFile::exists(
+            QStringLiteral(TOVAK_SOURCE_DIR "/tests/jet/reader/node_modules/mdb-reader")))
         qFatal("mdb-reader is not installed: run tools/install-deps");
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -108,15 +109,16 @@ void tst_JetWriter::readBackByMdbtools()
                                   .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), rows + 1);
     QCOMPARE(lines[0], QStringLiteral("wh_code,date_period1,prd_code,prd_ctn1,qty_e,seq,note"));
-    QVERIFY2(lines[1].startsWith(
-                 QLatin1String("\"GD01\",\"2024-01-01 00:00\",\"P000000\",12,1.5,0,")),
-             qPrintable(lines[1]));
+    QVERIFY2(
+        lines[1].startsWith(QLatin1String("\"GD01\",\"2024-01-01 00:00\",\"P000000\",12,1.5,0,")),
+        qPrintable(lines[1]));
     QCOMPARE(lines.last().section(QLatin1Char(','), 5, 5), QString::number(rows - 1));
 
     const QJsonObject js = jsReader(path);
     QCOMPARE(js[QLatin1String("systemTables")].toArray(),
              (QJsonArray{"MSysObjects", "MSysACEs", "MSysQueries", "MSysRelationships"}));
-    const QJsonArray jsRows = js[QLatin1String("tables")][QLatin1String("Mutation")][QLatin1String("rows")].toArray();
+    const QJsonArray jsRows =
+        js[QLatin1String("tables")][QLatin1String("Mutation")][QLatin1String("rows")].toArray();
     QCOMPARE(jsRows.size(), rows);
     QCOMPARE(jsRows.first().toArray(),
              (QJsonArray{"GD01", "2024-01-01T00:00:00.000Z", "P000000", 12, 1.5, 0,
@@ -156,10 +158,10 @@ void tst_JetWriter::valuesAndTypes()
                       QStringLiteral("%Y-%m-%d %H:%M"), path, QStringLiteral("Kinds")})
                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts),
              // mdbtools reads a text of no characters as NULL.
-             (QStringList{"code,note,qty,n,at,ctn",
-                          "\"A\",NULL,-2.25,-7,\"2026-12-31 13:45\",-2.25",
-                          "\"B\",NULL,NULL,NULL,NULL,NULL",
-                          "\"C\",\"ÄÖ €\",1000000000,2147483647,\"1899-12-30 00:00\",1234567890123.50"}));
+             (QStringList{
+                 "code,note,qty,n,at,ctn", "\"A\",NULL,-2.25,-7,\"2026-12-31 13:45\",-2.25",
+                 "\"B\",NULL,NULL,NULL,NULL,NULL",
+                 "\"C\",\"ÄÖ €\",1000000000,2147483647,\"1899-12-30 00:00\",1234567890123.50"}));
     // mdb-reader tells the empty text from NULL.
     QCOMPARE(jsReader(path)[QLatin1String("tables")][QLatin1String("Kinds")][QLatin1String("rows")]
                  .toArray(),
@@ -278,8 +280,8 @@ void tst_JetWriter::decimalsExactToEighteenDigits()
                          QJsonArray{"123456789012345678", "0.1000"},
                          QJsonArray{"-100000000000000001", "12345678901234.5678"}}));
     // Nineteen digits do not fit; nor does a fifth decimal.
-    for (const QVariant& v : {QVariant(QStringLiteral("1000000000000000000")),
-                              QVariant(QStringLiteral("0.00001"))}) {
+    for (const QVariant& v :
+         {QVariant(QStringLiteral("1000000000000000000")), QVariant(QStringLiteral("0.00001"))}) {
         t.rows = {{v, 0}};
         t.columns[1].scale = 4;
         const Outcome refused = WriteJetDatabase(path, {t});
@@ -292,9 +294,12 @@ void tst_JetWriter::damagedFilesRefused_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("refusal");  // empty: read or refused, never failed
     // One byte of the catalog's page map crashes the reading library itself.
-    QTest::newRow("one byte") << "catalog_map_byte.mdb" << "the file is damaged (its reader stopped).";
-    QTest::newRow("cut to half its pages") << "cut_half.mdb" << "it has no table Mutation.";
-    QTest::newRow("the table's page zeroed") << "zeroed_page.mdb" << "it has no table Mutation.";
+    QTest::newRow("one byte") << "catalog_map_byte.mdb"
+                              << "the file is damaged (its reader stopped).";
+    QTest::newRow("cut to half its pages") << "cut_half.mdb"
+                                           << "it has no table Mutation.";
+    QTest::newRow("the table's page zeroed") << "zeroed_page.mdb"
+                                             << "it has no table Mutation.";
     QTest::newRow("a date the library cannot print")
         << "impossible_date.mdb"
         << "row 50, column date_period1: the value cannot be read as its column's kind; the file "
@@ -313,8 +318,9 @@ void tst_JetWriter::damagedFilesRefused()
                               QStringLiteral("qty_e")};
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));
-    const JetRead reads[] = {ReadJetTable(path, QStringLiteral("Mutation"), columns),
-                             ReadJetTableFrom(f.readAll(), file, QStringLiteral("Mutation"), columns)};
+    const JetRead reads[] = {
+        ReadJetTable(path, QStringLiteral("Mutation"), columns),
+        ReadJetTableFrom(f.readAll(), file, QStringLiteral("Mutation"), columns)};
     for (const JetRead& read : reads) {
         QVERIFY2(read.outcome || read.outcome.refused, qPrintable(read.outcome.message));
         if (!refusal.isEmpty()) {

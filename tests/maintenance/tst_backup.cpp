@@ -1,11 +1,11 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLockFile>
 #include <QProcess>
 #include <QSettings>
-#include <QTemporaryDir>
-#include <QLockFile>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <csignal>
@@ -197,8 +197,9 @@ void tst_Backup::backupScreen()
     QCOMPARE(caption->text(), QStringLiteral("WH_D07_Backup_13-12-2026.Backup"));
     QVERIFY(screen.Backup());
     // After the run it names the archive that exists, in its folder.
-    QCOMPARE(caption->text(), QDir::toNativeSeparators(
-                                  home.path() + QStringLiteral("/Backup/WH_D07_Backup_20261213.7z")));
+    QCOMPARE(caption->text(),
+             QDir::toNativeSeparators(home.path() +
+                                      QStringLiteral("/Backup/WH_D07_Backup_20261213.7z")));
     QCOMPARE(msgs.texts(), QStringList{QStringLiteral("Backup Done!!")});
     QCOMPARE(testArchive(home.path() + QStringLiteral("/Backup/WH_D07_Backup_20261213.7z"),
                          QStringLiteral("depot-own")),
@@ -240,8 +241,9 @@ void tst_Backup::archivesAreNeverLostOrLeaked()
     const QString log = dir.filePath(QStringLiteral("7zz.args"));
     {
         // 7-Zip as every local user sees it in the process list: its arguments.
-        OnPath wrap(dir.filePath(QStringLiteral("wrap")), QStringLiteral("7zz"),
-                    "echo \"$@\" >> '" + log.toUtf8() + "'\nexec '" + real7z.toUtf8() + "' \"$@\"\n");
+        OnPath wrap(
+            dir.filePath(QStringLiteral("wrap")), QStringLiteral("7zz"),
+            "echo \"$@\" >> '" + log.toUtf8() + "'\nexec '" + real7z.toUtf8() + "' \"$@\"\n");
         const Outcome r = RunBackup(o);
         QVERIFY2(r, qPrintable(r.message));
     }
@@ -270,7 +272,8 @@ void tst_Backup::archivesAreNeverLostOrLeaked()
     QCOMPARE(kept.readAll(), first);
 
     // Two runs into one folder at once: the second says so instead of spoiling the first.
-    QLockFile running(QDir(dir.filePath(QStringLiteral("app/Backup"))).filePath(QStringLiteral(".backup.lock")));
+    QLockFile running(
+        QDir(dir.filePath(QStringLiteral("app/Backup"))).filePath(QStringLiteral(".backup.lock")));
     QVERIFY(running.tryLock(0));
     const Outcome second = RunBackup(o);
     QVERIFY(second.refused);
@@ -288,11 +291,13 @@ void tst_Backup::killedRunLeavesNoDump()
     const QString pidFile = dir.filePath(QStringLiteral("pg_dump.pid"));
     OnPath slow(dir.filePath(QStringLiteral("bin")), QStringLiteral("pg_dump"),
                 "echo $$ > '" + pidFile.toUtf8() +
-                    "'\nwhile [ \"$1\" != --file ]; do shift; done\necho PART-OF-A-DUMP > \"$2\"\nexec sleep 60\n");
+                    "'\nwhile [ \"$1\" != --file ]; do shift; done\necho PART-OF-A-DUMP > "
+                    "\"$2\"\nexec sleep 60\n");
     QProcess backup;
     backup.setProgram(QStringLiteral(TOVAKCTL_PATH));
     backup.setArguments(QStringList{QStringLiteral("backup"), QStringLiteral("--no-upload"),
-                                    QStringLiteral("--folder"), dir.filePath(QStringLiteral("app"))} +
+                                    QStringLiteral("--folder"),
+                                    dir.filePath(QStringLiteral("app"))} +
                         ConnectionArgs(m_db->params()));
     backup.start();
     QVERIFY(backup.waitForStarted());
@@ -301,16 +306,17 @@ void tst_Backup::killedRunLeavesNoDump()
     QVERIFY(pf.open(QIODevice::ReadOnly));
     const QByteArray dumpPid = pf.readAll().trimmed();
     // The dump lies in a folder no other user can enter.
-    const QFileInfoList work = QDir(dir.filePath(QStringLiteral("app/Backup")))
-                                   .entryInfoList({QStringLiteral(".tovak-backup-*")},
-                                                  QDir::Dirs | QDir::Hidden);
+    const QFileInfoList work =
+        QDir(dir.filePath(QStringLiteral("app/Backup")))
+            .entryInfoList({QStringLiteral(".tovak-backup-*")}, QDir::Dirs | QDir::Hidden);
     QCOMPARE(work.size(), 1);
     QCOMPARE(work.first().permissions() & (QFile::ReadOther | QFile::ReadGroup | QFile::ExeOther),
              QFile::Permissions());
     ::kill(pid_t(backup.processId()), SIGKILL);
     QVERIFY(backup.waitForFinished());
     // pg_dump ends with it.
-    QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(QStringLiteral("/proc/") + QString::fromLatin1(dumpPid)), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !QFile::exists(QStringLiteral("/proc/") + QString::fromLatin1(dumpPid)), 10000);
     // The next run removes what the killed one left.
     const Outcome next = RunBackup(options(dir.filePath(QStringLiteral("app"))),
                                    [](const QString&) { return false; });
@@ -339,8 +345,8 @@ void tst_Backup::backupFolderOnAnotherFileSystem()
     }
     const QString archive = BackupArchivePath(o);
     QCOMPARE(testArchive(archive, o.archivePassword), 0);
-    QCOMPARE(QFileInfo(archive).permissions() & ~(QFile::ReadOwner | QFile::WriteOwner |
-                                                  QFile::ReadUser | QFile::WriteUser),
+    QCOMPARE(QFileInfo(archive).permissions() &
+                 ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
              QFile::Permissions());
     QCOMPARE(QFileInfo(other.path()).permissions() &
                  (QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther),

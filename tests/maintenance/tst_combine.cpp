@@ -2,8 +2,8 @@
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
-#include <QPushButton>
 #include <QProcess>
+#include <QPushButton>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -51,10 +51,11 @@ QByteArray contentOf(const QString& path)
 QStringList exported(const QString& path, const QString& table)
 {
     QProcess p;
-    p.start(QStringLiteral("mdb-export"), {QStringLiteral("-H"), QStringLiteral("-T"),
-                                           QStringLiteral("%Y-%m-%d"), path, table});
+    p.start(QStringLiteral("mdb-export"),
+            {QStringLiteral("-H"), QStringLiteral("-T"), QStringLiteral("%Y-%m-%d"), path, table});
     p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return QString::fromUtf8(p.readAllStandardOutput())
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 }  // namespace
@@ -92,8 +93,10 @@ void tst_Combine::sumsEqualRowsOfOneDepot()
     // D01 sends one product twice (two computers' lines, summed) and once with other
     // contents (kept apart); D02 has a warehouse of the same code GD01 (kept apart).
     writeExport(in.filePath(QStringLiteral("D01_Mutation_20261207_20261213.Mdb")),
-                {{"GD01", "P1", 12, 10, "D01"}, {"GD01", "P1", 12, 5, "D01"},
-                 {"GD01", "P1", 24, 3, "D01"}, {"GD02", "P2", 6, -2.5, "D01"}});
+                {{"GD01", "P1", 12, 10, "D01"},
+                 {"GD01", "P1", 12, 5, "D01"},
+                 {"GD01", "P1", 24, 3, "D01"},
+                 {"GD02", "P2", 6, -2.5, "D01"}});
     writeExport(in.filePath(QStringLiteral("D02_mutation_20261207_20261213.mdb")),
                 {{"GD01", "P1", 12, 7, "D02"}});
     const QString output = out.filePath(QString::fromLatin1(kCombineFileName));
@@ -101,11 +104,12 @@ void tst_Combine::sumsEqualRowsOfOneDepot()
     QVERIFY2(c.outcome, qPrintable(c.outcome.message));
     QCOMPARE(c.inputRows, 5);
     QCOMPARE(c.rows, 4);
-    QCOMPARE(exported(output, QStringLiteral("Mutation")),
-             (QStringList{"\"GD01\",\"2026-12-07\",\"2026-12-13\",\"P1\",12.0000,1.0000,15,\"D01\"",
-                          "\"GD01\",\"2026-12-07\",\"2026-12-13\",\"P1\",24.0000,1.0000,3,\"D01\"",
-                          "\"GD02\",\"2026-12-07\",\"2026-12-13\",\"P2\",6.0000,1.0000,-2.5,\"D01\"",
-                          "\"GD01\",\"2026-12-07\",\"2026-12-13\",\"P1\",12.0000,1.0000,7,\"D02\""}));
+    QCOMPARE(
+        exported(output, QStringLiteral("Mutation")),
+        (QStringList{"\"GD01\",\"2026-12-07\",\"2026-12-13\",\"P1\",12.0000,1.0000,15,\"D01\"",
+                     "\"GD01\",\"2026-12-07\",\"2026-12-13\",\"P1\",24.0000,1.0000,3,\"D01\"",
+                     "\"GD02\",\"2026-12-07\",\"2026-12-13\",\"P2\",6.0000,1.0000,-2.5,\"D01\"",
+                     "\"GD01\",\"2026-12-07\",\"2026-12-13\",\"P1\",12.0000,1.0000,7,\"D02\""}));
     QCOMPARE(exported(output, QStringLiteral("Mutation_Temp")).size(), 5);
     // The combine file reads back through the same reader, decimals and all.
     const JetRead back = ReadJetTable(output, QStringLiteral("Mutation"),
@@ -134,8 +138,8 @@ void tst_Combine::refusals_data()
     QTest::newRow("one depot twice")
         << QList<Row>{d01} << QList<Row>{d01}
         << "a_Mutation.Mdb and b_Mutation.Mdb both hold the mutation of depot D01";
-    QTest::newRow("not an Access file") << QList<Row>{d01} << QList<Row>{}
-                                        << "b_Mutation.Mdb: not an Access database, or damaged.";
+    QTest::newRow("not an Access file")
+        << QList<Row>{d01} << QList<Row>{} << "b_Mutation.Mdb: not an Access database, or damaged.";
 }
 
 void tst_Combine::refusals()
@@ -180,7 +184,8 @@ void tst_Combine::readsTextAsAccessCompressesIt()
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(bytes);
     f.close();
-    const JetRead read = ReadJetTable(path, QStringLiteral("mutation"), {QStringLiteral("wh_code")});
+    const JetRead read =
+        ReadJetTable(path, QStringLiteral("mutation"), {QStringLiteral("wh_code")});
     QVERIFY2(read.outcome, qPrintable(read.outcome.message));
     QCOMPARE(read.rows, (std::vector<QVariantList>{{QStringLiteral("GD01")}}));
 }
@@ -193,8 +198,8 @@ void tst_Combine::damagedFilesNeverCrashTheReader()
     const QString good = dir.filePath(QStringLiteral("good.mdb"));
     QList<Row> rows;
     for (int i = 0; i < 150; ++i)
-        rows.append({QStringLiteral("GD0%1").arg(i % 3), QStringLiteral("P%1").arg(i), 12, i * 1.5,
-                     "D01"});
+        rows.append(
+            {QStringLiteral("GD0%1").arg(i % 3), QStringLiteral("P%1").arg(i), 12, i * 1.5, "D01"});
     writeExport(good, rows);
     const QByteArray original = contentOf(good);
     QRandomGenerator random(20261213);
@@ -267,10 +272,11 @@ void tst_Combine::screenListsAndCombines()
     messages.clear();
     screen.chooseFolder(in.path());
     screen.findChild<QPushButton*>(QStringLiteral("PusMixing"))->click();
-    QCOMPARE(messages.texts(),
-             QStringList{QStringLiteral("Finish\n%1\n1 rows")
-                             .arg(QDir::toNativeSeparators(
-                                 QDir(home.path()).filePath(QStringLiteral("Export/Combine_WH.Mdb"))))});
+    QCOMPARE(
+        messages.texts(),
+        QStringList{QStringLiteral("Finish\n%1\n1 rows")
+                        .arg(QDir::toNativeSeparators(
+                            QDir(home.path()).filePath(QStringLiteral("Export/Combine_WH.Mdb"))))});
 }
 
 QTEST_MAIN(tst_Combine)

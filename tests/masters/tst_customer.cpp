@@ -1,9 +1,9 @@
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTabWidget>
-#include <QFile>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -11,8 +11,8 @@
 #include "data/database.h"
 #include "masters/custmap.h"
 #include "masters/custreg.h"
-#include "masters/ui/frmwebbrowser.h"
 #include "masters/ui/frmmstcustreg.h"
+#include "masters/ui/frmwebbrowser.h"
 #include "shared/session.h"
 #include "support/guitest.h"
 #include "support/recordingmessages.h"
@@ -76,29 +76,30 @@ void tst_Customer::initTestCase()
 {
     m_db = new TestDatabase;
     QVERIFY(m_db->connect());
-    QVERIFY(RunScript(QStringLiteral(
-                          "INSERT INTO mst_regency (rgc_code, rgc_name) VALUES ('R1', 'SURABAYA');"
-                          "INSERT INTO mst_distric (dc_code, dc_name, dc_rgc_code) VALUES "
-                          "('D1', 'GUBENG', 'R1');"
-                          "INSERT INTO mst_sub_distric (sdc_code, sdc_name, sdc_dc_code) VALUES "
-                          "('S1', 'AIRLANGGA', 'D1'), ('S9', 'NOWHERE', 'D9');"
-                          "INSERT INTO mst_zip (zip_code, zip_name, zip_sdc_code) VALUES "
-                          "('60286', 'AIRLANGGA POST', 'S1'), ('60999', 'LOST POST', 'S9');"
-                          "INSERT INTO mst_cust_group (cgr_code, cgr_name) VALUES ('CG1', 'RETAIL');"
-                          "INSERT INTO mst_cust_type (ct_code, ct_name) VALUES ('T1', 'TOKO'), "
-                          "('T2', 'GROSIR');"
-                          "INSERT INTO mst_cust_tax (ctx_code, ctx_name, ctx_tax_npwp, "
-                          "ctx_tax_date, ctx_city) VALUES ('TX1', 'CV MAJU', '02.111.222.3', "
-                          "'2024-09-05', 'SURABAYA');"
-                          "INSERT INTO mst_cust_reg (creg_code, creg_name, creg_zip_code, "
-                          "creg_ct_code, creg_cgr_code, creg_tax_code, creg_name_rec, "
-                          "creg_latitude, creg_longitude) VALUES ('C1', 'TOKO SATU', '60286', "
-                          "'T2', 'CG1', 'TX1', 'GUDANG SATU', -7.2575, 112.7521), ('C2', "
-                          "'TOKO DUA', '', 'T1', '', '', '', NULL, NULL);"
-                          "INSERT INTO mst_cust_bank (cb_code, cb_desc, cb_no_acc, cb_creg_code) "
-                          "VALUES ('BK2', 'BANK DUA', '2', 'C1'), ('BK1', 'BANK SATU', '1', 'C1'), "
-                          "('BK3', 'BANK TIGA', '3', 'C2')"))
-                .ok);
+    QVERIFY(
+        RunScript(QStringLiteral(
+                      "INSERT INTO mst_regency (rgc_code, rgc_name) VALUES ('R1', 'SURABAYA');"
+                      "INSERT INTO mst_distric (dc_code, dc_name, dc_rgc_code) VALUES "
+                      "('D1', 'GUBENG', 'R1');"
+                      "INSERT INTO mst_sub_distric (sdc_code, sdc_name, sdc_dc_code) VALUES "
+                      "('S1', 'AIRLANGGA', 'D1'), ('S9', 'NOWHERE', 'D9');"
+                      "INSERT INTO mst_zip (zip_code, zip_name, zip_sdc_code) VALUES "
+                      "('60286', 'AIRLANGGA POST', 'S1'), ('60999', 'LOST POST', 'S9');"
+                      "INSERT INTO mst_cust_group (cgr_code, cgr_name) VALUES ('CG1', 'RETAIL');"
+                      "INSERT INTO mst_cust_type (ct_code, ct_name) VALUES ('T1', 'TOKO'), "
+                      "('T2', 'GROSIR');"
+                      "INSERT INTO mst_cust_tax (ctx_code, ctx_name, ctx_tax_npwp, "
+                      "ctx_tax_date, ctx_city) VALUES ('TX1', 'CV MAJU', '02.111.222.3', "
+                      "'2024-09-05', 'SURABAYA');"
+                      "INSERT INTO mst_cust_reg (creg_code, creg_name, creg_zip_code, "
+                      "creg_ct_code, creg_cgr_code, creg_tax_code, creg_name_rec, "
+                      "creg_latitude, creg_longitude) VALUES ('C1', 'TOKO SATU', '60286', "
+                      "'T2', 'CG1', 'TX1', 'GUDANG SATU', -7.2575, 112.7521), ('C2', "
+                      "'TOKO DUA', '', 'T1', '', '', '', NULL, NULL);"
+                      "INSERT INTO mst_cust_bank (cb_code, cb_desc, cb_no_acc, cb_creg_code) "
+                      "VALUES ('BK2', 'BANK DUA', '2', 'C1'), ('BK1', 'BANK SATU', '1', 'C1'), "
+                      "('BK3', 'BANK TIGA', '3', 'C2')"))
+            .ok);
 }
 
 void tst_Customer::cleanupTestCase()
@@ -243,11 +244,21 @@ void tst_Customer::coordinates_data()
     QTest::addColumn<QString>("latitude");
     QTest::addColumn<QString>("longitude");
     QTest::addColumn<bool>("saved");
-    QTest::newRow("both empty: no position") << "GPS1" << "" << "" << true;
-    QTest::newRow("degrees") << "GPS2" << "-7.25" << "112.75" << true;
-    QTest::newRow("words") << "GPS3" << "north" << "112" << false;
-    QTest::newRow("beyond the pole") << "GPS4" << "95" << "112" << false;
-    QTest::newRow("decimal comma") << "GPS5" << "-7,25" << "112" << false;
+    QTest::newRow("both empty: no position") << "GPS1"
+                                             << ""
+                                             << "" << true;
+    QTest::newRow("degrees") << "GPS2"
+                             << "-7.25"
+                             << "112.75" << true;
+    QTest::newRow("words") << "GPS3"
+                           << "north"
+                           << "112" << false;
+    QTest::newRow("beyond the pole") << "GPS4"
+                                     << "95"
+                                     << "112" << false;
+    QTest::newRow("decimal comma") << "GPS5"
+                                   << "-7,25"
+                                   << "112" << false;
 }
 
 void tst_Customer::coordinates()
@@ -291,21 +302,31 @@ void tst_Customer::mapPage_data()
     QTest::addColumn<QString>("longitude");
     QTest::addColumn<QStringList>("lines");  // lines 3, 14 and 27, or the refusal
     QTest::newRow("decimal comma")
-        << "TOKO MAJU" << "-7,2653" << "112,7579"
+        << "TOKO MAJU"
+        << "-7,2653"
+        << "112,7579"
         << QStringList{"<title>Google Maps API - TOKO MAJU</title>",
                        "   var latlng = new google.maps.LatLng(-7.2653, 112.7579);",
                        "     title:\"TOKO MAJU\""};
     QTest::newRow("quotes and markup")
-        << "TOKO \"A&B\" <b>ZZ</b>" << "-7.1" << "110"
-        << QStringList{"<title>Google Maps API - TOKO &quot;A&amp;B&quot; &lt;b&gt;ZZ&lt;/b&gt;</title>",
-                       "   var latlng = new google.maps.LatLng(-7.1, 110);",
-                       "     title:\"TOKO \\\"A\\u0026B\\\" \\u003Cb\\u003EZZ\\u003C/b\\u003E\""};
+        << "TOKO \"A&B\" <b>ZZ</b>"
+        << "-7.1"
+        << "110"
+        << QStringList{
+               "<title>Google Maps API - TOKO &quot;A&amp;B&quot; &lt;b&gt;ZZ&lt;/b&gt;</title>",
+               "   var latlng = new google.maps.LatLng(-7.1, 110);",
+               "     title:\"TOKO \\\"A\\u0026B\\\" \\u003Cb\\u003EZZ\\u003C/b\\u003E\""};
     QTest::newRow("latitude beyond the pole")
-        << "X" << "95" << "110"
-        << QStringList{"95, 110 is not a position: the latitude goes from -90 to 90, the "
-                       "longitude from -180 to 180."};
+        << "X"
+        << "95"
+        << "110"
+        << QStringList{
+               "95, 110 is not a position: the latitude goes from -90 to 90, the "
+               "longitude from -180 to 180."};
     QTest::newRow("no position known")
-        << "X" << "" << "110"
+        << "X"
+        << ""
+        << "110"
         << QStringList{"The shop's position is not known: enter its latitude and longitude first."};
 }
 

@@ -88,14 +88,14 @@ void tst_DepotMasters::initTestCase()
 {
     m_db = new TestDatabase;
     QVERIFY(m_db->connect());
-    QVERIFY(RunScript(QStringLiteral(
-                          "INSERT INTO mst_principal_tax (princ_tax_code, princ_tax_number, "
-                          "princ_tax_name) VALUES ('TX1', '01.234.567.8-901', 'PT SUMBER'); "
-                          "INSERT INTO mst_principal_bank (princb_code, princb_desc, "
-                          "princb_no_acc) VALUES ('BK1', 'BANK NUSA', '123-456'); "
-                          "INSERT INTO mst_principal_bg (princ_bg_no, princ_bg_bank, "
-                          "princ_bg_amount) VALUES ('BG1', 'BANK NUSA', 1500)"))
-                .ok);
+    QVERIFY(
+        RunScript(QStringLiteral("INSERT INTO mst_principal_tax (princ_tax_code, princ_tax_number, "
+                                 "princ_tax_name) VALUES ('TX1', '01.234.567.8-901', 'PT SUMBER'); "
+                                 "INSERT INTO mst_principal_bank (princb_code, princb_desc, "
+                                 "princb_no_acc) VALUES ('BK1', 'BANK NUSA', '123-456'); "
+                                 "INSERT INTO mst_principal_bg (princ_bg_no, princ_bg_bank, "
+                                 "princ_bg_amount) VALUES ('BG1', 'BANK NUSA', 1500)"))
+            .ok);
 }
 
 void tst_DepotMasters::cleanupTestCase()
@@ -144,14 +144,16 @@ void tst_DepotMasters::oneDefaultOnly()
     QVERIFY(other.exec(
         QStringLiteral("SELECT pg_advisory_xact_lock(hashtext('%1.%2'))").arg(table, flag)));
     QVERIFY(other.exec(QStringLiteral("UPDATE %1 SET %2=false WHERE %2").arg(table, flag)));
-    QVERIFY(other.exec(QStringLiteral("UPDATE %1 SET %2=true WHERE %3='DC'").arg(table, flag, key)));
+    QVERIFY(
+        other.exec(QStringLiteral("UPDATE %1 SET %2=true WHERE %3='DC'").arg(table, flag, key)));
     const bool saved = RaceAgainst([&] { return save(QStringLiteral("DD"), true); },
                                    [&] { QVERIFY(other.exec(QStringLiteral("COMMIT"))); });
     QVERIFY(saved);
     QCOMPARE(defaults(table, key, flag), QStringLiteral("DD"));
 
     // Whatever writes the table, the database refuses a second default.
-    QVERIFY(!RunSQL(QStringLiteral("UPDATE %1 SET %2=true WHERE %3='DA'").arg(table, flag, key)).ok);
+    QVERIFY(
+        !RunSQL(QStringLiteral("UPDATE %1 SET %2=true WHERE %3='DA'").arg(table, flag, key)).ok);
     QVERIFY(RunSQL(QStringLiteral("DELETE FROM %1").arg(table)).ok);
 }
 
@@ -219,9 +221,10 @@ void tst_DepotMasters::companyScreen()
     QVERIFY(child<QCheckBox>(&screen, "chkDefault")->isChecked());
     QCOMPARE(child<QDateEdit>(&screen, "taxDate")->date(), QDate(2024, 5, 17));
     QCOMPARE(CompanyType(), QStringLiteral("Depo"));
-    auto rs = QueryRows(QStringLiteral("SELECT company_id, company_name, company_tax_sales, "
-                                       "company_tax_date, company_manager_acc, company_tax_npwp "
-                                       "FROM mst_company WHERE company_code='DEP1'"));
+    auto rs =
+        QueryRows(QStringLiteral("SELECT company_id, company_name, company_tax_sales, "
+                                 "company_tax_date, company_manager_acc, company_tax_npwp "
+                                 "FROM mst_company WHERE company_code='DEP1'"));
     QVERIFY(rs && rs->next());
     QCOMPARE(rs->value(0).toString(), QStringLiteral("D01"));
     QCOMPARE(rs->value(1).toString(), QStringLiteral("DEPOT ONE"));
@@ -286,8 +289,9 @@ void tst_DepotMasters::warehouseFlagsAndCarryOver()
     msgs.answer(true);
     QTest::keyClick(&screen, Qt::Key_F2);
     QVERIFY(screen.codeBox()->isEnabled());
-    auto rs = QueryRows(QStringLiteral("SELECT wh_default, wh_tipe, wh_stio, wh_spaces, "
-                                       "wh_second FROM mst_warehouse WHERE wh_code='GD01'"));
+    auto rs =
+        QueryRows(QStringLiteral("SELECT wh_default, wh_tipe, wh_stio, wh_spaces, "
+                                 "wh_second FROM mst_warehouse WHERE wh_code='GD01'"));
     QVERIFY(rs && rs->next());
     QVERIFY(rs->value(0).toBool() && rs->value(1).toBool() && rs->value(2).toBool());
     QCOMPARE(rs->value(3).toInt(), 120);
@@ -425,17 +429,20 @@ void tst_DepotMasters::principalTaxQuestionAndTerm()
     msgs.clear();
     msgs.answer(false);
     QTest::keyClick(&screen, Qt::Key_F2);
-    QCOMPARE(msgs.texts(), QStringList{QStringLiteral("Tax Code is empty. Do you want to continue?")});
+    QCOMPARE(msgs.texts(),
+             QStringList{QStringLiteral("Tax Code is empty. Do you want to continue?")});
     QVERIFY(!msgs.all[0].defaultYes);
     QCOMPARE(screen.status(), QStringLiteral("NEW"));
-    QVERIFY(!Scalar(QStringLiteral("SELECT 1 FROM mst_principal WHERE princ_code='PR2'")).isValid());
+    QVERIFY(
+        !Scalar(QStringLiteral("SELECT 1 FROM mst_principal WHERE princ_code='PR2'")).isValid());
 
     msgs.clear();
     msgs.answer(true);
     msgs.answer(true);
     QTest::keyClick(&screen, Qt::Key_F2);
-    QCOMPARE(msgs.texts(), (QStringList{QStringLiteral("Tax Code is empty. Do you want to continue?"),
-                                        QStringLiteral("Are you sure to save?")}));
+    QCOMPARE(msgs.texts(),
+             (QStringList{QStringLiteral("Tax Code is empty. Do you want to continue?"),
+                          QStringLiteral("Are you sure to save?")}));
     QCOMPARE(Scalar(QStringLiteral("SELECT princ_term FROM mst_principal WHERE princ_code='PR2'"))
                  .toInt(),
              1000);

@@ -71,15 +71,25 @@ void tst_Lists::rowOpensItsCode_data()
     QTest::addColumn<ListFactory>("list");
     QTest::addColumn<QString>("code");
     QTest::newRow("company") << ListFactory([](QWidget* p) { return NewCompanyList(p); }) << "KC1";
-    QTest::newRow("warehouse") << ListFactory([](QWidget* p) { return NewWarehouseList(p); }) << "KW1";
-    QTest::newRow("principal") << ListFactory([](QWidget* p) { return NewPrincipalList(p); }) << "KP1";
+    QTest::newRow("warehouse") << ListFactory([](QWidget* p) { return NewWarehouseList(p); })
+                               << "KW1";
+    QTest::newRow("principal") << ListFactory([](QWidget* p) { return NewPrincipalList(p); })
+                               << "KP1";
     QTest::newRow("product: its code, not its running number")
         << ListFactory([](QWidget* p) { return NewProductList(p); }) << "P60001";
     QTest::newRow("customer") << ListFactory([](QWidget* p) { return NewCustRegList(p); }) << "KR1";
-    QTest::newRow("brand") << ListFactory([](QWidget* p) { return NewSimpleList(SimpleMaster::Brand, p); }) << "KB1";
-    QTest::newRow("group") << ListFactory([](QWidget* p) { return NewSimpleList(SimpleMaster::Group, p); }) << "KG1";
-    QTest::newRow("package") << ListFactory([](QWidget* p) { return NewSimpleList(SimpleMaster::Package, p); }) << "KK1";
-    QTest::newRow("remarks") << ListFactory([](QWidget* p) { return NewSimpleList(SimpleMaster::Remarks, p); }) << "KM1";
+    QTest::newRow("brand") << ListFactory([](QWidget* p) {
+        return NewSimpleList(SimpleMaster::Brand, p);
+    }) << "KB1";
+    QTest::newRow("group") << ListFactory([](QWidget* p) {
+        return NewSimpleList(SimpleMaster::Group, p);
+    }) << "KG1";
+    QTest::newRow("package") << ListFactory([](QWidget* p) {
+        return NewSimpleList(SimpleMaster::Package, p);
+    }) << "KK1";
+    QTest::newRow("remarks") << ListFactory([](QWidget* p) {
+        return NewSimpleList(SimpleMaster::Remarks, p);
+    }) << "KM1";
 }
 
 void tst_Lists::rowOpensItsCode()

@@ -25,7 +25,7 @@ namespace {
 // A row of MasterProduct: code, description, principal, group and its name, packs, contents.
 struct Item {
     QString code, description, principal = QStringLiteral("PRX"), group = QStringLiteral("GRX"),
-                                groupName = QStringLiteral("GROUP X");
+                               groupName = QStringLiteral("GROUP X");
     QString packs[3] = {QStringLiteral("CTN"), QStringLiteral("BOX"), QStringLiteral("PCS")};
     QVariant ctn1 = 12, ctn2 = 10;
 };
@@ -44,11 +44,29 @@ QString masterFile(const QString& path, const QList<Item>& items, bool mask = tr
     t.name = QStringLiteral("MasterProduct");
     t.columns = MasterProductFileColumns();
     for (const Item& i : items)
-        t.rows.push_back({i.code, i.description, i.principal, QStringLiteral("pt ") + i.principal,
-                          QStringLiteral("jl. satu"), QVariant(), QStringLiteral("solo"), i.group,
-                          i.groupName, QStringLiteral("BR1"), QStringLiteral("brand one"), 5.0,
-                          i.packs[0], i.packs[1], i.packs[2], i.ctn1, i.ctn2, 0.35, QVariant(), 1.5,
-                          2.0, QStringLiteral("899abc"), QVariant()});
+        t.rows.push_back({i.code,
+                          i.description,
+                          i.principal,
+                          QStringLiteral("pt ") + i.principal,
+                          QStringLiteral("jl. satu"),
+                          QVariant(),
+                          QStringLiteral("solo"),
+                          i.group,
+                          i.groupName,
+                          QStringLiteral("BR1"),
+                          QStringLiteral("brand one"),
+                          5.0,
+                          i.packs[0],
+                          i.packs[1],
+                          i.packs[2],
+                          i.ctn1,
+                          i.ctn2,
+                          0.35,
+                          QVariant(),
+                          1.5,
+                          2.0,
+                          QStringLiteral("899abc"),
+                          QVariant()});
     if (!WriteJetDatabase(path, {t}))
         return {};
     if (mask) {
@@ -83,12 +101,13 @@ void tst_MasterImport::initTestCase()
     m_db = new TestDatabase;
     QVERIFY(m_db->connect());
     session().gUserCode = QStringLiteral("ADMIN");
-    QVERIFY(RunScript(QStringLiteral(
-                          "INSERT INTO mst_principal (princ_code, princ_name) VALUES ('PR1', 'OLD');"
-                          "INSERT INTO mst_product (prd_code, prd_name, prd_princ_code, prd_pack1, "
-                          "prd_pack2, prd_pack3, prd_ctn1, prd_ctn2) VALUES ('P1', 'OLD NAME', "
-                          "'PR1', 'CRT', 'PAK', 'PCS', 24, 6)"))
-                .ok);
+    QVERIFY(
+        RunScript(QStringLiteral(
+                      "INSERT INTO mst_principal (princ_code, princ_name) VALUES ('PR1', 'OLD');"
+                      "INSERT INTO mst_product (prd_code, prd_name, prd_princ_code, prd_pack1, "
+                      "prd_pack2, prd_pack3, prd_ctn1, prd_ctn2) VALUES ('P1', 'OLD NAME', "
+                      "'PR1', 'CRT', 'PAK', 'PCS', 24, 6)"))
+            .ok);
 }
 
 void tst_MasterImport::cleanupTestCase()
@@ -104,10 +123,10 @@ void tst_MasterImport::importsNewAndRefreshesExisting()
     quoted.packs[1] = QString();  // no middle package
     Item repeat{QStringLiteral("p9"), QStringLiteral("second of p9")};
     Item other{QStringLiteral("Q7"), QStringLiteral("susu")};
-    other.principal = QString();  // no principal: none is made
+    other.principal = QString();                 // no principal: none is made
     other.packs[0] = QStringLiteral("btl-600");  // only item codes are held to A-Z and 0-9
-    const QString path = masterFile(m_dir.filePath(QStringLiteral("master.mdb")),
-                                    {existing, quoted, repeat, other});
+    const QString path =
+        masterFile(m_dir.filePath(QStringLiteral("master.mdb")), {existing, quoted, repeat, other});
     QVERIFY(!path.isEmpty());
     const QByteArray before = contentOf(path);
 
@@ -152,14 +171,16 @@ void tst_MasterImport::importsNewAndRefreshesExisting()
                                    "WHERE princ_code = 'PRX'"))
                  .toString(),
              QStringLiteral("PT PRX|SOLO"));
-    QCOMPARE(Scalar(QStringLiteral("SELECT count(*) FROM mst_principal WHERE princ_code = ''")).toInt(),
-             0);
+    QCOMPARE(
+        Scalar(QStringLiteral("SELECT count(*) FROM mst_principal WHERE princ_code = ''")).toInt(),
+        0);
 
     // Headless, the same file again: nothing new, three products refreshed.
     const CtlRun ctl = RunTovakctl(QStringList{"import", "master", path, "--as", "ADMIN"} +
                                    ConnectionArgs(m_db->params()));
     QVERIFY2(ctl.exitCode == 0, qPrintable(ctl.err));
-    QVERIFY2(ctl.out.startsWith(QLatin1String("4 rows: 0 new products, 3 updated")), qPrintable(ctl.out));
+    QVERIFY2(ctl.out.startsWith(QLatin1String("4 rows: 0 new products, 3 updated")),
+             qPrintable(ctl.out));
 }
 
 void tst_MasterImport::refusedFilesChangeNothing_data()
@@ -179,8 +200,9 @@ void tst_MasterImport::refusedFilesChangeNothing_data()
         << masterFile(dir("long.mdb"), {Item{QStringLiteral("N0"), QStringLiteral("x")}, longGroup})
         << "Row 2, GroupName: \"" + QString(40, QLatin1Char('G')) +
                "...\" (61 characters) is longer than 60 characters";
-    QTest::newRow("empty content") << masterFile(dir("empty.mdb"), {emptyContent})
-                                   << "Row 1, wh_ctn2: the content (empty) is not a whole number above 0";
+    QTest::newRow("empty content")
+        << masterFile(dir("empty.mdb"), {emptyContent})
+        << "Row 1, wh_ctn2: the content (empty) is not a whole number above 0";
     QTest::newRow("content 0") << masterFile(dir("zero.mdb"), {zeroContent})
                                << "Row 1, wh_ctn1: the content 0 is not a whole number above 0";
     QTest::newRow("clash once in capitals")
@@ -189,7 +211,8 @@ void tst_MasterImport::refusedFilesChangeNothing_data()
         << "Row 2, ItemCode: the item code ab1 is AB1 of row 1 once in capitals";
     QTest::newRow("code a code box cannot type")
         << masterFile(dir("dash.mdb"), {dash})
-        << "Row 1, ItemCode: \"N-4\" holds characters a code box cannot take (capitals and digits only)";
+        << "Row 1, ItemCode: \"N-4\" holds characters a code box cannot take (capitals and digits "
+           "only)";
     QTest::newRow("unmasked") << masterFile(dir("plain.mdb"), {dash}, false) << invalid;
     {
         QFile tiny(dir("tiny.mdb"));
@@ -258,9 +281,9 @@ void tst_MasterImport::importsAtOnceCountWhatTheyWrote()
     QList<QProcess*> computers;
     for (int i = 0; i < 3; ++i) {
         auto* p = new QProcess(this);
-        p->start(QStringLiteral(TOVAKCTL_PATH), QStringList{"import", "master", path, "--as",
-                                                            "ADMIN"} +
-                                                    ConnectionArgs(m_db->params()));
+        p->start(QStringLiteral(TOVAKCTL_PATH),
+                 QStringList{"import", "master", path, "--as", "ADMIN"} +
+                     ConnectionArgs(m_db->params()));
         computers << p;
     }
     QStringList reports;

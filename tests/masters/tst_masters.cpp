@@ -3,9 +3,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTableView>
-#include <QPrinter>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -91,7 +91,8 @@ void tst_Masters::statesAndCommands()
     QCOMPARE(screen.windowTitle(), QStringLiteral("Master Package"));
     // A fixed dialog: the window offers neither minimise nor maximise.
     QVERIFY(screen.windowFlags() & Qt::CustomizeWindowHint);
-    QVERIFY(!(screen.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+    QVERIFY(
+        !(screen.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
     QLineEdit* code = screen.codeBox();
     QVERIFY(code->isEnabled());
     QVERIFY(!child<QLineEdit>(&screen, "txtName")->isEnabled());
@@ -275,9 +276,10 @@ void tst_Masters::remarksCheckAlwaysEnabled()
 void tst_Masters::listFilterAndAdministratorRules()
 {
     for (const char* code : {"BTL", "CTN2", "DUS"})
-        QVERIFY(RunSQL(QStringLiteral("INSERT INTO mst_package (pack_code, pack_name) VALUES (?, ?)"),
-                       {QString::fromLatin1(code), QStringLiteral("NAME ") + code})
-                    .ok);
+        QVERIFY(
+            RunSQL(QStringLiteral("INSERT INTO mst_package (pack_code, pack_name) VALUES (?, ?)"),
+                   {QString::fromLatin1(code), QStringLiteral("NAME ") + code})
+                .ok);
     MasterListScreen* list = NewSimpleList(SimpleMaster::Package);
     list->resize(900, 500);
     QVERIFY(showActive(*list));
@@ -335,7 +337,8 @@ void tst_Masters::listFilterAndAdministratorRules()
     const QString printed = PdfText(pdf);
     QVERIFY2(printed.contains(QStringLiteral("Master Package")), qPrintable(printed));
     QVERIFY2(printed.contains(QStringLiteral("Description")), qPrintable(printed));
-    QVERIFY(printed.contains(QStringLiteral("NAME BTL")) && printed.contains(QStringLiteral("NAME CTN2")));
+    QVERIFY(printed.contains(QStringLiteral("NAME BTL")) &&
+            printed.contains(QStringLiteral("NAME CTN2")));
     QVERIFY(!printed.contains(QStringLiteral("NAME DUS")));  // filtered out
     filter->clear();
 

@@ -192,8 +192,9 @@ void tst_Product::saveKeepsCombosAndRefusesBadDays()
         child<QTabWidget>(&screen, "tabPages")->setCurrentIndex(0);
         msgs.clear();
         QTest::keyClick(&screen, Qt::Key_F2);
-        QCOMPARE(msgs.texts(), QStringList{QStringLiteral(
-                                   "The contents of the packages must be numbers above 0.")});
+        QCOMPARE(
+            msgs.texts(),
+            QStringList{QStringLiteral("The contents of the packages must be numbers above 0.")});
         QCOMPARE(QApplication::focusWidget(), box(&screen, "txtCtn1"));
     }
     // The entity refuses it too, whoever saves it.
@@ -226,9 +227,10 @@ void tst_Product::saveKeepsCombosAndRefusesBadDays()
     msgs.answer(true);
     QTest::keyClick(&screen, Qt::Key_F2);
     QCOMPARE(msgs.texts(), QStringList{QStringLiteral("Are you sure to save?")});
-    auto rs = QueryRows(QStringLiteral("SELECT prd_name, prd_princ_code, prd_pgr_code, prd_ctn1 "
-                                       "* prd_ctn2, prd_status, lock_days FROM mst_product "
-                                       "WHERE prd_code='JUICE'"));
+    auto rs =
+        QueryRows(QStringLiteral("SELECT prd_name, prd_princ_code, prd_pgr_code, prd_ctn1 "
+                                 "* prd_ctn2, prd_status, lock_days FROM mst_product "
+                                 "WHERE prd_code='JUICE'"));
     QVERIFY(rs && rs->next());
     QCOMPARE(rs->value(0).toString(), QStringLiteral("JUS JERUK"));
     QCOMPARE(rs->value(1).toString(), QStringLiteral("PR2"));
@@ -258,9 +260,15 @@ void tst_Product::unchangedSaveKeepsWhatWasRead_data()
     QTest::addColumn<QString>("principal");
     QTest::addColumn<QString>("group");
     QTest::addColumn<QString>("brand");
-    QTest::newRow("all empty") << "" << "" << "";
-    QTest::newRow("no longer in the lists") << "PRX" << "GX" << "BX";
-    QTest::newRow("as the lists hold them") << "PR2" << "G1" << "B1";
+    QTest::newRow("all empty") << ""
+                               << ""
+                               << "";
+    QTest::newRow("no longer in the lists") << "PRX"
+                                            << "GX"
+                                            << "BX";
+    QTest::newRow("as the lists hold them") << "PR2"
+                                            << "G1"
+                                            << "B1";
 }
 
 // Opened after another product and saved unchanged, a product keeps its own principal,
@@ -334,15 +342,17 @@ void tst_Product::deleteRefusedWithHistory()
     QTest::keyClick(&screen, Qt::Key_F3);
     QCOMPARE(msgs.all[0].text, QStringLiteral("Are you sure to delete?"));
     QVERIFY(!msgs.all[0].defaultYes);
-    const bool kept = Scalar(QStringLiteral("SELECT 1 FROM mst_product WHERE prd_code='DEL1'")).isValid();
+    const bool kept =
+        Scalar(QStringLiteral("SELECT 1 FROM mst_product WHERE prd_code='DEL1'")).isValid();
     if (named.isEmpty()) {
         QVERIFY(!kept);
         QCOMPARE(msgs.all.size(), 1);
     } else {
         QVERIFY(kept);
         QCOMPARE(msgs.all.size(), 2);
-        QVERIFY2(msgs.all[1].text.contains(named) && msgs.all[1].text.contains(QStringLiteral("DEL1")),
-                 qPrintable(msgs.all[1].text));
+        QVERIFY2(
+            msgs.all[1].text.contains(named) && msgs.all[1].text.contains(QStringLiteral("DEL1")),
+            qPrintable(msgs.all[1].text));
     }
     // The screen stays as it was, the row still shown.
     QCOMPARE(screen.status(), QStringLiteral("EDIT"));

@@ -9,10 +9,10 @@
 #include "output/reportrender.h"
 #include "output/ui/frmrpt.h"
 #include "shared/session.h"
+#include "support/readers.h"
 #include "support/recordingmessages.h"
 #include "support/tempapphome.h"
 #include "support/testdatabase.h"
-#include "support/readers.h"
 #include "support/tovakctl.h"
 
 using namespace tovak;
@@ -324,19 +324,23 @@ void tst_Reports::numbersNeverClipped_data()
     QTest::addColumn<QString>("printed");  // what the page shows
     QTest::addColumn<QString>("never");    // what it must never show
     QTest::addColumn<bool>("warned");
-    QTest::newRow("wide number shrinks") << 22.0 << "#,##0" << QVariant(1922121676.0)
-                                         << "1,922,121,676" << "" << false;
+    QTest::newRow("wide number shrinks")
+        << 22.0 << "#,##0" << QVariant(1922121676.0) << "1,922,121,676"
+        << "" << false;
     QTest::newRow("too wide: ###") << 7.0 << "#,##0" << QVariant(1922121676.0) << "###"
                                    << "121,676" << true;
     QTest::newRow("the minus stays") << 14.0 << "#,##0" << QVariant(-9999999.0) << "-9,999,999"
                                      << "" << false;
-    QTest::newRow("line 19,981") << 9.0 << "#,##0" << QVariant(19981) << "19,981" << "" << false;
-    QTest::newRow("beyond range") << 30.0 << "#,##0" << QVariant(1e300) << "###" << "-9,223"
-                                  << true;
-    QTest::newRow("not a number") << 30.0 << "" << QVariant(qQNaN()) << "###" << "nan" << true;
-    QTest::newRow("plain, no exponent") << 30.0 << "" << QVariant(100000.0) << "100000" << "e+"
-                                        << false;
-    QTest::newRow("plain fraction") << 30.0 << "" << QVariant(1234.5) << "1234.5" << "" << false;
+    QTest::newRow("line 19,981") << 9.0 << "#,##0" << QVariant(19981) << "19,981"
+                                 << "" << false;
+    QTest::newRow("beyond range") << 30.0 << "#,##0" << QVariant(1e300) << "###"
+                                  << "-9,223" << true;
+    QTest::newRow("not a number") << 30.0 << "" << QVariant(qQNaN()) << "###"
+                                  << "nan" << true;
+    QTest::newRow("plain, no exponent") << 30.0 << "" << QVariant(100000.0) << "100000"
+                                        << "e+" << false;
+    QTest::newRow("plain fraction") << 30.0 << "" << QVariant(1234.5) << "1234.5"
+                                    << "" << false;
 }
 
 void tst_Reports::numbersNeverClipped()
@@ -348,7 +352,8 @@ void tst_Reports::numbersNeverClipped()
     QFETCH(QString, never);
     QFETCH(bool, warned);
     ReportLayout layout;
-    const QString fmt = format.isEmpty() ? QString() : QStringLiteral(", \"format\": \"%1\"").arg(format);
+    const QString fmt =
+        format.isEmpty() ? QString() : QStringLiteral(", \"format\": \"%1\"").arg(format);
     QVERIFY(layoutOf(QString::fromLatin1(kNumbers).arg(width).arg(fmt).toUtf8(), &layout));
     ReportData data;
     data.fields = {QStringLiteral("q")};
@@ -381,7 +386,10 @@ void tst_Reports::groupsAndPages()
     data.fields = {QStringLiteral("wh"), QStringLiteral("doc"), QStringLiteral("q")};
     for (int i = 0; i < 600; ++i) {
         const QString wh = QStringLiteral("GD0%1").arg(i % 3 + 1);
-        data.rows.push_back({wh, QStringLiteral("%1-D%2").arg(wh).arg(i / 3 / (1 + i % 7) % 40, 2, 10, QLatin1Char('0')), 1000.0});
+        data.rows.push_back({wh,
+                             QStringLiteral("%1-D%2").arg(wh).arg(i / 3 / (1 + i % 7) % 40, 2, 10,
+                                                                  QLatin1Char('0')),
+                             1000.0});
     }
     ReportContext context;
     context.period = QStringLiteral("December 2026");
@@ -410,7 +418,8 @@ void tst_Reports::groupsAndPages()
             QCOMPARE(first, row->left(4));
         // Each warehouse starts on a page of its own.
         if (first != previousWarehouse && p > 0)
-            QVERIFY2(!pages[p - 1].contains(QStringLiteral("Document ") + first), qPrintable(pages[p - 1]));
+            QVERIFY2(!pages[p - 1].contains(QStringLiteral("Document ") + first),
+                     qPrintable(pages[p - 1]));
         previousWarehouse = first;
         // Never a group header alone at the bottom, never a footer alone at the top.
         const QString last = lines.at(lines.size() - 2);  // above "Page x of y"
@@ -420,8 +429,9 @@ void tst_Reports::groupsAndPages()
                    l.startsWith(QLatin1String("End of")) || l.startsWith(QLatin1String("Total"));
         });
         QVERIFY(body != lines.end());
-        QVERIFY2(!body->startsWith(QLatin1String("End of")) && !body->startsWith(QLatin1String("Total")),
-                 qPrintable(pages[p]));
+        QVERIFY2(
+            !body->startsWith(QLatin1String("End of")) && !body->startsWith(QLatin1String("Total")),
+            qPrintable(pages[p]));
     }
     QVERIFY(all.contains(QStringLiteral("(continued)")));
 }
@@ -430,25 +440,30 @@ void tst_Reports::strictLayouts_data()
 {
     QTest::addColumn<QByteArray>("json");
     QTest::addColumn<QString>("reason");  // empty: loads
-    const QByteArray columns = R"("columns": [{"field": "a", "width": 30, "sum": true}, {"field": "b", "width": 30}])";
+    const QByteArray columns =
+        R"("columns": [{"field": "a", "width": 30, "sum": true}, {"field": "b", "width": 30}])";
     QTest::newRow("unknown key") << QByteArray("{" + columns + R"(, "colour": "red"})")
                                  << "unknown key \"colour\"";
-    QTest::newRow("unknown column key") << QByteArray(R"({"columns": [{"field": "a", "widht": 30}]})")
-                                        << "unknown key \"widht\"";
+    QTest::newRow("unknown column key")
+        << QByteArray(R"({"columns": [{"field": "a", "widht": 30}]})") << "unknown key \"widht\"";
     QTest::newRow("enum without regard to case")
-        << QByteArray(R"({"page": {"orientation": "Landscape", "size": "a4"}, )" + columns + "}") << "";
-    QTest::newRow("unknown enum value") << QByteArray(R"({"page": {"orientation": "sideways"}, )" + columns + "}")
-                                        << "\"sideways\" is not one of portrait, landscape";
-    QTest::newRow("unknown align") << QByteArray(R"({"columns": [{"field": "a", "align": "middle"}]})")
-                                   << "\"middle\" is not one of left, center, right";
-    QTest::newRow("sum of a column not summed") << QByteArray("{" + columns + R"(, "summary": ["{sum:b}"]})")
-                                                << "{sum:b} sums a field";
+        << QByteArray(R"({"page": {"orientation": "Landscape", "size": "a4"}, )" + columns + "}")
+        << "";
+    QTest::newRow("unknown enum value")
+        << QByteArray(R"({"page": {"orientation": "sideways"}, )" + columns + "}")
+        << "\"sideways\" is not one of portrait, landscape";
+    QTest::newRow("unknown align")
+        << QByteArray(R"({"columns": [{"field": "a", "align": "middle"}]})")
+        << "\"middle\" is not one of left, center, right";
+    QTest::newRow("sum of a column not summed")
+        << QByteArray("{" + columns + R"(, "summary": ["{sum:b}"]})") << "{sum:b} sums a field";
     QTest::newRow("misspelt sum") << QByteArray("{" + columns + R"(, "summary": ["{sum:aa}"]})")
                                   << "{sum:aa} sums a field";
     QTest::newRow("unknown field kind") << QByteArray("{" + columns + R"(, "footer": ["{pagez}"]})")
                                         << "{pagez} is not a field of the engine";
-    QTest::newRow("unknown format") << QByteArray(R"({"columns": [{"field": "a", "format": "0.00"}]})")
-                                    << "the format \"0.00\"";
+    QTest::newRow("unknown format")
+        << QByteArray(R"({"columns": [{"field": "a", "format": "0.00"}]})")
+        << "the format \"0.00\"";
     QTest::newRow("columns wider than the page")
         << QByteArray(R"({"columns": [{"field": "a", "width": 150}, {"field": "b", "width": 60}]})")
         << "the columns are 210.0 mm wide; the printable width of the page is 190.0 mm";
@@ -492,7 +507,8 @@ void tst_Reports::rowsLackingAField()
 void tst_Reports::searchableAndOnThePrintersPaper()
 {
     ReportLayout layout;
-    QVERIFY(layoutOf(R"({"columns": [{"field": "r", "heading": "Reff office", "width": 80}]})", &layout));
+    QVERIFY(layoutOf(R"({"columns": [{"field": "r", "heading": "Reff office", "width": 80}]})",
+                     &layout));
     ReportData data;
     data.fields = {QStringLiteral("r")};
     data.rows.push_back({QStringLiteral("Effluent office affairs")});
@@ -566,7 +582,8 @@ void tst_Reports::logoInTheHeader()
     QVERIFY(QFile::remove(dir.filePath(QStringLiteral("logo.png"))));
     const Outcome missing = LoadReportLayout(path, &layout);
     QVERIFY(!missing);
-    QVERIFY2(missing.message.contains(QStringLiteral("cannot be read")), qPrintable(missing.message));
+    QVERIFY2(missing.message.contains(QStringLiteral("cannot be read")),
+             qPrintable(missing.message));
 }
 
 QTEST_MAIN(tst_Reports)

@@ -39,7 +39,8 @@ out = {
 print(json.dumps(out))
 )";
     QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(script), path});
+    p.start(QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral("-c"), QString::fromLatin1(script), path});
     p.waitForFinished(30000);
     return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
 }
@@ -101,7 +102,8 @@ void tst_Spreadsheet::listAsShownGoesToTheSheet()
     QCOMPARE(second[2].toObject().value(QStringLiteral("v")).toString(), QStringLiteral("2.5"));
     // One number format for the column: "1,234.00" beside "2.50", not "1,234" beside it.
     QCOMPARE(first[2].toObject().value(QStringLiteral("f")).toString(), QStringLiteral("#,##0.00"));
-    QCOMPARE(second[2].toObject().value(QStringLiteral("f")).toString(), QStringLiteral("#,##0.00"));
+    QCOMPARE(second[2].toObject().value(QStringLiteral("f")).toString(),
+             QStringLiteral("#,##0.00"));
     // A text longer than a cell holds is shortened with a mark, not dropped.
     const QString longName = second[1].toObject().value(QStringLiteral("v")).toString();
     QCOMPARE(longName.size(), 32767);
@@ -119,8 +121,9 @@ void tst_Spreadsheet::fieldDefinitionFile()
 {
     TestDatabase db;
     QVERIFY(db.connect());
-    auto rows = QueryRows(QStringLiteral("SELECT trn_no, trn_date, trn_small, trn_transit, "
-                                         "ins_date FROM \"AA02c\" LIMIT 0"));
+    auto rows =
+        QueryRows(QStringLiteral("SELECT trn_no, trn_date, trn_small, trn_transit, "
+                                 "ins_date FROM \"AA02c\" LIMIT 0"));
     QVERIFY(rows);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("rpt_wh.ttx"));

@@ -9,8 +9,8 @@
 
 #include "data/database.h"
 #include "data/period.h"
-#include "reports/mutation.h"
 #include "output/ui/frmrpt.h"
+#include "reports/mutation.h"
 #include "reports/ui/frmviewmutation.h"
 #include "support/guitest.h"
 #include "support/readers.h"
@@ -269,8 +269,9 @@ void tst_Mutation::weekWithoutOpening()
     const Mutation m = ReadMutation({.from = from, .to = to});
     QVERIFY(m.outcome);
     QVERIFY(m.openingMissing);
-    const QString words = QStringLiteral("Month %1, week %2 has no opening stock yet (its closing "
-                                         "has not run)")
+    const QString words = QStringLiteral(
+                              "Month %1, week %2 has no opening stock yet (its closing "
+                              "has not run)")
                               .arg(before->month)
                               .arg(before->week);
     QTemporaryDir dir;
@@ -283,7 +284,8 @@ void tst_Mutation::weekWithoutOpening()
     const CtlRun listed = RunTovakctl(span + ConnectionArgs(m_db->params()));
     QCOMPARE(listed.exitCode, 0);
     QVERIFY2(listed.err.contains(words), qPrintable(listed.err));
-    QCOMPARE(RunTovakctl(span + QStringList{"--export"} + ConnectionArgs(m_db->params())).exitCode, 3);
+    QCOMPARE(RunTovakctl(span + QStringList{"--export"} + ConnectionArgs(m_db->params())).exitCode,
+             3);
     QVERIFY(!ReadMutation({.from = m_week.start, .to = m_week.start}).openingMissing);
 }
 

@@ -8,8 +8,8 @@
 
 #include "data/database.h"
 #include "data/system.h"
-#include "reports/serverlog.h"
 #include "output/ui/frmrpt.h"
+#include "reports/serverlog.h"
 #include "reports/ui/frmviewserverlog.h"
 #include "shared/session.h"
 #include "support/guitest.h"
@@ -59,25 +59,26 @@ void tst_ServerLog::initTestCase()
             .arg(QLatin1String(product))
             .arg(qty);
     };
-    QVERIFY(RunScript(
-                QStringLiteral("INSERT INTO mst_principal (princ_code, princ_name) VALUES ('PR1', "
-                               "'PT SATU');"
-                               "INSERT INTO mst_product (prd_code, prd_name, prd_princ_code, "
-                               "prd_pack1, prd_pack2, prd_pack3, prd_ctn1, prd_ctn2) VALUES ('P1', "
-                               "'TEH', 'PR1', 'CTN', 'BOX', 'PCS', 12, 10), ('P2', 'KOPI', 'PR1', "
-                               "'CTN', 'BOX', 'PCS', 12, 10);"
-                               "INSERT INTO \"AA02c\" (trn_wh_code, trn_no, trn_type, trn_source, "
-                               "trn_date, trn_code, trn_doc_code, trn_notes_code, trn_reff, "
-                               "trn_ori, trn_seq, trn_prd_code, trn_qty, trn_pack, trn_small, "
-                               "trn_remarks_code) VALUES ") +
-                QStringList{r("GD01", "PDR-1", "IN", 0, 0, "PR1", "PDR", "", "", 1, "P1", 5),
-                            r("GD01", "PDR-1", "IN", 0, 1, "PR1", "PDR", "", "", 2, "P2", 3),
-                            r("GD01", "STL-1", "OUT", 2, 0, "GD02", "STL", "", "T12", 1, "P1", -1),
-                            r("GD02", "STL-1", "IN", 2, 0, "GD01", "STL", "VS", "T12", 1, "P1", 1),
-                            r("GD01", "SLD-1", "OUT", 2, -30, "VH01", "SLD", "", "T12", 1, "P1", -2),
-                            r("GD01", "T12", "IN", 0, 0, "PR1", "PDR", "", "", 1, "P2", 1)}
-                    .join(QLatin1Char(',')))
-                .ok);
+    QVERIFY(
+        RunScript(
+            QStringLiteral("INSERT INTO mst_principal (princ_code, princ_name) VALUES ('PR1', "
+                           "'PT SATU');"
+                           "INSERT INTO mst_product (prd_code, prd_name, prd_princ_code, "
+                           "prd_pack1, prd_pack2, prd_pack3, prd_ctn1, prd_ctn2) VALUES ('P1', "
+                           "'TEH', 'PR1', 'CTN', 'BOX', 'PCS', 12, 10), ('P2', 'KOPI', 'PR1', "
+                           "'CTN', 'BOX', 'PCS', 12, 10);"
+                           "INSERT INTO \"AA02c\" (trn_wh_code, trn_no, trn_type, trn_source, "
+                           "trn_date, trn_code, trn_doc_code, trn_notes_code, trn_reff, "
+                           "trn_ori, trn_seq, trn_prd_code, trn_qty, trn_pack, trn_small, "
+                           "trn_remarks_code) VALUES ") +
+            QStringList{r("GD01", "PDR-1", "IN", 0, 0, "PR1", "PDR", "", "", 1, "P1", 5),
+                        r("GD01", "PDR-1", "IN", 0, 1, "PR1", "PDR", "", "", 2, "P2", 3),
+                        r("GD01", "STL-1", "OUT", 2, 0, "GD02", "STL", "", "T12", 1, "P1", -1),
+                        r("GD02", "STL-1", "IN", 2, 0, "GD01", "STL", "VS", "T12", 1, "P1", 1),
+                        r("GD01", "SLD-1", "OUT", 2, -30, "VH01", "SLD", "", "T12", 1, "P1", -2),
+                        r("GD01", "T12", "IN", 0, 0, "PR1", "PDR", "", "", 1, "P2", 1)}
+                .join(QLatin1Char(',')))
+            .ok);
 }
 
 void tst_ServerLog::cleanupTestCase()
@@ -93,15 +94,19 @@ void tst_ServerLog::filters_data()
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("rows");  // "warehouse:number" in the list's order
     QTest::newRow("lines, all: the other side of a transfer left out")
-        << false << 0 << "" << "GD01:PDR-1 GD01:PDR-1 GD01:STL-1 GD01:T12";
+        << false << 0 << ""
+        << "GD01:PDR-1 GD01:PDR-1 GD01:STL-1 GD01:T12";
     QTest::newRow("documents, all: one row for a document of two days")
-        << true << 0 << "" << "GD01:PDR-1 GD01:T12 GD01:STL-1";
-    QTest::newRow("transit number: inside the span only")
-        << false << 8 << "T12" << "GD01:STL-1 GD01:T12";
-    QTest::newRow("principal does not narrow the documents")
-        << true << 4 << "PRX" << "GD01:PDR-1 GD01:T12 GD01:STL-1";
-    QTest::newRow("item code") << false << 5 << "P2" << "GD01:PDR-1 GD01:T12";
-    QTest::newRow("warehouse of the documents") << true << 6 << "GD02" << "";
+        << true << 0 << ""
+        << "GD01:PDR-1 GD01:T12 GD01:STL-1";
+    QTest::newRow("transit number: inside the span only") << false << 8 << "T12"
+                                                          << "GD01:STL-1 GD01:T12";
+    QTest::newRow("principal does not narrow the documents") << true << 4 << "PRX"
+                                                             << "GD01:PDR-1 GD01:T12 GD01:STL-1";
+    QTest::newRow("item code") << false << 5 << "P2"
+                               << "GD01:PDR-1 GD01:T12";
+    QTest::newRow("warehouse of the documents") << true << 6 << "GD02"
+                                                << "";
 }
 
 void tst_ServerLog::filters()
@@ -167,7 +172,8 @@ void tst_ServerLog::screenListsPrintsAndImports()
     QVERIFY(viewer->SaveAsPdf(pdf));
     delete viewer;
     const QString narrowed = PdfText(pdf);
-    QVERIFY2(narrowed.contains(QLatin1String("STL-1")) && !narrowed.contains(QLatin1String("PDR-1")) &&
+    QVERIFY2(narrowed.contains(QLatin1String("STL-1")) &&
+                 !narrowed.contains(QLatin1String("PDR-1")) &&
                  narrowed.contains(QLatin1String("rows holding \"stl-1\"")),
              qPrintable(narrowed));
     screen.PrintForm();
@@ -181,10 +187,11 @@ void tst_ServerLog::screenListsPrintsAndImports()
     const QString file = dir.filePath(QStringLiteral("dop_screen.csv"));
     QFile f(file);
     QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("trn_wh_code,trn_no,trn_prd_code,trn_small,trn_mp_code,trn_con,trn_creg_code,"
-            "trn_da_date,trn_date,trn_reff,trn_remarks,trn_truck_no,trn_netto,trn_payment,trn_bns\n"
-            "GD01,DOP-S,P1,10,S1,C1,CU1,13/12/2026,13/12/2026,REF,R,B1,0,0,0\n"
-            "GD01,DOP-S,P2,4,S1,C2,CU1,13/12/2026,13/12/2026,REF,R,B1,0,0,0\n");
+    f.write(
+        "trn_wh_code,trn_no,trn_prd_code,trn_small,trn_mp_code,trn_con,trn_creg_code,"
+        "trn_da_date,trn_date,trn_reff,trn_remarks,trn_truck_no,trn_netto,trn_payment,trn_bns\n"
+        "GD01,DOP-S,P1,10,S1,C1,CU1,13/12/2026,13/12/2026,REF,R,B1,0,0,0\n"
+        "GD01,DOP-S,P2,4,S1,C2,CU1,13/12/2026,13/12/2026,REF,R,B1,0,0,0\n");
     f.close();
     screen.ImportFile(StagedKind::Dop, file);
     QCOMPARE(msgs.texts(), QStringList{"Finish\n2 lines of 1 DOP loaded: DOP-S"});

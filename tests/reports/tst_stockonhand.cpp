@@ -8,8 +8,8 @@
 
 #include "data/database.h"
 #include "data/period.h"
-#include "reports/stockonhand.h"
 #include "output/ui/frmrpt.h"
+#include "reports/stockonhand.h"
 #include "reports/ui/frmviewendingwh.h"
 #include "support/guitest.h"
 #include "support/readers.h"
@@ -146,16 +146,19 @@ void tst_StockOnHand::impossibleWeekNeverAsked()
     const PeriodOfDate next = PeriodOf(m_week.start.addDays(7));
     const PeriodOfDate last = PeriodOf(m_week.start.addDays(-7));
     QVERIFY(next && last);
-    QCOMPARE(listed({.current = false, .year = next->year, .month = next->month, .week = next->week}),
-             QStringList{"Date is over an range active Calendar Operational"});
+    QCOMPARE(
+        listed({.current = false, .year = next->year, .month = next->month, .week = next->week}),
+        QStringList{"Date is over an range active Calendar Operational"});
     // Nothing moved before last week: its opening is truly empty.
-    QCOMPARE(listed({.current = false, .year = last->year, .month = last->month, .week = last->week}),
-             QStringList{});
+    QCOMPARE(
+        listed({.current = false, .year = last->year, .month = last->month, .week = last->week}),
+        QStringList{});
     // Stock moved before it, and its closing never ran.
-    QVERIFY(RunSQL(QStringLiteral("INSERT INTO \"AA02c\" (trn_wh_code, trn_no, trn_type, trn_date, "
-                                  "trn_prd_code, trn_seq) VALUES ('GD01', 'OLD-1', 'IN', ?, 'A', 1)"),
-                   {last->start.addDays(-3)})
-                .ok);
+    QVERIFY(
+        RunSQL(QStringLiteral("INSERT INTO \"AA02c\" (trn_wh_code, trn_no, trn_type, trn_date, "
+                              "trn_prd_code, trn_seq) VALUES ('GD01', 'OLD-1', 'IN', ?, 'A', 1)"),
+               {last->start.addDays(-3)})
+            .ok);
     const QStringList unknown =
         listed({.current = false, .year = last->year, .month = last->month, .week = last->week});
     QVERIFY(RunSQL(QStringLiteral("DELETE FROM \"AA02c\" WHERE trn_no = 'OLD-1'")).ok);

@@ -12,14 +12,20 @@ namespace {
 int floorOf(const QString& folder)
 {
     static const QHash<QString, int> floors{
-        {QStringLiteral("shared"), 0},      {QStringLiteral("data"), 1},
-        {QStringLiteral("jet"), 1},         {QStringLiteral("output"), 2},
+        {QStringLiteral("shared"), 0},
+        {QStringLiteral("data"), 1},
+        {QStringLiteral("jet"), 1},
+        {QStringLiteral("output"), 2},
         // The features, each using only those before it.
-        {QStringLiteral("masters"), 3},     {QStringLiteral("update"), 3},
-        {QStringLiteral("inventory"), 4},   {QStringLiteral("reports"), 5},
+        {QStringLiteral("masters"), 3},
+        {QStringLiteral("update"), 3},
+        {QStringLiteral("inventory"), 4},
+        {QStringLiteral("reports"), 5},
         {QStringLiteral("maintenance"), 6},
-        {QStringLiteral("app"), 7},         {QStringLiteral("cli"), 7},
-        {QStringLiteral("updater"), 7},     {QStringLiteral("jetread"), 7},
+        {QStringLiteral("app"), 7},
+        {QStringLiteral("cli"), 7},
+        {QStringLiteral("updater"), 7},
+        {QStringLiteral("jetread"), 7},
     };
     return floors.value(folder, -1);
 }
@@ -51,7 +57,8 @@ void tst_Layers::includesPointDown()
         }
         // The programs' main files put the screens together; every other folder that is
         // not a ui folder is core.
-        const bool core = !parts.contains(QStringLiteral("ui")) && parts.last() != QLatin1String("main.cpp");
+        const bool core =
+            !parts.contains(QStringLiteral("ui")) && parts.last() != QLatin1String("main.cpp");
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         ++files;

@@ -3,9 +3,8 @@
 #include <QCoreApplication>
 #include <QtGlobal>
 
-#include <libpq-fe.h>
-
 #include <atomic>
+#include <libpq-fe.h>
 #include <map>
 #include <thread>
 

@@ -4,8 +4,7 @@
 
 namespace tovak::test {
 
-CtlRun RunTovakctl(const QStringList& args, const QByteArray& input,
-                   const QProcessEnvironment& env)
+CtlRun RunTovakctl(const QStringList& args, const QByteArray& input, const QProcessEnvironment& env)
 {
     QProcess p;
     p.setProcessEnvironment(env);

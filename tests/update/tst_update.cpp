@@ -9,15 +9,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "output/reportlayout.h"
 #include "app/startup.h"
+#include "output/reportlayout.h"
+#include "support/recordingmessages.h"
+#include "support/tempapphome.h"
+#include "support/tovakctl.h"
 #include "update/ftpclient.h"
 #include "update/install.h"
 #include "update/release.h"
 #include "updater/frmupdate.h"
-#include "support/recordingmessages.h"
-#include "support/tempapphome.h"
-#include "support/tovakctl.h"
 
 using namespace tovak;
 using namespace tovak::test;
@@ -39,10 +39,12 @@ QString makeZip(const QString& path, const QList<std::pair<QString, QByteArray>>
         "z = zipfile.ZipFile(sys.argv[1], 'w')\n");
     for (const auto& [name, text] : entries) {
         if (text.startsWith("->")) {
-            script += QStringLiteral("i = zipfile.ZipInfo(%1)\ni.external_attr = 0o120777 << 16\n"
-                                     "z.writestr(i, %2)\n")
-                          .arg(QStringLiteral("'") + name + QLatin1Char('\''),
-                               QStringLiteral("'") + QString::fromUtf8(text.mid(2)) + QLatin1Char('\''));
+            script +=
+                QStringLiteral(
+                    "i = zipfile.ZipInfo(%1)\ni.external_attr = 0o120777 << 16\n"
+                    "z.writestr(i, %2)\n")
+                    .arg(QStringLiteral("'") + name + QLatin1Char('\''),
+                         QStringLiteral("'") + QString::fromUtf8(text.mid(2)) + QLatin1Char('\''));
         } else {
             script += QStringLiteral("z.writestr(%1, bytes.fromhex('%2'))\n")
                           .arg(QStringLiteral("'") + name + QLatin1Char('\''),
@@ -154,10 +156,10 @@ void tst_Update::reportArchives_data()
     const Entries good{{QStringLiteral("SOH.rpt"), layout("SOH.rpt")},
                        {QStringLiteral("mutation.rpt"), layout("mutation.rpt")}};
     QTest::newRow("signed layouts") << good << true << "";
-    QTest::newRow("not signed by the key") << good << false << "it is not signed by the release key";
-    QTest::newRow("climbs out")
-        << Entries{{QStringLiteral("../evil.rpt"), layout("SOH.rpt")}} << true
-        << "../evil.rpt climbs out of the report folder";
+    QTest::newRow("not signed by the key")
+        << good << false << "it is not signed by the release key";
+    QTest::newRow("climbs out") << Entries{{QStringLiteral("../evil.rpt"), layout("SOH.rpt")}}
+                                << true << "../evil.rpt climbs out of the report folder";
     QTest::newRow("absolute") << Entries{{QStringLiteral("/tmp/evil.rpt"), layout("SOH.rpt")}}
                               << true << "/tmp/evil.rpt is an absolute path";
     QTest::newRow("a link") << Entries{{QStringLiteral("SOH.rpt"), QByteArray("->/etc/passwd")}}
@@ -244,13 +246,24 @@ void tst_Update::versionCheck_data()
     QTest::addColumn<int>("state");
     const int upToDate = int(UpdateState::UpToDate), ready = int(UpdateState::Ready),
               broken = int(UpdateState::Broken);
-    QTest::newRow("equal") << "2.0.0" << "2.0.0" << "" << upToDate;
-    QTest::newRow("newer, by number not text") << "2.0.9" << "2.0.10" << "" << ready;
+    QTest::newRow("equal") << "2.0.0"
+                           << "2.0.0"
+                           << "" << upToDate;
+    QTest::newRow("newer, by number not text") << "2.0.9"
+                                               << "2.0.10"
+                                               << "" << ready;
     // A signed older release offered again is no update of its own accord.
-    QTest::newRow("older on the server") << "2.0.0" << "1.9.9" << "" << broken;
-    QTest::newRow("older, allowed on this computer") << "2.0.0" << "1.9.9" << "1.9.9" << ready;
-    QTest::newRow("letter case differs") << "2.0.0-RC" << "2.0.0-rc" << "" << broken;
-    QTest::newRow("no local file: the program's own version") << QString() << "3.1.4" << "" << upToDate;
+    QTest::newRow("older on the server") << "2.0.0"
+                                         << "1.9.9"
+                                         << "" << broken;
+    QTest::newRow("older, allowed on this computer") << "2.0.0"
+                                                     << "1.9.9"
+                                                     << "1.9.9" << ready;
+    QTest::newRow("letter case differs") << "2.0.0-RC"
+                                         << "2.0.0-rc"
+                                         << "" << broken;
+    QTest::newRow("no local file: the program's own version") << QString() << "3.1.4"
+                                                              << "" << upToDate;
 }
 
 void tst_Update::versionCheck()
@@ -262,8 +275,8 @@ void tst_Update::versionCheck()
     publish(published, {{QStringLiteral("tovak"), QByteArray("new program")}});
     QTemporaryDir dir;
     const QString folder = programFolder(dir, installed);
-    const UpdateFound found = CheckForUpdate(testServer(), folder, QStringLiteral("3.1.4"),
-                                             m_keys.publicKey, allowed);
+    const UpdateFound found =
+        CheckForUpdate(testServer(), folder, QStringLiteral("3.1.4"), m_keys.publicKey, allowed);
     QCOMPARE(int(found.state), state);
     const bool ready = found.state == UpdateState::Ready;
     if (found.state == UpdateState::Broken)
@@ -294,12 +307,14 @@ void tst_Update::publishCheckInstall()
     QCOMPARE(contentOf(folder + QStringLiteral("/Lumo_Update_WH")),
              QByteArray("#!/bin/sh\necho updater of 5.0.0\n"));
     int last = 0;
-    const Outcome o = InstallRelease(testServer(), folder, m_keys.publicKey, [&last](int p) { last = p; });
+    const Outcome o =
+        InstallRelease(testServer(), folder, m_keys.publicKey, [&last](int p) { last = p; });
     QVERIFY2(o, qPrintable(o.message));
     QCOMPARE(last, 100);
     QCOMPARE(contentOf(folder + QStringLiteral("/tovak")), QByteArray("new program"));
     QVERIFY(QFile::exists(folder + QStringLiteral("/Report/SOH.rpt")));
-    QCOMPARE(contentOf(folder + QStringLiteral("/version_lo.inf")), VersionFileText(QStringLiteral("5.0.0")).toUtf8());
+    QCOMPARE(contentOf(folder + QStringLiteral("/version_lo.inf")),
+             VersionFileText(QStringLiteral("5.0.0")).toUtf8());
     QVERIFY(!QFile::exists(folder + QStringLiteral("/version_sv.inf")));
     QVERIFY(QDir(folder).entryList({QStringLiteral("*.old")}).isEmpty());
     QCOMPARE(QDir(dir.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{"program"});
@@ -320,7 +335,8 @@ void tst_Update::brokenReleasesChangeNothing()
     const QString folder = programFolder(dir, QStringLiteral("4.0.0"));
     Outcome o = InstallRelease(testServer(), folder, m_keys.publicKey);
     QVERIFY(o.refused);
-    QVERIFY2(o.message.contains(QLatin1String("not the one the manifest names")), qPrintable(o.message));
+    QVERIFY2(o.message.contains(QLatin1String("not the one the manifest names")),
+             qPrintable(o.message));
     QCOMPARE(contentOf(folder + QStringLiteral("/tovak")), QByteArray("old program"));
     // A package that climbs out of the folder.
     publish(QStringLiteral("6.0.1"), {{QStringLiteral("../evil"), QByteArray("x")}});
@@ -329,11 +345,13 @@ void tst_Update::brokenReleasesChangeNothing()
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("evil"))));
     // No manifest, or one signed by another key: the start goes on, nothing is left behind.
     QFile::remove(remote(ManifestName(ReleasePlatform())));
-    UpdateFound found = CheckForUpdate(testServer(), folder, QStringLiteral("4.0.0"), m_keys.publicKey);
+    UpdateFound found =
+        CheckForUpdate(testServer(), folder, QStringLiteral("4.0.0"), m_keys.publicKey);
     QCOMPARE(found.state, UpdateState::Broken);
     QVERIFY(!QFile::exists(folder + QStringLiteral("/version_sv.inf")));
     publish(QStringLiteral("6.0.2"), {{QStringLiteral("tovak"), QByteArray("new program")}});
-    found = CheckForUpdate(testServer(), folder, QStringLiteral("4.0.0"), MakeReleaseKeys().publicKey);
+    found =
+        CheckForUpdate(testServer(), folder, QStringLiteral("4.0.0"), MakeReleaseKeys().publicKey);
     QCOMPARE(found.state, UpdateState::Broken);
     QVERIFY2(found.message.contains(QLatin1String("not signed")), qPrintable(found.message));
     QVERIFY(!QFile::exists(folder + QStringLiteral("/Lumo_Update_WH")));
@@ -376,8 +394,9 @@ void tst_Update::updaterWaitsForTovakOnly()
     for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
         env.remove(QLatin1String(name));
     bare.setProcessEnvironment(env);
-    bare.start(QStringLiteral(UPDATER_PATH), {QStringLiteral("--headless"), QStringLiteral("--wait"),
-                                              QStringLiteral("1"), QStringLiteral("--folder"), folder});
+    bare.start(QStringLiteral(UPDATER_PATH),
+               {QStringLiteral("--headless"), QStringLiteral("--wait"), QStringLiteral("1"),
+                QStringLiteral("--folder"), folder});
     QVERIFY(bare.waitForFinished(30000));
     QCOMPARE(bare.exitStatus(), QProcess::NormalExit);
     const QString said = QString::fromUtf8(bare.readAllStandardError());
@@ -430,9 +449,11 @@ void tst_Update::cutOffInstallFinishedOrUndone()
         for (const char* name : {"tovak", "tovakctl"})
             QCOMPARE(contentOf(folder + QLatin1Char('/') + QLatin1String(name)), expected);
         QCOMPARE(QFile::exists(folder + QStringLiteral("/lib/libnew.so")), recorded);
-        QCOMPARE(contentOf(folder + QStringLiteral("/version_lo.inf")),
-                 VersionFileText(recorded ? QStringLiteral("5.0.0") : QStringLiteral("4.0.0")).toUtf8());
-        QVERIFY(QDir(folder).entryList({QStringLiteral("*.old"), QStringLiteral("update.journal")})
+        QCOMPARE(
+            contentOf(folder + QStringLiteral("/version_lo.inf")),
+            VersionFileText(recorded ? QStringLiteral("5.0.0") : QStringLiteral("4.0.0")).toUtf8());
+        QVERIFY(QDir(folder)
+                    .entryList({QStringLiteral("*.old"), QStringLiteral("update.journal")})
                     .isEmpty());
         QVERIFY(!QFile::exists(staging));  // the staging folder it left went too
     }
@@ -446,8 +467,10 @@ void tst_Update::publishingFromTheCommandLine()
     QCOMPARE(keygen.exitCode, 0);
     const QByteArray publicKey = QByteArray::fromHex(keygen.out.trimmed().toLatin1());
     QCOMPARE(publicKey.size(), 32);
-    QCOMPARE(QFileInfo(secret).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
-    QCOMPARE(RunTovakctl({"publish", "keygen", "--secret", secret}).exitCode, 3);  // never overwritten
+    QCOMPARE(QFileInfo(secret).permissions() & (QFile::ReadGroup | QFile::ReadOther),
+             QFile::Permissions());
+    QCOMPARE(RunTovakctl({"publish", "keygen", "--secret", secret}).exitCode,
+             3);  // never overwritten
 
     // The shipped layouts, published with the password on standard input, then taken.
     const QString layouts = dir.filePath(QStringLiteral("layouts"));
@@ -463,7 +486,8 @@ void tst_Update::publishingFromTheCommandLine()
     const QString folder = dir.filePath(QStringLiteral("Report"));
     const FtpResult taken = DownloadReports(server, folder, publicKey);
     QVERIFY2(taken.outcome, qPrintable(taken.outcome.message));
-    QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name), (QStringList{"SOH.rpt", "trans.rpt"}));
+    QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name),
+             (QStringList{"SOH.rpt", "trans.rpt"}));
 
     QCOMPARE(RunTovakctl({"publish", "release", "--version", "1"}).exitCode, 2);
     QCOMPARE(RunTovakctl({"update", "check", "--help"}).exitCode, 0);
@@ -497,7 +521,8 @@ void tst_Update::startTellsABrokenReleaseOnce()
                                                        "reports were kept")),
              qPrintable(msgs.all[0].text));
     QCOMPARE(msgs.all[1].title, QStringLiteral("Update"));
-    QVERIFY(msgs.all[1].text.startsWith(QLatin1String("Version 7.0.0 on the server was not taken")));
+    QVERIFY(
+        msgs.all[1].text.startsWith(QLatin1String("Version 7.0.0 on the server was not taken")));
     // A good release hands over to the updater.
     msgs.clear();
     publish(QStringLiteral("7.0.1"), {{QStringLiteral("tovak"), QByteArray("new program")}});
@@ -506,9 +531,10 @@ void tst_Update::startTellsABrokenReleaseOnce()
              QStringList{"New Version of TOVAK SYSTEM its available!!!\r\n\r\n [TOVAK System "
                          "will be close to continue this process]"});
     // A server that does not answer asks the start's question.
-    QCOMPARE(RunUpdateCheck({QStringLiteral("127.0.0.1:1"), QStringLiteral("u"), QStringLiteral("p")},
-                            folder, m_keys.publicKey),
-             UpdateCheck::Unreachable);
+    QCOMPARE(
+        RunUpdateCheck({QStringLiteral("127.0.0.1:1"), QStringLiteral("u"), QStringLiteral("p")},
+                       folder, m_keys.publicKey),
+        UpdateCheck::Unreachable);
 }
 
 void tst_Update::updaterWindow()

@@ -11,7 +11,9 @@
 namespace tovak {
 
 frmLogIn::frmLogIn(QWidget* parent, std::function<void()> afterRelogin)
-    : QDialog(parent), m_ui(std::make_unique<Ui::frmLogIn>()), m_afterRelogin(std::move(afterRelogin))
+    : QDialog(parent),
+      m_ui(std::make_unique<Ui::frmLogIn>()),
+      m_afterRelogin(std::move(afterRelogin))
 {
     m_ui->setupUi(this);
     MakeFixedDialog(this);

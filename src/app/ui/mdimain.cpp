@@ -1,4 +1,3 @@
-#include "data/ui/inputhelpers.h"
 #include "mdimain.h"
 
 #include <QAction>
@@ -22,15 +21,16 @@
 #include "app/ui/ribbon.h"
 #include "data/homepage.h"
 #include "data/system.h"
+#include "data/ui/inputhelpers.h"
 #include "data/whcon.h"
 #include "inventory/ui/frmentrysop.h"
 #include "inventory/ui/frmentrystock.h"
-#include "inventory/ui/frmviewsop.h"
 #include "inventory/ui/frmsystem.h"
+#include "inventory/ui/frmviewsop.h"
 #include "maintenance/ui/frmbackup.h"
 #include "maintenance/ui/frmcombine.h"
-#include "masters/ui/frmimportmaster.h"
 #include "masters/company.h"
+#include "masters/ui/frmimportmaster.h"
 #include "masters/ui/frmmstcompany.h"
 #include "masters/ui/frmmstcustreg.h"
 #include "masters/ui/frmmstprincipal.h"

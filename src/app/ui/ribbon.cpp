@@ -138,10 +138,8 @@ QAction* Ribbon::actionFor(int id)
     action->setIcon(style()->standardIcon(iconOf(id)));
     if (const QString key = CommandShortcut(id); !key.isEmpty()) {
         action->setShortcut(QKeySequence(key));
-        action->setToolTip(QString(action->text()).remove(QLatin1Char('&')) +
-                           QStringLiteral(" (") +
-                           QKeySequence(key).toString(QKeySequence::NativeText) +
-                           QLatin1Char(')'));
+        action->setToolTip(QString(action->text()).remove(QLatin1Char('&')) + QStringLiteral(" (") +
+                           QKeySequence(key).toString(QKeySequence::NativeText) + QLatin1Char(')'));
     }
     if (id != kSetFormCommand)
         connect(action, &QAction::triggered, this, [this, id] { emit command(id); });

@@ -99,8 +99,9 @@ void BrowseDialog::showRows()
         int width = columns[i].width > 0 ? columns[i].width * unit / 5 : 16 * unit;
         width = std::max(width, metrics.horizontalAdvance(columns[i].caption) + 3 * unit);
         for (int r = 0; r < rows; ++r)
-            width = std::max(width, metrics.horizontalAdvance(
-                                        m_model->index(r, i).data().toString()) + 3 * unit);
+            width =
+                std::max(width, metrics.horizontalAdvance(m_model->index(r, i).data().toString()) +
+                                    3 * unit);
         header->resizeSection(i, width);
     }
     header->setStretchLastSection(columns.size() == 1);
@@ -189,7 +190,8 @@ public:
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != Qt::Key_F1)
+        if (event->type() != QEvent::KeyPress ||
+            static_cast<QKeyEvent*>(event)->key() != Qt::Key_F1)
             return false;
         m_run();
         return true;

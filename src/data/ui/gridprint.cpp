@@ -40,8 +40,8 @@ QList<int> naturalWidths(QPrinter* printer, const QAbstractItemModel* model,
     for (int c = 0; c < widths.size(); ++c) {
         widths[c] = boldMetrics.horizontalAdvance(model->headerData(c, Qt::Horizontal).toString());
         for (int r = 0; r < rows; ++r)
-            widths[c] = std::max(widths[c],
-                                 fm.horizontalAdvance(model->index(r, c).data().toString()));
+            widths[c] =
+                std::max(widths[c], fm.horizontalAdvance(model->index(r, c).data().toString()));
         widths[c] += 4 * pad;
     }
     return widths;
@@ -103,7 +103,8 @@ void PrintGrid(QPrinter* printer, const QAbstractItemModel* model, const QString
     const int pad = fm.averageCharWidth();
     constexpr int kWrap = Qt::TextWordWrap | Qt::TextWrapAnywhere;
 
-    const QString printed = QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+    const QString printed =
+        QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
     int pageNo = 1;
     int y = 0;
     // The height a row needs, every cell's text whole.
@@ -134,8 +135,8 @@ void PrintGrid(QPrinter* printer, const QAbstractItemModel* model, const QString
         const int h = rowHeight(heading, hm);
         int x = 0;
         for (int c = 0; c < columns; ++c) {
-            p.drawText(QRect(x + pad, y, widths[c] - 2 * pad, h), kWrap | Qt::AlignLeft | Qt::AlignVCenter,
-                       heading(c));
+            p.drawText(QRect(x + pad, y, widths[c] - 2 * pad, h),
+                       kWrap | Qt::AlignLeft | Qt::AlignVCenter, heading(c));
             x += widths[c];
         }
         y += h;

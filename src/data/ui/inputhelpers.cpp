@@ -1,10 +1,9 @@
 #include "inputhelpers.h"
 
 #include <QAbstractSpinBox>
-#include <QBoxLayout>
 #include <QApplication>
+#include <QBoxLayout>
 #include <QComboBox>
-#include <QSignalBlocker>
 #include <QDir>
 #include <QEvent>
 #include <QFocusEvent>
@@ -16,6 +15,7 @@
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTableView>
 #include <QTimer>
 #include <QValidator>
@@ -355,9 +355,10 @@ void FillPackages(QComboBox* list, const QString (&packs)[3])
 
 void ShowFinish(const QString& path, int rows)
 {
-    messages().show(kTitleInfo,
-                    QStringLiteral("Finish\n%1\n%2 rows").arg(QDir::toNativeSeparators(path)).arg(rows),
-                    MsgIcon::Information);
+    messages().show(
+        kTitleInfo,
+        QStringLiteral("Finish\n%1\n%2 rows").arg(QDir::toNativeSeparators(path)).arg(rows),
+        MsgIcon::Information);
 }
 
 std::optional<PeriodNumbers> ReadPeriodBoxes(QLineEdit* month, QLineEdit* week, QLineEdit* year)

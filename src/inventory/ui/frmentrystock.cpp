@@ -22,13 +22,13 @@
 #include "data/ui/inputhelpers.h"
 #include "data/ui/lookupmodel.h"
 #include "inventory/ui/frmentrydate.h"
+#include "inventory/ui/frminvshowstaged.h"
 #include "inventory/ui/frmtransactionlist.h"
 #include "masters/ui/frmuidauth.h"
 #include "masters/warehouse.h"
 #include "output/ui/frmrpt.h"
 #include "shared/messages.h"
 #include "shared/session.h"
-#include "inventory/ui/frminvshowstaged.h"
 #include "shared/ui/edittoolbar.h"
 
 namespace tovak {
@@ -212,8 +212,8 @@ void frmEntryStock::connectBehaviour()
         AttachKeyFilter(b, KeyFilter::Numeric);
     AttachKeyFilter(txtQty, KeyFilter::Integer);
     for (QWidget* w : std::initializer_list<QWidget*>{cboDoc, cboWH, cboType, cboSource, txtCode,
-                                                      txtDate, txtMonth, txtYear, txtReffNo,
-                                                      txtOri, txtProduct, cboPackage, txtQty})
+                                                      txtDate, txtMonth, txtYear, txtReffNo, txtOri,
+                                                      txtProduct, cboPackage, txtQty})
         FocusColour(w);
     // Enter moves on where the box has something, as Tab does.
     for (QWidget* w : std::initializer_list<QWidget*>{cboType, cboSource, txtDate, txtMonth,
@@ -249,19 +249,23 @@ void frmEntryStock::connectBehaviour()
     connect(cboDoc, &QComboBox::currentIndexChanged, this, &frmEntryStock::documentChosen);
     connect(cboSource, &QComboBox::currentIndexChanged, this, &frmEntryStock::sourceChosen);
 
-    AttachLookup(txtCode, [this] {
-        const Statement s = codeLookup();
-        if (s.sql.isEmpty())
-            return;
-        session().gSQL = s.sql;
-        session().gSQLValues = s.values;
-        frmBrowseData browser(this);
-        browser.exec();
-    }, cmdCode);
+    AttachLookup(
+        txtCode,
+        [this] {
+            const Statement s = codeLookup();
+            if (s.sql.isEmpty())
+                return;
+            session().gSQL = s.sql;
+            session().gSQLValues = s.values;
+            frmBrowseData browser(this);
+            browser.exec();
+        },
+        cmdCode);
     EnterRuns(txtCode, [this] { checkCode(); });
 
-    AttachLookup(txtProduct, QStringLiteral("Product Item List"),
-                 [this] { return productLookup(); }, cmdProduct);
+    AttachLookup(
+        txtProduct, QStringLiteral("Product Item List"), [this] { return productLookup(); },
+        cmdProduct);
     connect(txtProduct, &QLineEdit::textChanged, this, [this] {
         capStock->clear();
         capBarcode->clear();
@@ -296,11 +300,12 @@ void frmEntryStock::connectBehaviour()
         const bool dop = doc == QLatin1String("SLD");
         frmBrowseDataNew browser(this);
         browser.setCaption(QStringLiteral("Document List"));
-        if (FillCodeList(QStringLiteral("Select trn_no, trn_wh_code from ") +
-                             (dop ? QStringLiteral("\"AA02f\" where trn_cancel=false and trn_sld=false")
-                                  : QStringLiteral("\"AA02h\" where trn_cancel=false and trn_srl=false")) +
-                             QStringLiteral(" Group By trn_no, trn_wh_code Order by trn_no"),
-                         {}, &browser))
+        if (FillCodeList(
+                QStringLiteral("Select trn_no, trn_wh_code from ") +
+                    (dop ? QStringLiteral("\"AA02f\" where trn_cancel=false and trn_sld=false")
+                         : QStringLiteral("\"AA02h\" where trn_cancel=false and trn_srl=false")) +
+                    QStringLiteral(" Group By trn_no, trn_wh_code Order by trn_no"),
+                {}, &browser))
             browser.exec();
     });
     EnterRuns(txtOri, [this] {
@@ -376,8 +381,13 @@ void frmEntryStock::openTakeOver()
     }
     if (m_updateNumber)
         ShowTrnNumber();
-    StagedEntry entry{warehouse(), txtCode->text(), txtOri->text(), txtReffNo->text(), {},
-                      m_updateNumber ? QString() : cmdTrnNo->text(), cmdTrnNo->text()};
+    StagedEntry entry{warehouse(),
+                      txtCode->text(),
+                      txtOri->text(),
+                      txtReffNo->text(),
+                      {},
+                      m_updateNumber ? QString() : cmdTrnNo->text(),
+                      cmdTrnNo->text()};
     if (!(txtDate->text().isEmpty() && txtMonth->text().isEmpty() && txtYear->text().isEmpty())) {
         entry.deliveryDate = JoinDate(txtDate->text(), txtMonth->text(), txtYear->text());
         if (entry.deliveryDate == ZeroDate()) {
@@ -503,9 +513,9 @@ void frmEntryStock::FillCombo()
     if (auto rows = OpenRowSet(QStringLiteral(
             "Select remarks_code, remarks_desc from mst_remarks Order by remarks_default desc")))
         while (rows->next())
-            cboRemarks->addItem(rows->value(0).toString() + QStringLiteral("   ") +
-                                    rows->value(1).toString(),
-                                rows->value(0).toString());
+            cboRemarks->addItem(
+                rows->value(0).toString() + QStringLiteral("   ") + rows->value(1).toString(),
+                rows->value(0).toString());
     cboRemarks->setCurrentIndex(cboRemarks->count() > 0 ? 0 : -1);
 }
 
@@ -623,7 +633,8 @@ Statement frmEntryStock::codeLookup() const
     }
     if (button == QLatin1String("WAREHOUSE")) {
         QString ending = QStringLiteral(" and wh_tipe=true order by wh_code");
-        if (doc == QLatin1String("SLD") || doc == QLatin1String("SRD") || doc == QLatin1String("TRAN"))
+        if (doc == QLatin1String("SLD") || doc == QLatin1String("SRD") ||
+            doc == QLatin1String("TRAN"))
             ending = QStringLiteral(" and wh_tipe=false order by wh_code");
         else if (doc == QLatin1String("WTL"))
             ending = QStringLiteral(" and wh_second=true order by wh_code");
@@ -671,16 +682,14 @@ void frmEntryStock::checkCode()
         m_unregisteredCustomer = true;
     } else if (!check.outcome) {
         if (!check.unregisteredCustomer)
-            ShowOutcome(check.outcome, check.outcome.message == SameWarehouseText()
-                                           ? kTitleWarning
-                                           : kTitleInfo);
+            ShowOutcome(check.outcome,
+                        check.outcome.message == SameWarehouseText() ? kTitleWarning : kTitleInfo);
         capCodeDesc->clear();
         m_codeVerified = false;
         txtCode->setFocus();
         return;
     }
-    capCodeDesc->setText(m_unregisteredCustomer ? StockSourceButton(source())
-                                                : check.description);
+    capCodeDesc->setText(m_unregisteredCustomer ? StockSourceButton(source()) : check.description);
     m_otherCompany = check.company;
     m_codeVerified = true;
     if (QWidget* next = NextField(txtCode))
@@ -706,10 +715,10 @@ void frmEntryStock::checkProduct()
     m_ctn2 = product.ctn2;
     FillPackages(cboPackage, product.packs);
     // The stock of the warehouse the line takes from: the other one for a transfer in.
-    m_balanceWarehouse = source() == StockSource::OtherWarehouse &&
-                                 cboType->currentText() == QLatin1String("IN")
-                             ? txtCode->text()
-                             : warehouse();
+    m_balanceWarehouse =
+        source() == StockSource::OtherWarehouse && cboType->currentText() == QLatin1String("IN")
+            ? txtCode->text()
+            : warehouse();
     if (!readBalance(code)) {
         m_productVerified = false;
         txtProduct->setFocus();
@@ -842,7 +851,8 @@ void frmEntryStock::SaveTransaction()
             messages().show(kTitleWarning, saved.outcome.message, MsgIcon::Information);
         } else {
             messages().show(QString(), saved.outcome.message, MsgIcon::None);
-            messages().show(QString(), QStringLiteral("Error while saving data. Contact Your's IT!"),
+            messages().show(QString(),
+                            QStringLiteral("Error while saving data. Contact Your's IT!"),
                             MsgIcon::Critical);
         }
         return;

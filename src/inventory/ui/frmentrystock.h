@@ -110,8 +110,8 @@ private:
     bool m_updateNumber = true;
     bool m_codeVerified = false;
     bool m_productVerified = false;
-    QDate m_expiry;  // of the line being entered; invalid: none
-    QString m_authorisedBy;  // the super user who allowed that expiry
+    QDate m_expiry;                       // of the line being entered; invalid: none
+    QString m_authorisedBy;               // the super user who allowed that expiry
     bool m_unregisteredCustomer = false;  // the clerk took a code that is not registered
     // The header of the document a "TRAN" document reverses, put back after Confirm.
     struct TransitOrigin {
@@ -123,7 +123,7 @@ private:
     ReversedLine m_reverses;  // of the line being saved
     QString m_ownCompany;
     QString m_otherCompany;
-    double m_balance = 0;          // the stock-card balance last shown
+    double m_balance = 0;  // the stock-card balance last shown
     QString m_balanceWarehouse;
     double m_ctn1 = 0, m_ctn2 = 0;
 };

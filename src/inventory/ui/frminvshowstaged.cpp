@@ -4,8 +4,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
-#include <QHeaderView>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -31,7 +31,8 @@ frmINVShowStaged::frmINVShowStaged(StagedKind kind, const StagedEntry& entry, QW
 {
     const bool dop = kind == StagedKind::Dop;
     setObjectName(dop ? QStringLiteral("frmINVShowDOP") : QStringLiteral("frmINVShowSRD2"));
-    setWindowTitle(dop ? QStringLiteral("Inquery DOP") : QStringLiteral("Inquiry Stock Droping (SRD)"));
+    setWindowTitle(dop ? QStringLiteral("Inquery DOP")
+                       : QStringLiteral("Inquiry Stock Droping (SRD)"));
     setModal(true);
     auto* root = new QVBoxLayout(this);
 
@@ -115,14 +116,18 @@ frmINVShowStaged::frmINVShowStaged(StagedKind kind, const StagedEntry& entry, QW
         FocusColour(w);
     // The lookup lists the products in stock of the warehouse the goods leave from: the
     // depot for a DOP, the vehicle for an SRL.
-    AttachLookup(txtProduct, [this] {
-        const Statement s = StockProductLookup(
-            m_kind == StagedKind::Dop ? m_entry.warehouse : m_entry.vehicle, txtProduct->text());
-        frmBrowseDataNew browser(this);
-        browser.setCaption(QStringLiteral("Product List"));
-        if (FillStockProductList(s.sql, s.values, &browser))
-            browser.exec();
-    }, cmdProduct);
+    AttachLookup(
+        txtProduct,
+        [this] {
+            const Statement s =
+                StockProductLookup(m_kind == StagedKind::Dop ? m_entry.warehouse : m_entry.vehicle,
+                                   txtProduct->text());
+            frmBrowseDataNew browser(this);
+            browser.setCaption(QStringLiteral("Product List"));
+            if (FillStockProductList(s.sql, s.values, &browser))
+                browser.exec();
+        },
+        cmdProduct);
     connect(txtProduct, &QLineEdit::textChanged, this, [this] {
         m_productVerified = false;
         capProductName->clear();
@@ -171,10 +176,11 @@ TakeOverRequest frmINVShowStaged::request() const
 void frmINVShowStaged::RefreshData()
 {
     const bool dop = m_kind == StagedKind::Dop;
-    QList<LookupModel::Column> columns{{QStringLiteral("Seq"), 40, true},
-                                {QStringLiteral("Product Code"), 80},
-                                {QStringLiteral("Product Name"), 250},
-                                {dop ? QStringLiteral("Qty DOP") : QStringLiteral("Qty SRL"), 100, true}};
+    QList<LookupModel::Column> columns{
+        {QStringLiteral("Seq"), 40, true},
+        {QStringLiteral("Product Code"), 80},
+        {QStringLiteral("Product Name"), 250},
+        {dop ? QStringLiteral("Qty DOP") : QStringLiteral("Qty SRL"), 100, true}};
     if (dop)
         columns.append({QStringLiteral("Qty WH"), 100, true});
     m_rows->setColumns(columns);
@@ -213,9 +219,10 @@ void frmINVShowStaged::openRow(int row)
     if (m_kind == StagedKind::Dop)
         m_rememberedRow = row;
     if (chkDelete->isChecked()) {
-        if (!messages().ask(kTitleWarning,
-                            QStringLiteral("Are you sure to delete this product [ %1 ] ?").arg(product),
-                            MsgIcon::Question, false))
+        if (!messages().ask(
+                kTitleWarning,
+                QStringLiteral("Are you sure to delete this product [ %1 ] ?").arg(product),
+                MsgIcon::Question, false))
             return;
         if (const Outcome o = DropStagedProduct(m_kind, m_entry.number, m_entry.warehouse, product);
             !o)
@@ -265,11 +272,12 @@ void frmINVShowStaged::showStock()
         return;
     const QString warehouse = m_kind == StagedKind::Dop ? m_entry.warehouse : m_entry.vehicle;
     // A DOP shows the stock in full packages, an SRL in the package chosen.
-    capStock->setText(m_kind == StagedKind::Dop
-                          ? QStringLiteral("Balance %1 : %2")
-                                .arg(warehouse, FormatPack(m_onHand, m_product.ctn1, m_product.ctn2))
-                          : BalanceText(warehouse, m_onHand, m_product.ctn1, m_product.ctn2,
-                                        cboPackage->currentIndex()));
+    capStock->setText(
+        m_kind == StagedKind::Dop
+            ? QStringLiteral("Balance %1 : %2")
+                  .arg(warehouse, FormatPack(m_onHand, m_product.ctn1, m_product.ctn2))
+            : BalanceText(warehouse, m_onHand, m_product.ctn1, m_product.ctn2,
+                          cboPackage->currentIndex()));
 }
 
 void frmINVShowStaged::SaveData()
@@ -277,7 +285,8 @@ void frmINVShowStaged::SaveData()
     bool ok = false;
     const double qty = txtQty->text().toDouble(&ok);
     if (!ok || qty == 0) {
-        messages().show(kTitleWarning, QStringLiteral("Qty can't be Zero!!!"), MsgIcon::Information);
+        messages().show(kTitleWarning, QStringLiteral("Qty can't be Zero!!!"),
+                        MsgIcon::Information);
         txtQty->setFocus();
         return;
     }

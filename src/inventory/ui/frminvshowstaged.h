@@ -24,8 +24,8 @@ struct StagedEntry {
     QString number;     // "Ext No:"
     QString reff;
     QDate deliveryDate;
-    QString trnNo;      // the document's number once it has lines; empty: none yet
-    QString forecast;   // the number the stock entry shows before the first line
+    QString trnNo;     // the document's number once it has lines; empty: none yet
+    QString forecast;  // the number the stock entry shows before the first line
 };
 
 // The take-over of a DOP ("Inquery DOP") or an SRL ("Inquiry Stock Droping (SRD)"): its

@@ -85,8 +85,8 @@ std::vector<frmTransactionList::Line> frmTransactionList::read() const
                          {m_entry->warehouse(), m_entry->transitNumber()});
     while (rs && rs->next())
         lines.push_back({rs->value(0).toInt(), rs->value(1).toString(), rs->value(2).toString(),
-                         rs->value(3).toDouble(), rs->value(4).toString(),
-                         rs->value(5).toString(), rs->value(6).toDate()});
+                         rs->value(3).toDouble(), rs->value(4).toString(), rs->value(5).toString(),
+                         rs->value(6).toDate()});
     return lines;
 }
 

@@ -72,9 +72,9 @@ void frmCombine::Mixing()
     for (int i = 0; i < ListBox1->count(); ++i)
         files << ListBox1->item(i)->text();
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const Combine done = CombineMutationFiles(
-        QDir::fromNativeSeparators(capFolder->text()), files,
-        QDir(AppSubFolder(QStringLiteral("Export"))).filePath(QString::fromLatin1(kCombineFileName)));
+    const Combine done = CombineMutationFiles(QDir::fromNativeSeparators(capFolder->text()), files,
+                                              QDir(AppSubFolder(QStringLiteral("Export")))
+                                                  .filePath(QString::fromLatin1(kCombineFileName)));
     QApplication::restoreOverrideCursor();
     if (!done.outcome) {
         ShowOutcome(done.outcome, kTitleWarning);

@@ -24,12 +24,12 @@ frmMstCompany::frmMstCompany(QWidget* parent)
     m_ui->taxDate->setSpecialValueText(QStringLiteral(" "));
     m_ui->taxDate->setDate(QDate::currentDate());
     const QList<QWidget*> fields{
-        m_ui->txtDepoID,   m_ui->chkHO,        m_ui->chkDefault,   m_ui->txtName,
-        m_ui->txtAddr1,    m_ui->txtAddr2,     m_ui->txtCity,      m_ui->txtZip,
-        m_ui->txtTelp,     m_ui->txtFax,       m_ui->txtEmail,     m_ui->chkTax,
-        m_ui->txtTaxSerieNo, m_ui->txtTaxNPWP, m_ui->txtTaxNPPKP,  m_ui->taxDate,
-        m_ui->txtTaxName,  m_ui->txtTaxAddr1,  m_ui->txtTaxAddr2,  m_ui->txtTaxCity,
-        m_ui->txtTaxZip,   m_ui->txtMgrMrkt,   m_ui->txtMgrAcc};
+        m_ui->txtDepoID,     m_ui->chkHO,       m_ui->chkDefault,  m_ui->txtName,
+        m_ui->txtAddr1,      m_ui->txtAddr2,    m_ui->txtCity,     m_ui->txtZip,
+        m_ui->txtTelp,       m_ui->txtFax,      m_ui->txtEmail,    m_ui->chkTax,
+        m_ui->txtTaxSerieNo, m_ui->txtTaxNPWP,  m_ui->txtTaxNPPKP, m_ui->taxDate,
+        m_ui->txtTaxName,    m_ui->txtTaxAddr1, m_ui->txtTaxAddr2, m_ui->txtTaxCity,
+        m_ui->txtTaxZip,     m_ui->txtMgrMrkt,  m_ui->txtMgrAcc};
     for (QWidget* w : fields) {
         if (auto* box = qobject_cast<QLineEdit*>(w))
             AttachKeyFilter(box, KeyFilter::Text);

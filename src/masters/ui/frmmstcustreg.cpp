@@ -34,9 +34,9 @@ frmMstCustReg::frmMstCustReg(QWidget* parent)
 {
     m_ui->setupUi(this);
     setObjectName(QStringLiteral("frmMstCustReg"));
-    const QList<QLineEdit*> texts{m_ui->txtName,    m_ui->txtAddr1,    m_ui->txtAddr2,
-                                  m_ui->txtTelp,    m_ui->txtHP,       m_ui->txtFax,
-                                  m_ui->txtEmail,   m_ui->txtContact,  m_ui->txtRecName,
+    const QList<QLineEdit*> texts{m_ui->txtName,     m_ui->txtAddr1,    m_ui->txtAddr2,
+                                  m_ui->txtTelp,     m_ui->txtHP,       m_ui->txtFax,
+                                  m_ui->txtEmail,    m_ui->txtContact,  m_ui->txtRecName,
                                   m_ui->txtRecAddr1, m_ui->txtRecAddr2, m_ui->txtRecTelp};
     for (QLineEdit* box : texts)
         AttachKeyFilter(box, KeyFilter::Text);
@@ -48,9 +48,8 @@ frmMstCustReg::frmMstCustReg(QWidget* parent)
              m_ui->txtRecAddr2, m_ui->txtRecTelp, m_ui->txtLong, m_ui->txtLat})
         EnterMovesTo(w);
     FocusColour(m_ui->cboCustType);
-    EnterRuns(m_ui->txtContact, [this] {
-        m_ui->tabPages->setCurrentWidget(m_ui->pageTaxDelivery);
-    });
+    EnterRuns(m_ui->txtContact,
+              [this] { m_ui->tabPages->setCurrentWidget(m_ui->pageTaxDelivery); });
     connect(m_ui->tabPages, &QTabWidget::currentChanged, this, [this] {
         if (m_ui->tabPages->currentWidget() == m_ui->pageTaxDelivery &&
             m_ui->txtTaxCode->isEnabled())
@@ -109,13 +108,15 @@ frmMstCustReg::frmMstCustReg(QWidget* parent)
             "mst_distric.dc_rgc_code = mst_regency.rgc_code order by mst_zip.zip_code");
     });
     AttachLookup(m_ui->txtGroup, QStringLiteral("Customer Group List"), [] {
-        return fixed("SELECT cgr_code AS \"Code\", cgr_name AS \"Name\" From mst_cust_group  "
-                     "Order By cgr_code");
+        return fixed(
+            "SELECT cgr_code AS \"Code\", cgr_name AS \"Name\" From mst_cust_group  "
+            "Order By cgr_code");
     });
     AttachLookup(m_ui->txtTaxCode, QStringLiteral("Customer Tax List"), [] {
-        return fixed("SELECT ctx_code AS \"Code\", ctx_name AS \"Name\", ctx_addr1 AS "
-                     "\"Address\", ctx_tax_npwp AS \"NPWP\", ctx_tax_date AS \"Date\" From "
-                     "mst_cust_tax order by ctx_code");
+        return fixed(
+            "SELECT ctx_code AS \"Code\", ctx_name AS \"Name\", ctx_addr1 AS "
+            "\"Address\", ctx_tax_npwp AS \"NPWP\", ctx_tax_date AS \"Date\" From "
+            "mst_cust_tax order by ctx_code");
     });
 
     // The delivery address starts as the customer's own, box by box, as the user leaves
@@ -135,7 +136,7 @@ frmMstCustReg::frmMstCustReg(QWidget* parent)
     connect(m_ui->cboCustType, &QComboBox::currentTextChanged, this, [this](const QString& code) {
         cMasterCustType type;
         m_ui->capCust->setText(type.Rec_Get(QStringLiteral("ct_code=?"), {code}) ? type.Name
-                                                                                : QString());
+                                                                                 : QString());
     });
 
     for (auto [grid, model] : {std::pair{m_ui->rptControlBank, &m_banks},
@@ -148,9 +149,9 @@ frmMstCustReg::frmMstCustReg(QWidget* parent)
 
     initPattern(&m_entity, KeyFilter::Code, true,
                 QList<QWidget*>(texts.begin(), texts.end()) +
-                    QList<QWidget*>{m_ui->txtGroup, m_ui->txtZip, m_ui->txtRecZip,
-                                    m_ui->txtTaxCode, m_ui->cboCustType, m_ui->txtLat,
-                                    m_ui->txtLong, m_ui->cmdPicture, m_ui->cmdMap});
+                    QList<QWidget*>{m_ui->txtGroup, m_ui->txtZip, m_ui->txtRecZip, m_ui->txtTaxCode,
+                                    m_ui->cboCustType, m_ui->txtLat, m_ui->txtLong,
+                                    m_ui->cmdPicture, m_ui->cmdMap});
     fillTypes();
     connect(m_ui->cmdMap, &QPushButton::clicked, this, &frmMstCustReg::showMap);
 }
@@ -160,10 +161,9 @@ frmMstCustReg::~frmMstCustReg() = default;
 void frmMstCustReg::showMap()
 {
     const QString page = QDir(AppFolder()).filePath(QStringLiteral("custgps.html"));
-    const Outcome written =
-        WriteCustomerMapPage(page, m_ui->txtLat->text(), m_ui->txtLong->text(),
-                             m_ui->txtName->text(),
-                             SettingsStore().mapScriptAddress(QLatin1String(kDefaultMapScript)));
+    const Outcome written = WriteCustomerMapPage(
+        page, m_ui->txtLat->text(), m_ui->txtLong->text(), m_ui->txtName->text(),
+        SettingsStore().mapScriptAddress(QLatin1String(kDefaultMapScript)));
     if (!written) {
         ShowOutcome(written, kTitleWarning);
         return;
@@ -213,7 +213,8 @@ bool frmMstCustReg::showZip(const QString& code, QLabel* name, QLabel* region, Q
 void frmMstCustReg::fillTypes()
 {
     m_ui->cboCustType->clear();
-    if (auto rows = OpenRowSet(QStringLiteral("Select ct_code from mst_cust_type Order by ct_code")))
+    if (auto rows =
+            OpenRowSet(QStringLiteral("Select ct_code from mst_cust_type Order by ct_code")))
         while (rows->next())
             m_ui->cboCustType->addItem(rows->value(0).toString());
 }
@@ -240,14 +241,24 @@ void frmMstCustReg::rowOpened(bool found)
 void frmMstCustReg::fillFields()
 {
     const cMasterCustReg& c = m_entity;
-    const QList<std::pair<QLineEdit*, QString>> boxes{
-        {m_ui->txtGroup, c.Group},     {m_ui->txtName, c.Name},         {m_ui->txtAddr1, c.Addr1},
-        {m_ui->txtAddr2, c.Addr2},     {m_ui->txtContact, c.Contact},   {m_ui->txtTelp, c.Telp},
-        {m_ui->txtHP, c.HP},           {m_ui->txtEmail, c.Email},       {m_ui->txtFax, c.Fax},
-        {m_ui->txtZip, c.Zip},         {m_ui->txtTaxCode, c.Tax_Code},  {m_ui->txtRecName, c.NameRec},
-        {m_ui->txtRecAddr1, c.Addr1Rec}, {m_ui->txtRecAddr2, c.Addr2Rec},
-        {m_ui->txtRecZip, c.ZipRec},   {m_ui->txtRecTelp, c.TelpRec},   {m_ui->txtLat, c.Latitude},
-        {m_ui->txtLong, c.Longitude}};
+    const QList<std::pair<QLineEdit*, QString>> boxes{{m_ui->txtGroup, c.Group},
+                                                      {m_ui->txtName, c.Name},
+                                                      {m_ui->txtAddr1, c.Addr1},
+                                                      {m_ui->txtAddr2, c.Addr2},
+                                                      {m_ui->txtContact, c.Contact},
+                                                      {m_ui->txtTelp, c.Telp},
+                                                      {m_ui->txtHP, c.HP},
+                                                      {m_ui->txtEmail, c.Email},
+                                                      {m_ui->txtFax, c.Fax},
+                                                      {m_ui->txtZip, c.Zip},
+                                                      {m_ui->txtTaxCode, c.Tax_Code},
+                                                      {m_ui->txtRecName, c.NameRec},
+                                                      {m_ui->txtRecAddr1, c.Addr1Rec},
+                                                      {m_ui->txtRecAddr2, c.Addr2Rec},
+                                                      {m_ui->txtRecZip, c.ZipRec},
+                                                      {m_ui->txtRecTelp, c.TelpRec},
+                                                      {m_ui->txtLat, c.Latitude},
+                                                      {m_ui->txtLong, c.Longitude}};
     for (const auto& [box, text] : boxes)
         box->setText(text);
     // The captions after the boxes: filling a box empties its captions.

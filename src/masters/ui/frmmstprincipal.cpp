@@ -37,22 +37,21 @@ frmMstPrincipal::frmMstPrincipal(QWidget* parent)
 {
     m_ui->setupUi(this);
     setObjectName(QStringLiteral("frmMstPrincipal"));
-    const QList<QWidget*> fields{m_ui->txtName, m_ui->txtAddr1,   m_ui->txtAddr2,
-                                 m_ui->txtCity, m_ui->txtZip,     m_ui->txtTelp,
-                                 m_ui->txtFax,  m_ui->txtEmail,   m_ui->txtContact,
-                                 m_ui->txtTerm};
+    const QList<QWidget*> fields{m_ui->txtName,    m_ui->txtAddr1, m_ui->txtAddr2, m_ui->txtCity,
+                                 m_ui->txtZip,     m_ui->txtTelp,  m_ui->txtFax,   m_ui->txtEmail,
+                                 m_ui->txtContact, m_ui->txtTerm};
     for (QWidget* w : fields) {
         if (w != m_ui->txtTerm)
             AttachKeyFilter(static_cast<QLineEdit*>(w), KeyFilter::Text);
         EnterMovesTo(w);
     }
 
-    m_tax = {m_ui->txtTax, m_ui->capTaxNo, m_ui->capTaxName, m_ui->rptControlTax, nullptr,
-             &PrincipalTaxLinks};
-    m_bank = {m_ui->txtBankCode, m_ui->capBankNo, m_ui->capBankName, m_ui->rptControl, nullptr,
-              &PrincipalBankLinks};
-    m_bg = {m_ui->txtBGCode, m_ui->capBGNo, m_ui->capBGName, m_ui->rptControlBG, nullptr,
-            &PrincipalBGLinks};
+    m_tax = {m_ui->txtTax,        m_ui->capTaxNo, m_ui->capTaxName,
+             m_ui->rptControlTax, nullptr,        &PrincipalTaxLinks};
+    m_bank = {m_ui->txtBankCode, m_ui->capBankNo, m_ui->capBankName,
+              m_ui->rptControl,  nullptr,         &PrincipalBankLinks};
+    m_bg = {m_ui->txtBGCode,    m_ui->capBGNo, m_ui->capBGName,
+            m_ui->rptControlBG, nullptr,       &PrincipalBGLinks};
     setUpLinkPage(
         m_tax, m_ui->cmdAddTax, QStringLiteral("Principal Tax List"),
         QStringLiteral("Select princ_tax_code, princ_tax_name from mst_principal_tax order by "
@@ -190,7 +189,8 @@ bool frmMstPrincipal::checkBeforeSave()
         return false;
     }
     if (m_ui->capTaxName->text().isEmpty())
-        return messages().ask(kTitleInfo, QStringLiteral("Tax Code is empty. Do you want to continue?"),
+        return messages().ask(kTitleInfo,
+                              QStringLiteral("Tax Code is empty. Do you want to continue?"),
                               MsgIcon::Information, false);
     return true;
 }

@@ -59,9 +59,9 @@ frmMstProduk::frmMstProduk(QWidget* parent)
     for (QLineEdit* box : {m_ui->txtName, m_ui->txtBarcode, m_ui->txtCodeOri})
         AttachKeyFilter(box, KeyFilter::Text);
     AttachKeyFilter(m_ui->txtDays, KeyFilter::Code);
-    for (QWidget* w : std::initializer_list<QWidget*>{m_ui->txtName, m_ui->cboPrinc,
-                                                      m_ui->cboGroup, m_ui->cboBrand,
-                                                      m_ui->txtBuffer, m_ui->chk1}) {
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{m_ui->txtName, m_ui->cboPrinc, m_ui->cboGroup,
+                                         m_ui->cboBrand, m_ui->txtBuffer, m_ui->chk1}) {
         FocusColour(w);
         EnterMovesTo(w);
     }
@@ -120,10 +120,9 @@ frmMstProduk::frmMstProduk(QWidget* parent)
         connect(list, &QComboBox::currentTextChanged, this, &frmMstProduk::showRelationNames);
 
     initPattern(&m_entity, KeyFilter::Text, false,
-                {m_ui->txtName, m_ui->txtBuffer, m_ui->txtBarcode, m_ui->txtPack1,
-                 m_ui->txtPack2, m_ui->txtPack3, m_ui->txtCtn1, m_ui->txtCtn2, m_ui->txtLength,
-                 m_ui->txtWidth, m_ui->txtHeight, m_ui->txtWeight, m_ui->txtCodeOri,
-                 m_ui->txtDays});
+                {m_ui->txtName, m_ui->txtBuffer, m_ui->txtBarcode, m_ui->txtPack1, m_ui->txtPack2,
+                 m_ui->txtPack3, m_ui->txtCtn1, m_ui->txtCtn2, m_ui->txtLength, m_ui->txtWidth,
+                 m_ui->txtHeight, m_ui->txtWeight, m_ui->txtCodeOri, m_ui->txtDays});
     FillCombo();
 }
 
@@ -184,8 +183,8 @@ void frmMstProduk::rewriteRelations()
 void frmMstProduk::ShowPcs()
 {
     // An empty content counts as 0; the box is left as typed.
-    const double pcs = numberOf(m_ui->txtCtn1->text()).value_or(0) *
-                       numberOf(m_ui->txtCtn2->text()).value_or(0);
+    const double pcs =
+        numberOf(m_ui->txtCtn1->text()).value_or(0) * numberOf(m_ui->txtCtn2->text()).value_or(0);
     m_ui->capPcs->setText(m_ui->txtPack3->text() + QStringLiteral(" [") + FormatWhole(pcs) +
                           QLatin1Char(']'));
 }
@@ -274,9 +273,9 @@ void frmMstProduk::showRelationNames()
         label->setToolTip(name);
     };
     cMasterPrincipal p;
-    show(m_ui->capPrinc,
-         p.Rec_Get(QStringLiteral("princ_code=?"), {m_ui->cboPrinc->currentText()}) ? p.Name
-                                                                                     : QString());
+    show(m_ui->capPrinc, p.Rec_Get(QStringLiteral("princ_code=?"), {m_ui->cboPrinc->currentText()})
+                             ? p.Name
+                             : QString());
     cMasterProductGroup g;
     show(m_ui->capGroup, g.Rec_Get_Code(m_ui->cboGroup->currentText()) ? g.Name : QString());
     cMasterProductBrand b;
@@ -297,8 +296,8 @@ void frmMstProduk::clearFields()
 
 void frmMstProduk::DeleteData()
 {
-    if (!messages().ask(kTitleInfo, QStringLiteral("Are you sure to delete?"),
-                        MsgIcon::Information, false))
+    if (!messages().ask(kTitleInfo, QStringLiteral("Are you sure to delete?"), MsgIcon::Information,
+                        false))
         return;
     const Outcome o = DeleteProduct(m_ui->txtID->text());
     if (!o)
@@ -314,27 +313,31 @@ MasterListScreen* NewProductList(QWidget* parent)
     def.query = QStringLiteral("select * from v_product");
     def.editor = [](QWidget* p) -> QDialog* { return new frmMstProduk(p); };
     def.keyColumn = 1;  // the first column is the running number
-    def.columns = {{QStringLiteral("Seq"), 40, true},
-                   {QStringLiteral("Code"), 100},
-                   {QStringLiteral("Barcode"), 100},
-                   {QStringLiteral("Name"), 300},
-                   {QStringLiteral("Principal Code"), 100},
-                   {QStringLiteral("Principal Name"), 250},
-                   {QStringLiteral("Group Name"), 100},
-                   {QStringLiteral("Brand Name"), 100},
-                   {QStringLiteral("Buffer"), 100, true},
-                   {QStringLiteral("Contain"), 100, true},
-                   {QStringLiteral("Packed"), 100},
-                   {QStringLiteral("Contain"), 100, true},
-                   {QStringLiteral("Packed"), 100},
-                   {QStringLiteral("Aktive"), 100}};
+    def.columns = {{QStringLiteral("Seq"), 40, true},       {QStringLiteral("Code"), 100},
+                   {QStringLiteral("Barcode"), 100},        {QStringLiteral("Name"), 300},
+                   {QStringLiteral("Principal Code"), 100}, {QStringLiteral("Principal Name"), 250},
+                   {QStringLiteral("Group Name"), 100},     {QStringLiteral("Brand Name"), 100},
+                   {QStringLiteral("Buffer"), 100, true},   {QStringLiteral("Contain"), 100, true},
+                   {QStringLiteral("Packed"), 100},         {QStringLiteral("Contain"), 100, true},
+                   {QStringLiteral("Packed"), 100},         {QStringLiteral("Aktive"), 100}};
     def.row = [](const RowSet& r, int number) {
         // The view's columns by position: Code, Barcode, Name, Principal Code, Principal
         // Name, Group Name, Brand Name, Buffer, Contain 1, Pack 1, Contain 2, Pack 2, Status.
         auto text = [&r](int i) { return r.value(i).toString(); };
         auto whole = [&r](int i) { return FormatWhole(r.value(i).toDouble()); };
-        return QStringList{FormatWhole(number), text(0), text(1), text(2), text(3), text(4),
-                           text(5), text(6), whole(7), whole(8), text(9), whole(10), text(11),
+        return QStringList{FormatWhole(number),
+                           text(0),
+                           text(1),
+                           text(2),
+                           text(3),
+                           text(4),
+                           text(5),
+                           text(6),
+                           whole(7),
+                           whole(8),
+                           text(9),
+                           whole(10),
+                           text(11),
                            text(12)};
     };
     return new MasterListScreen(def, parent);

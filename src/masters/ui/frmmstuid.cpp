@@ -40,8 +40,8 @@ bool frmMstUID::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_ui->txtConfirm && event->type() == QEvent::FocusOut) {
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         // Only a move to another field counts, not a window or menu taking the focus.
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
-            rowOpen() && !confirmMatches()) {
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && rowOpen() &&
+            !confirmMatches()) {
             messages().show(kTitleInfo, kVerify, MsgIcon::Information);
             m_ui->txtConfirm->setFocus();
         }
@@ -91,7 +91,8 @@ void frmMstUID::fillFields()
 bool frmMstUID::checkBeforeSave()
 {
     // A new account needs a password; both boxes must agree.
-    if (!confirmMatches() || (status() == QLatin1String("NEW") && m_ui->txtPass->text().isEmpty())) {
+    if (!confirmMatches() ||
+        (status() == QLatin1String("NEW") && m_ui->txtPass->text().isEmpty())) {
         messages().show(kTitleInfo, kVerify, MsgIcon::Information);
         m_ui->txtPass->setFocus();
         return false;
@@ -112,10 +113,10 @@ void frmMstUID::copyFields()
 void frmMstUID::deleteRow()
 {
     const QString code = m_ui->txtID->text();
-    if (messages().ask(kTitleWarning,
-                       QStringLiteral("Are you sure to delete this User ID [") + code +
-                           QStringLiteral("]?"),
-                       MsgIcon::Critical, false)) {
+    if (messages().ask(
+            kTitleWarning,
+            QStringLiteral("Are you sure to delete this User ID [") + code + QStringLiteral("]?"),
+            MsgIcon::Critical, false)) {
         if (Outcome o = DeleteUser(code); !o)
             messages().show(QString(), o.message, MsgIcon::None);
     }

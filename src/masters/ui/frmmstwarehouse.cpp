@@ -15,18 +15,17 @@ frmMstWarehouse::frmMstWarehouse(QWidget* parent)
     for (QLineEdit* box : {m_ui->txtName, m_ui->txtDistric, m_ui->txtSeqNo, m_ui->txtPolNo})
         AttachKeyFilter(box, KeyFilter::Text);
     AttachKeyFilter(m_ui->txtSpaces, KeyFilter::Numeric);
-    for (QWidget* w : std::initializer_list<QWidget*>{
-             m_ui->txtName, m_ui->txtSpaces, m_ui->txtSeqNo, m_ui->chkDefault, m_ui->chk2,
-             m_ui->chkSecond, m_ui->chkSTIO, m_ui->chk1})
+    for (QWidget* w : std::initializer_list<QWidget*>{m_ui->txtName, m_ui->txtSpaces,
+                                                      m_ui->txtSeqNo, m_ui->chkDefault, m_ui->chk2,
+                                                      m_ui->chkSecond, m_ui->chkSTIO, m_ui->chk1})
         EnterMovesTo(w);
     EnterRuns(m_ui->txtDistric, [this] { verifyCompany(); });
     EnterRuns(m_ui->txtPolNo, [this] { SaveData(); });
     // The default warehouse is a building; taking the mark off makes it a vehicle again.
     connect(m_ui->chkDefault, &QCheckBox::toggled, m_ui->chk2, &QCheckBox::setChecked);
     initPattern(&m_entity, KeyFilter::Text, true,
-                {m_ui->txtName, m_ui->txtDistric, m_ui->txtSpaces, m_ui->txtSeqNo,
-                 m_ui->txtPolNo, m_ui->chkDefault, m_ui->chk2, m_ui->chkSecond, m_ui->chkSTIO,
-                 m_ui->chk1});
+                {m_ui->txtName, m_ui->txtDistric, m_ui->txtSpaces, m_ui->txtSeqNo, m_ui->txtPolNo,
+                 m_ui->chkDefault, m_ui->chk2, m_ui->chkSecond, m_ui->chkSTIO, m_ui->chk1});
 }
 
 frmMstWarehouse::~frmMstWarehouse() = default;
@@ -51,8 +50,7 @@ bool frmMstWarehouse::checkBeforeSave()
     const int spaces = text.isEmpty() ? 0 : text.toInt(&ok);
     if (ok && spaces >= 0 && spaces <= 32767)
         return true;
-    messages().show(kTitleWarning,
-                    QStringLiteral("Spaces must be a whole number from 0 to 32767."),
+    messages().show(kTitleWarning, QStringLiteral("Spaces must be a whole number from 0 to 32767."),
                     MsgIcon::Information);
     m_ui->txtSpaces->setFocus();
     return false;

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "masters/warehouse.h"
 #include "masters/ui/mastereditscreen.h"
+#include "masters/warehouse.h"
 
 namespace Ui {
 class frmMstWarehouse;

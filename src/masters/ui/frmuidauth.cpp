@@ -16,8 +16,7 @@ frmUIDAuth::frmUIDAuth(QWidget* parent) : QDialog(parent), m_ui(std::make_unique
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     SetupBox(m_ui->txtUser, KeyFilter::Code, m_ui->txtPass);
     SetupBox(m_ui->txtPass, KeyFilter::None, [this] { Ok(); });
-    connect(m_ui->txtUser, &QLineEdit::textChanged, this,
-            [] { session().gAuthGranted = false; });
+    connect(m_ui->txtUser, &QLineEdit::textChanged, this, [] { session().gAuthGranted = false; });
     connect(m_ui->PusOK, &QPushButton::clicked, this, &frmUIDAuth::Ok);
     connect(m_ui->PusClose, &QPushButton::clicked, this, &frmUIDAuth::reject);
     m_ui->txtUser->setFocus();

@@ -39,7 +39,8 @@ frmWebBrowser::frmWebBrowser(QWidget* parent) : QDialog(parent)
     setModal(true);
     auto* root = new QVBoxLayout(this);
     auto* WebBrowser = new QLabel(
-        QStringLiteral("The map opens in your web browser; it needs an internet connection."), this);
+        QStringLiteral("The map opens in your web browser; it needs an internet connection."),
+        this);
     WebBrowser->setObjectName(QStringLiteral("WebBrowser"));
     WebBrowser->setWordWrap(true);
     WebBrowser->setMinimumHeight(60);

@@ -102,7 +102,8 @@ void MasterEditScreen::updateCommands()
 {
     const bool open = rowOpen();
     const bool editing = status() == QLatin1String("EDIT");
-    const QList<QPair<int, bool>> states{{3132, open}, {3134, open}, {3133, editing}, {3135, editing}};
+    const QList<QPair<int, bool>> states{
+        {3132, open}, {3134, open}, {3133, editing}, {3135, editing}};
     for (const auto& [id, on] : states)
         m_toolbar->setCommandEnabled(id, on && !m_switchedOff.contains(id));
 }
@@ -151,7 +152,7 @@ void MasterEditScreen::SaveData()
     copyFields();
     // A code opened as new must still be new: another computer may have saved it since.
     if (!m_entity->Rec_Save(status() == QLatin1String("NEW") ? SaveIntent::NewRow
-                                                              : SaveIntent::Either))
+                                                             : SaveIntent::Either))
         return;
     clearFields();
     PropertyObj(false);

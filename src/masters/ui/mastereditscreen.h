@@ -43,12 +43,12 @@ protected:
     void initPattern(MasterEntity* entity, KeyFilter codeFilter, bool emptyCodeAccepted,
                      QList<QWidget*> dataFields);
 
-    virtual void fillFields() = 0;   // the entity's properties into the fields
-    virtual void copyFields() = 0;   // the fields into the entity's properties
+    virtual void fillFields() = 0;  // the entity's properties into the fields
+    virtual void copyFields() = 0;  // the fields into the entity's properties
     virtual bool checkBeforeSave() { return true; }
-    virtual void deleteRow() {}      // F3, where a screen deletes
+    virtual void deleteRow() {}                     // F3, where a screen deletes
     virtual bool deletes() const { return false; }  // F3 is offered only where it works
-    virtual void clearFields();      // after a save and on F4
+    virtual void clearFields();                     // after a save and on F4
     // A row was found (true) or is new (false); the default focuses the first field.
     virtual void rowOpened(bool found);
     // After PropertyObj, for fields whose look follows the state without being locked.

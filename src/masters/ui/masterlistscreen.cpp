@@ -54,12 +54,10 @@ MasterListScreen::MasterListScreen(ListScreenDef def, QWidget* parent)
         if (!m_previewMenu->actions().isEmpty())
             m_previewMenu->setActiveAction(m_previewMenu->actions().first());
     });
-    m_previewMenu->addAction(QStringLiteral("Preview"), this, [this] {
-        PreviewGrid(this, m_filter, m_def.title, false);
-    });
-    m_previewMenu->addAction(m_def.setupPreviewCaption, this, [this] {
-        PreviewGrid(this, m_filter, m_def.title, true);
-    });
+    m_previewMenu->addAction(QStringLiteral("Preview"), this,
+                             [this] { PreviewGrid(this, m_filter, m_def.title, false); });
+    m_previewMenu->addAction(m_def.setupPreviewCaption, this,
+                             [this] { PreviewGrid(this, m_filter, m_def.title, true); });
     connect(m_ui->cmdPreview, &QPushButton::clicked, this, [this] {
         QPushButton* b = m_ui->cmdPreview;
         m_previewMenu->popup(b->mapToGlobal(QPoint(0, b->height())));

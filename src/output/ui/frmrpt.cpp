@@ -96,14 +96,20 @@ ReportViewer::ReportViewer(const QString& caption, QWidget* parent)
     m_pageNumber->setContentsMargins(8, 0, 8, 0);
     pages->addWidget(m_pageNumber);
     pages->addSeparator();
-    pages->addAction(QStringLiteral("Zoom In"), this, [this] {
-        m_zoom = std::min(4.0, m_zoom * 1.25);
-        paintCurrent();
-    })->setShortcut(QKeySequence::ZoomIn);
-    pages->addAction(QStringLiteral("Zoom Out"), this, [this] {
-        m_zoom = std::max(0.25, m_zoom / 1.25);
-        paintCurrent();
-    })->setShortcut(QKeySequence::ZoomOut);
+    pages
+        ->addAction(QStringLiteral("Zoom In"), this,
+                    [this] {
+                        m_zoom = std::min(4.0, m_zoom * 1.25);
+                        paintCurrent();
+                    })
+        ->setShortcut(QKeySequence::ZoomIn);
+    pages
+        ->addAction(QStringLiteral("Zoom Out"), this,
+                    [this] {
+                        m_zoom = std::max(0.25, m_zoom / 1.25);
+                        paintCurrent();
+                    })
+        ->setShortcut(QKeySequence::ZoomOut);
     pages->addAction(QStringLiteral("Fit Width"), this, &ReportViewer::fitWidth);
 }
 
@@ -112,8 +118,8 @@ void ReportViewer::fitWidth()
     if (!m_doc)
         return;
     const double pageWidth = m_doc->pageLayout().fullRect(QPageLayout::Point).width();
-    m_zoom = std::clamp((m_area->viewport()->width() - 20) / (pageWidth * kScreenDpi / 72), 0.25,
-                        4.0);
+    m_zoom =
+        std::clamp((m_area->viewport()->width() - 20) / (pageWidth * kScreenDpi / 72), 0.25, 4.0);
     paintCurrent();
 }
 
@@ -269,8 +275,8 @@ bool frmRptTrans::PreviewRpt(const QString& sql, const QVariantList& values,
                              const std::function<bool(RowSet&)>& keep)
 {
     const QString folder = ReportFolder();
-    const QString file = session().UseLetterForm ? QStringLiteral("/trans1.rpt")
-                                                 : QStringLiteral("/trans.rpt");
+    const QString file =
+        session().UseLetterForm ? QStringLiteral("/trans1.rpt") : QStringLiteral("/trans.rpt");
     if (!ReportViewer::PreviewRpt(sql, values, folder + file, DefaultReportContext(), keep))
         return false;
     // Saved as a PDF under the document's number; the Letter form opens as wide as the window.

@@ -26,8 +26,8 @@ QString ExportGridToSpreadsheet(QWidget* parent, const QAbstractItemModel& model
     const QString path = file.fileName();
     file.close();
 
-    QProgressDialog progress(QStringLiteral("Export to spreadsheet..."), QStringLiteral("Cancel"), 0,
-                             model.rowCount(), parent);
+    QProgressDialog progress(QStringLiteral("Export to spreadsheet..."), QStringLiteral("Cancel"),
+                             0, model.rowCount(), parent);
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(500);
     const Outcome written = WriteSpreadsheet(model, path, [&progress](int done, int) {

@@ -21,9 +21,9 @@
 #include "data/ui/inputhelpers.h"
 #include "data/ui/lookupmodel.h"
 #include "output/reportlayout.h"
-#include "reports/stockcard.h"
 #include "output/ui/frmrpt.h"
 #include "output/ui/gridexport.h"
+#include "reports/stockcard.h"
 #include "shared/messages.h"
 #include "shared/paths.h"
 
@@ -116,10 +116,10 @@ std::optional<Mutation> frmViewMutation::read()
         return std::nullopt;
     }
     if (m.openingMissing)
-        messages().show(kTitleWarning,
-                        NoOpeningText(m.week) +
-                            QStringLiteral(": Begin shows only the week's own movements."),
-                        MsgIcon::Information);
+        messages().show(
+            kTitleWarning,
+            NoOpeningText(m.week) + QStringLiteral(": Begin shows only the week's own movements."),
+            MsgIcon::Information);
     return m;
 }
 

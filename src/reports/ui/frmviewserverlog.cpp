@@ -153,10 +153,14 @@ void frmViewServerLog::Refresh()
     std::vector<QStringList> rows;
     std::optional<RowSet> rs = OpenRowSet(s.sql, s.values);
     if (summary) {
-        m_rows->setColumns({{QStringLiteral("Document"), 80},   {QStringLiteral("Warehouse"), 70},
-                            {QStringLiteral("Trn No"), 130},    {QStringLiteral("Type"), 50},
-                            {QStringLiteral("Form/Source"), 80}, {QStringLiteral("Date"), 80},
-                            {QStringLiteral("Code"), 80},       {QStringLiteral("Refference"), 80},
+        m_rows->setColumns({{QStringLiteral("Document"), 80},
+                            {QStringLiteral("Warehouse"), 70},
+                            {QStringLiteral("Trn No"), 130},
+                            {QStringLiteral("Type"), 50},
+                            {QStringLiteral("Form/Source"), 80},
+                            {QStringLiteral("Date"), 80},
+                            {QStringLiteral("Code"), 80},
+                            {QStringLiteral("Refference"), 80},
                             {QStringLiteral("Original"), 130}});
         // The field definitions of the summary for the report author.
         if (rs)
@@ -165,14 +169,22 @@ void frmViewServerLog::Refresh()
                 !o)
                 ShowOutcome(o, kTitleWarning);
     } else {
-        m_rows->setColumns({{QStringLiteral("Warehouse"), 70},   {QStringLiteral("Trn No"), 130},
-                            {QStringLiteral("Type"), 50},        {QStringLiteral("Form/Source"), 80},
-                            {QStringLiteral("Date"), 80},        {QStringLiteral("Code"), 80},
-                            {QStringLiteral("Refference"), 80},  {QStringLiteral("Original"), 130},
-                            {QStringLiteral("Sequence"), 50, true}, {QStringLiteral("Principal"), 80},
-                            {QStringLiteral("Product"), 80},     {QStringLiteral("Product Name"), 200},
-                            {QStringLiteral("Qty"), 50, true},   {QStringLiteral("Packaging"), 80},
-                            {QStringLiteral("Remarks"), 50},     {QStringLiteral("Document"), 80},
+        m_rows->setColumns({{QStringLiteral("Warehouse"), 70},
+                            {QStringLiteral("Trn No"), 130},
+                            {QStringLiteral("Type"), 50},
+                            {QStringLiteral("Form/Source"), 80},
+                            {QStringLiteral("Date"), 80},
+                            {QStringLiteral("Code"), 80},
+                            {QStringLiteral("Refference"), 80},
+                            {QStringLiteral("Original"), 130},
+                            {QStringLiteral("Sequence"), 50, true},
+                            {QStringLiteral("Principal"), 80},
+                            {QStringLiteral("Product"), 80},
+                            {QStringLiteral("Product Name"), 200},
+                            {QStringLiteral("Qty"), 50, true},
+                            {QStringLiteral("Packaging"), 80},
+                            {QStringLiteral("Remarks"), 50},
+                            {QStringLiteral("Document"), 80},
                             {QStringLiteral("Expired Date"), 80}});
     }
     while (rs && rs->next())
@@ -190,12 +202,23 @@ QStringList frmViewServerLog::gridRow(RowSet& r, bool summary)
     const QString date = DisplayText(r.value(QStringLiteral("trn_date")));
     if (summary)
         return {t("trn_doc_code"), t("trn_wh_code"), t("trn_no"), t("trn_type"), source, date,
-                t("trn_code"), t("trn_reff"), t("trn_ori")};
-    return {t("trn_wh_code"), t("trn_no"), t("trn_type"), source, date, t("trn_code"),
-            t("trn_reff"), t("trn_ori"), QString::number(r.value(QStringLiteral("trn_seq")).toInt()),
-            t("prd_princ_code"), t("trn_prd_code"), t("prd_name"),
-            FormatWhole(r.value(QStringLiteral("trn_qty")).toDouble()), t("trn_pack"),
-            t("trn_remarks_code"), t("trn_doc_code"),
+                t("trn_code"),     t("trn_reff"),    t("trn_ori")};
+    return {t("trn_wh_code"),
+            t("trn_no"),
+            t("trn_type"),
+            source,
+            date,
+            t("trn_code"),
+            t("trn_reff"),
+            t("trn_ori"),
+            QString::number(r.value(QStringLiteral("trn_seq")).toInt()),
+            t("prd_princ_code"),
+            t("trn_prd_code"),
+            t("prd_name"),
+            FormatWhole(r.value(QStringLiteral("trn_qty")).toDouble()),
+            t("trn_pack"),
+            t("trn_remarks_code"),
+            t("trn_doc_code"),
             DisplayText(r.value(QStringLiteral("trn_expired")))};
 }
 
@@ -204,7 +227,9 @@ std::function<bool(RowSet&)> frmViewServerLog::shownRows(bool summary) const
     const QString needle = txtFilter->text().toUpper();
     if (needle.isEmpty())
         return {};
-    return [needle, summary](RowSet& r) { return LookupModel::haystackOf(gridRow(r, summary)).contains(needle); };
+    return [needle, summary](RowSet& r) {
+        return LookupModel::haystackOf(gridRow(r, summary)).contains(needle);
+    };
 }
 
 void frmViewServerLog::PrintServerLog()
@@ -244,8 +269,8 @@ void frmViewServerLog::PrintForm()
 
 void frmViewServerLog::chooseFile(StagedKind kind)
 {
-    const QString proposal = kind == StagedKind::Dop ? QStringLiteral("dop*.csv")
-                                                     : QStringLiteral("srl*.csv");
+    const QString proposal =
+        kind == StagedKind::Dop ? QStringLiteral("dop*.csv") : QStringLiteral("srl*.csv");
     cdg1->setNameFilter(QStringLiteral("CSV (%1 *.csv)").arg(proposal));
     cdg1->selectFile(QString());
     if (cdg1->exec() != QDialog::Accepted || cdg1->selectedFiles().isEmpty())
@@ -279,24 +304,25 @@ void frmViewServerLog::RefreshStaged(StagedKind kind)
 {
     PusRefreshTemp->setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    m_rows->setColumns({{QStringLiteral("Seq"), 50, true},
-                        {QStringLiteral("WH Code"), 80},
-                        {kind == StagedKind::Dop ? QStringLiteral("DOP NO") : QStringLiteral("SRL NO"), 150},
-                        {QStringLiteral("Date"), 70},
-                        {QStringLiteral("DA Date"), 70},
-                        {QStringLiteral("Refference"), 150},
-                        {QStringLiteral("Status"), 80},
-                        {QStringLiteral("Tot Cust"), 50, true},
-                        {QStringLiteral("Tot CON"), 50, true}});
+    m_rows->setColumns(
+        {{QStringLiteral("Seq"), 50, true},
+         {QStringLiteral("WH Code"), 80},
+         {kind == StagedKind::Dop ? QStringLiteral("DOP NO") : QStringLiteral("SRL NO"), 150},
+         {QStringLiteral("Date"), 70},
+         {QStringLiteral("DA Date"), 70},
+         {QStringLiteral("Refference"), 150},
+         {QStringLiteral("Status"), 80},
+         {QStringLiteral("Tot Cust"), 50, true},
+         {QStringLiteral("Tot CON"), 50, true}});
     const Statement s = StagedDocumentsStatement(kind);
     std::vector<QStringList> rows;
     std::optional<RowSet> rs = OpenRowSet(s.sql, s.values);
     auto t = [&rs](const char* column) { return rs->value(QLatin1String(column)).toString(); };
     while (rs && rs->next())
-        rows.push_back({FormatWhole(double(rows.size() + 1)), t("trn_wh_code"),
-                        t("trn_no"), dayText(rs->value(QStringLiteral("trn_date"))),
-                        dayText(rs->value(QStringLiteral("trn_da_date"))), t("trn_reff"), t("status"),
-                        FormatWhole(rs->value(QStringLiteral("tot_ro")).toDouble()),
+        rows.push_back({FormatWhole(double(rows.size() + 1)), t("trn_wh_code"), t("trn_no"),
+                        dayText(rs->value(QStringLiteral("trn_date"))),
+                        dayText(rs->value(QStringLiteral("trn_da_date"))), t("trn_reff"),
+                        t("status"), FormatWhole(rs->value(QStringLiteral("tot_ro")).toDouble()),
                         FormatWhole(rs->value(QStringLiteral("tot_con")).toDouble())});
     QApplication::restoreOverrideCursor();
     m_rows->setRows(std::move(rows));

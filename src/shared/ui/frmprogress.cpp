@@ -16,7 +16,8 @@ frmProgress::frmProgress(QWidget* parent)
     setWindowTitle(QStringLiteral("Progress"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setMinimumWidth(420);
-    auto* caption = new QLabel(QStringLiteral(",Please wait executing Closing Procedure ...."), this);
+    auto* caption =
+        new QLabel(QStringLiteral(",Please wait executing Closing Procedure ...."), this);
     caption->setObjectName(QStringLiteral("capTitle"));
     caption->setStyleSheet(QStringLiteral(
         "background-color: #3c5a82; color: white; font-weight: bold; padding: 3px 6px;"));
