@@ -285,56 +285,53 @@ struct Retry {
     bool numberTaken = false;  // the claimed number was on a document already
 };
 
-// One attempt in a transaction of its own. skipTaken: claims past the numbers that are on a
-// document already (the attempt before met one).
-StockLineSaved attempt(const StockHeader& h, const QList<StockLine>& givenLines,
-                       const LineSource* source, const QString& givenNo, bool skipTaken,
-                       Retry* next)
-{
-    *next = {};
-    bool* const retry = &next->again;
-    ClearDbError();
-    const StockDocumentKind* doc = FindStockDocument(h.docCode);
-    if (!doc)
-        return refuse(QStringLiteral("There is no document %1.").arg(h.docCode));
-    if (const QString kind = headerKindRefusal(h, *doc); !kind.isEmpty())
-        return refuse(kind);
-    if (const QString text = headerTextRefusal(h); !text.isEmpty())
-        return refuse(text);
+// What one attempt at a document learns, step by step in the order of the lock rule.
+struct Attempt {
+    const StockHeader& h;
+    bool* retry;  // set when the server chose this transaction as the victim
+    const StockDocumentKind* doc = nullptr;
+    QDate today{};
+    PeriodKey period{};
+    QList<StockLine> lines{};  // fixed once checked: the checked lines point into it
+    bool tran = false;
+    Plan plan{};
+    QList<CheckedLine> checked{};
+    QString trnNo{};
+    QHash<QString, double> balances{};  // the held balance rows, by warehouse TAB product
+};
 
-    DbTransaction tx;
-    if (!tx.isActive())
-        return fail(LastDbError().description);
-    const BusinessDay day = HoldBusinessDay();
-    if (!day.outcome) {
-        *retry = LastErrorIsRetryable();
-        return {day.outcome, {}, {}, 0};
-    }
-    const QDate today = day.today;
-    const PeriodKey* period = &day.period;
-    // Lines taken from elsewhere are taken here, after the business day and before the
-    // counter, in the lock order of every save.
-    QList<StockLine> lines = givenLines;
-    if (source) {
-        if (const Outcome o = (*source)(&lines); !o) {
-            *retry = LastErrorIsRetryable();
-            return {o, {}, {}, 0};
-        }
-    }
-    if (lines.isEmpty())
+const StockLineSaved kStepDone{Outcome::done(), {}, {}, 0};
+
+// The header's kind and texts, before any read.
+StockLineSaved checkHeader(Attempt& a)
+{
+    a.doc = FindStockDocument(a.h.docCode);
+    if (!a.doc)
+        return refuse(QStringLiteral("There is no document %1.").arg(a.h.docCode));
+    if (const QString kind = headerKindRefusal(a.h, *a.doc); !kind.isEmpty())
+        return refuse(kind);
+    if (const QString text = headerTextRefusal(a.h); !text.isEmpty())
+        return refuse(text);
+    a.tran = a.doc->code == QLatin1String("TRAN");
+    return kStepDone;
+}
+
+// Every rule of the header and the lines, in the order the stock entry asks them.
+StockLineSaved checkLines(Attempt& a, const QString& givenNo)
+{
+    const StockHeader& h = a.h;
+    if (a.lines.isEmpty())
         return refuse(QStringLiteral("A document needs at least one line."));
-    const bool tran = doc->code == QLatin1String("TRAN");
-    for (const StockLine& line : lines)
-        if (line.reverses.trnNo.isEmpty() == tran)
+    for (const StockLine& line : a.lines)
+        if (line.reverses.trnNo.isEmpty() == a.tran)
             return refuse(QStringLiteral("A Transit line reverses a line of an earlier document, "
                                          "and only a Transit line does."),
                           line.sequence);
-
     if (Outcome o = CheckDocumentWarehouse(h); !o)
         return {o, {}, {}, 0};
     QString originDoc;
-    if (tran)
-        for (const StockLine& line : lines)
+    if (a.tran)
+        for (const StockLine& line : a.lines)
             if (StockLineSaved r = checkReversed(h, line, &originDoc); !r.outcome)
                 return r;
     if (const CounterpartCheck c = CheckCounterpart(h, originDoc); !c.outcome)
@@ -342,51 +339,62 @@ StockLineSaved attempt(const StockHeader& h, const QList<StockLine>& givenLines,
     if (!givenNo.isEmpty())
         if (StockLineSaved r = checkContinued(h, givenNo); !r.outcome)
             return r;
-    const std::optional<Plan> plan = planOf(h, tran);
+    const std::optional<Plan> plan = planOf(h, a.tran);
     if (!plan)
-        return failedStatement(retry);
+        return failedStatement(a.retry);
+    a.plan = *plan;
     LineFacts facts;
-    if (const Outcome o = readLineFacts(h, lines, &facts); !o) {
-        *retry = LastErrorIsRetryable();
+    if (const Outcome o = readLineFacts(h, a.lines, &facts); !o) {
+        *a.retry = LastErrorIsRetryable();
         return {o, {}, {}, 0};
     }
-    QList<CheckedLine> checked(lines.size());
-    for (qsizetype i = 0; i < lines.size(); ++i)
-        if (StockLineSaved r = checkLine(h, lines[i], today, facts, &checked[i]); !r.outcome)
+    a.checked.resize(a.lines.size());
+    for (qsizetype i = 0; i < a.lines.size(); ++i)
+        if (StockLineSaved r = checkLine(h, a.lines[i], a.today, facts, &a.checked[i]); !r.outcome)
             return r;
+    return kStepDone;
+}
 
-    // The locks, in the one order of every save. First the counter: a second computer
-    // claiming the same kind of document waits here and then takes the next number.
-    QString trnNo = givenNo;
+// The first lock: the counter. A second computer claiming the same kind of document waits
+// here and then takes the next number. skipTaken: past the numbers on a document already.
+StockLineSaved claimDocumentNumber(Attempt& a, const QString& givenNo, bool skipTaken)
+{
+    a.trnNo = givenNo;
     // A few thousand numbers taken in a row are a counter set back by hand, not a gap.
-    for (int tries = 0; trnNo.isEmpty(); ++tries) {
+    for (int tries = 0; a.trnNo.isEmpty(); ++tries) {
         if (tries == 10000)
             return fail(QStringLiteral("The counter of document %1 is behind the numbers "
                                        "already written; set it past them.")
-                            .arg(doc->code));
-        const ClaimedNumber claimed = ClaimNumber(doc->numberCode(), doc->code, period->year);
+                            .arg(a.doc->code));
+        const ClaimedNumber claimed = ClaimNumber(a.doc->numberCode(), a.doc->code, a.period.year);
         if (!claimed.outcome) {
-            *retry = LastErrorIsRetryable();
+            *a.retry = LastErrorIsRetryable();
             return {claimed.outcome, {}, {}, 0};
         }
         if (skipTaken) {
             const std::optional<bool> taken = numberTaken(claimed.number);
             if (!taken)
-                return failedStatement(retry);
+                return failedStatement(a.retry);
             if (*taken)
                 continue;
         }
-        trnNo = claimed.number;
+        a.trnNo = claimed.number;
     }
-    // Then the reversed lines, marked before anything is written: a second computer
-    // reversing the same line waits here and then finds it marked.
+    return kStepDone;
+}
+
+// Then the reversed lines, marked before anything is written: a second computer reversing
+// the same line waits here and then finds it marked.
+StockLineSaved markReversals(Attempt& a)
+{
+    if (!a.tran)
+        return kStepDone;
     QList<const StockLine*> reversals;
-    for (const StockLine& line : lines)
-        if (tran)
-            reversals << &line;
-    std::sort(reversals.begin(), reversals.end(), [](const StockLine* a, const StockLine* b) {
-        return std::tie(a->reverses.trnNo, a->reverses.sequence) <
-               std::tie(b->reverses.trnNo, b->reverses.sequence);
+    for (const StockLine& line : a.lines)
+        reversals << &line;
+    std::sort(reversals.begin(), reversals.end(), [](const StockLine* x, const StockLine* y) {
+        return std::tie(x->reverses.trnNo, x->reverses.sequence) <
+               std::tie(y->reverses.trnNo, y->reverses.sequence);
     });
     for (const StockLine* line : reversals) {
         const ExecResult marked =
@@ -394,25 +402,30 @@ StockLineSaved attempt(const StockHeader& h, const QList<StockLine>& givenLines,
                        QStringLiteral(" SET trn_transit=true WHERE trn_no=? AND trn_seq=? AND NOT "
                                       "trn_transit AND trn_doc_code<>'TRAN' AND (trn_wh_code=? OR "
                                       "(trn_notes_code='VS' AND trn_code=?))"),
-                   {line->reverses.trnNo, line->reverses.sequence, h.warehouse, h.warehouse});
+                   {line->reverses.trnNo, line->reverses.sequence, a.h.warehouse, a.h.warehouse});
         if (!marked.ok)
-            return failedStatement(retry, line->sequence);
+            return failedStatement(a.retry, line->sequence);
         if (marked.rowsAffected == 0)
             return refuse(QStringLiteral("Line %1 of %2 is reversed already.")
                               .arg(line->reverses.sequence)
                               .arg(line->reverses.trnNo),
                           line->sequence);
     }
-    // Then every balance row of the document, sorted by warehouse and product, before the
-    // stock check: a missing row is made at zero so that it can be held. The rows are made
-    // and locked in that order by one statement each.
+    return kStepDone;
+}
+
+// Then every balance row of the document, sorted by warehouse and product, before the stock
+// check: a missing row is made at zero so that it can be held. The rows are made and locked
+// in that order by one statement each.
+StockLineSaved lockBalances(Attempt& a)
+{
     std::set<std::pair<QString, QString>> keys;
-    for (const StockLine& line : lines) {
-        keys.insert({h.warehouse, line.product});
-        if (plan->mirror)
-            keys.insert({h.code, line.product});
-        if (!plan->checked.isEmpty())
-            keys.insert({plan->checked, line.product});
+    for (const StockLine& line : a.lines) {
+        keys.insert({a.h.warehouse, line.product});
+        if (a.plan.mirror)
+            keys.insert({a.h.code, line.product});
+        if (!a.plan.checked.isEmpty())
+            keys.insert({a.plan.checked, line.product});
     }
     QStringList keyWarehouses, keyProducts;
     for (const auto& [warehouse, product] : keys) {
@@ -426,7 +439,7 @@ StockLineSaved attempt(const StockHeader& h, const QList<StockLine>& givenLines,
                                    "ORDER BY n ON CONFLICT DO NOTHING"),
                 {keyWarehouses, keyProducts})
              .ok)
-        return failedStatement(retry);
+        return failedStatement(a.retry);
     auto held = QueryRows(QStringLiteral("SELECT b.bal_wh_code, b.bal_prd_code, b.bal_qty FROM ") +
                               balanceTable +
                               QStringLiteral(" b JOIN unnest(?::text[], ?::text[]) WITH ORDINALITY "
@@ -434,52 +447,62 @@ StockLineSaved attempt(const StockHeader& h, const QList<StockLine>& givenLines,
                                              "b.bal_prd_code = k.p ORDER BY k.n FOR UPDATE OF b"),
                           {keyWarehouses, keyProducts});
     if (!held)
-        return failedStatement(retry);
-    QHash<QString, double> balances;  // by warehouse and product, apart by a tab
+        return failedStatement(a.retry);
     while (held->next())
-        balances.insert(held->text(0) + QLatin1Char('\t') + held->text(1), held->number(2));
+        a.balances.insert(held->text(0) + QLatin1Char('\t') + held->text(1), held->number(2));
+    return kStepDone;
+}
 
-    // The stock check: the stock-card balance of each product once, then the lines in
-    // their order, each taking what the lines before it took.
-    if (!plan->checked.isEmpty()) {
-        QStringList products;
-        for (const StockLine& line : lines)
-            products << line.product;
-        auto card = QueryRows(
-            QStringLiteral("SELECT k.p, coalesce(s.bal_qty, 0) + coalesce((SELECT sum(trn_small) "
-                           "FROM ") +
-                QLatin1String(kTblTransaction) +
-                QStringLiteral(" WHERE trn_wh_code = ? AND trn_prd_code = k.p AND trn_date BETWEEN "
-                               "? AND ?), 0) FROM (SELECT DISTINCT p FROM unnest(?::text[]) u(p)) "
-                               "k LEFT JOIN ") +
-                QLatin1String(kTblYearBalance) +
-                QStringLiteral(" s ON s.bal_year = ? AND s.bal_month = ? AND s.bal_week = ? AND "
-                               "s.bal_wh_code = ? AND s.bal_prd_code = k.p"),
-            {plan->checked, period->start, today, products, period->year, period->month,
-             period->week, plan->checked});
-        if (!card)
-            return failedStatement(retry);
-        QHash<QString, double> left;
-        while (card->next())
-            left.insert(card->value(0).toString(), card->value(1).toDouble());
-        for (const CheckedLine& c : checked) {
-            double& stock = left[c.line->product];
-            if (c.small > stock)
-                return refuse(StockNotEnoughText(h.warehouse), c.line->sequence, plan->checked);
-            stock -= c.small;
-        }
+// The stock check: the stock-card balance of each product once, then the lines in their
+// order, each taking what the lines before it took.
+StockLineSaved checkStock(const Attempt& a)
+{
+    const QString& checked = a.plan.checked;
+    if (checked.isEmpty())
+        return kStepDone;
+    QStringList products;
+    for (const StockLine& line : a.lines)
+        products << line.product;
+    auto card = QueryRows(
+        QStringLiteral("SELECT k.p, coalesce(s.bal_qty, 0) + coalesce((SELECT sum(trn_small) "
+                       "FROM ") +
+            QLatin1String(kTblTransaction) +
+            QStringLiteral(" WHERE trn_wh_code = ? AND trn_prd_code = k.p AND trn_date BETWEEN "
+                           "? AND ?), 0) FROM (SELECT DISTINCT p FROM unnest(?::text[]) u(p)) "
+                           "k LEFT JOIN ") +
+            QLatin1String(kTblYearBalance) +
+            QStringLiteral(" s ON s.bal_year = ? AND s.bal_month = ? AND s.bal_week = ? AND "
+                           "s.bal_wh_code = ? AND s.bal_prd_code = k.p"),
+        {checked, a.period.start, a.today, products, a.period.year, a.period.month, a.period.week,
+         checked});
+    if (!card)
+        return failedStatement(a.retry);
+    QHash<QString, double> left;
+    while (card->next())
+        left.insert(card->value(0).toString(), card->value(1).toDouble());
+    for (const CheckedLine& c : a.checked) {
+        double& stock = left[c.line->product];
+        if (c.small > stock)
+            return refuse(StockNotEnoughText(a.h.warehouse), c.line->sequence, checked);
+        stock -= c.small;
     }
+    return kStepDone;
+}
 
-    // The movement rows, then the balances, each in one statement.
+// The movement rows, then the balances, each in one statement; then every product is
+// marked as moved.
+StockLineSaved writeRows(Attempt& a, const QString& givenNo, Retry* next)
+{
+    const StockHeader& h = a.h;
     LogRows rows;
-    for (const CheckedLine& c : checked) {
+    for (const CheckedLine& c : a.checked) {
         rows.add(h, c, false);
-        if (plan->mirror)
+        if (a.plan.mirror)
             rows.add(h, c, true);
     }
     // A balance must stay a count the stock screens can show.
     for (qsizetype i = 0; i < rows.warehouse.size(); ++i) {
-        double& after = balances[rows.warehouse[i] + QLatin1Char('\t') + rows.product[i]];
+        double& after = a.balances[rows.warehouse[i] + QLatin1Char('\t') + rows.product[i]];
         after += rows.small[i].toDouble();
         if (!IsCountable(after))
             return refuse(QStringLiteral("The balance of product %1 in %2 would pass "
@@ -500,18 +523,18 @@ StockLineSaved attempt(const StockHeader& h, const QList<StockLine>& givenLines,
                         "?::text[], ?::text[], ?::text[], ?::text[], ?::text[], ?::text[], "
                         "?::text[], ?::text[], ?::text[], ?::text[]) AS r(wh, type, code, notes, "
                         "seq, prd, qty, pack, small, remark, expiry, auth)"),
-                {trnNo,
+                {a.trnNo,
                  int(h.source),
-                 today,
+                 a.today,
                  h.docCode,
                  h.deliveryDate.isValid() ? QVariant(h.deliveryDate)
                                           : QVariant(QMetaType::fromType<QDate>()),
                  nonNull(h.truckNo),
                  nonNull(h.reff),
                  nonNull(h.ori),
-                 period->month,
-                 period->week,
-                 period->year,
+                 a.period.month,
+                 a.period.week,
+                 a.period.year,
                  session().gUserCode,
                  ComputerName(),
                  rows.warehouse,
@@ -529,9 +552,9 @@ StockLineSaved attempt(const StockHeader& h, const QList<StockLine>& givenLines,
              .ok) {
         // A new number that is on a document already: the next attempt claims past it.
         next->numberTaken = givenNo.isEmpty() && LastDbError().number == QLatin1String("23505");
-        return failedStatement(retry);
+        return failedStatement(a.retry);
     }
-    if (!RunSQL(QStringLiteral("INSERT INTO ") + balanceTable +
+    if (!RunSQL(QStringLiteral("INSERT INTO ") + QLatin1String(kTblBalance) +
                     QStringLiteral(" AS b (bal_wh_code, bal_prd_code, bal_qty) SELECT w, p, "
                                    "sum(q::float8) FROM unnest(?::text[], ?::text[], ?::text[]) "
                                    "u(w, p, q) GROUP BY w, p ON CONFLICT (bal_wh_code, "
@@ -539,15 +562,62 @@ StockLineSaved attempt(const StockHeader& h, const QList<StockLine>& givenLines,
                                    "EXCLUDED.bal_qty"),
                 {rows.warehouse, rows.product, rows.small})
              .ok)
-        return failedStatement(retry);
-    // Every product is marked as moved; only rows not yet marked are written, so this costs
-    // nothing once the marks are set.
+        return failedStatement(a.retry);
+    // Only rows not yet marked are written, so this costs nothing once the marks are set.
     if (!RunSQL(QStringLiteral("Update mst_product set upd_trn_status=true WHERE NOT "
                                "upd_trn_status"))
-             .ok ||
-        !tx.commit())
-        return failedStatement(retry);
-    return {Outcome::done(), trnNo, {}, 0};
+             .ok)
+        return failedStatement(a.retry);
+    return kStepDone;
+}
+
+// One attempt in a transaction of its own: the checks, then the locks in the one order of
+// every save (settings row, counter, reversed lines, balance rows), the stock check and the
+// writes. skipTaken: claims past the numbers that are on a document already (the attempt
+// before met one).
+StockLineSaved attempt(const StockHeader& h, const QList<StockLine>& givenLines,
+                       const LineSource* source, const QString& givenNo, bool skipTaken,
+                       Retry* next)
+{
+    *next = {};
+    ClearDbError();
+    Attempt a{h, &next->again};
+    if (StockLineSaved r = checkHeader(a); !r.outcome)
+        return r;
+    DbTransaction tx;
+    if (!tx.isActive())
+        return fail(LastDbError().description);
+    const BusinessDay day = HoldBusinessDay();
+    if (!day.outcome) {
+        *a.retry = LastErrorIsRetryable();
+        return {day.outcome, {}, {}, 0};
+    }
+    a.today = day.today;
+    a.period = day.period;
+    // Lines taken from elsewhere are taken here, after the business day and before the
+    // counter, in the lock order of every save.
+    a.lines = givenLines;
+    if (source) {
+        if (const Outcome o = (*source)(&a.lines); !o) {
+            *a.retry = LastErrorIsRetryable();
+            return {o, {}, {}, 0};
+        }
+    }
+    if (StockLineSaved r = checkLines(a, givenNo); !r.outcome)
+        return r;
+    if (StockLineSaved r = claimDocumentNumber(a, givenNo, skipTaken); !r.outcome)
+        return r;
+    if (StockLineSaved r = markReversals(a); !r.outcome)
+        return r;
+    if (StockLineSaved r = lockBalances(a); !r.outcome)
+        return r;
+    if (StockLineSaved r = checkStock(a); !r.outcome)
+        return r;
+    if (StockLineSaved r = writeRows(a, givenNo, next); !r.outcome)
+        return r;
+    if (!tx.commit())
+        return failedStatement(a.retry);
+    return {Outcome::done(), a.trnNo, {}, 0};
 }
 
 }  // namespace
