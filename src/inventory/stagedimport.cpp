@@ -12,6 +12,7 @@
 #include "data/csv.h"
 #include "data/database.h"
 #include "data/system.h"
+#include "data/tables.h"
 #include "shared/session.h"
 
 namespace tovak {
@@ -203,11 +204,6 @@ void appendValue(const Field& f, QStringView raw, QByteArray* data, QString* rea
     }
 }
 
-QString tableOf(StagedKind kind)
-{
-    return kind == StagedKind::Dop ? QStringLiteral("\"AA02f\"") : QStringLiteral("\"AA02h\"");
-}
-
 }  // namespace
 
 StagedImport ImportStagedFile(StagedKind kind, const QString& path, bool checkOnly)
@@ -302,13 +298,15 @@ StagedImport ImportStagedFile(StagedKind kind, const QString& path, bool checkOn
     // The documents' pending lines give way to the file's; then its lines whose product was
     // taken over already from its document are left out. A take-over under way finishes
     // before the look, since it holds the lines deleted here.
-    if (!RunSQL(QStringLiteral("DELETE FROM ") + tableOf(kind) +
+    if (!RunSQL(QStringLiteral("DELETE FROM ") + StagedTable(kind) +
                     QStringLiteral(" WHERE trn_no = ANY(?)"),
                 {documents})
              .ok)
         return {Outcome::failed(LastDbError().description)};
-    auto taken = QueryRows(QStringLiteral("SELECT DISTINCT trn_ori, trn_prd_code FROM \"AA02c\" "
-                                          "WHERE trn_ori = ANY(?) AND trn_doc_code = ?"),
+    auto taken = QueryRows(QStringLiteral("SELECT DISTINCT trn_ori, trn_prd_code FROM ") +
+                               QLatin1String(kTblTransaction) +
+                               QStringLiteral(" "
+                                              "WHERE trn_ori = ANY(?) AND trn_doc_code = ?"),
                            {documents, StagedDocCode(kind)});
     if (!taken)
         return {Outcome::failed(LastDbError().description)};
@@ -334,7 +332,7 @@ StagedImport ImportStagedFile(StagedKind kind, const QString& path, bool checkOn
         }
         data = kept;
     }
-    CopyStream copy(tableOf(kind), columns);
+    CopyStream copy(StagedTable(kind), columns);
     if (!copy.send(data) || !copy.finish())
         return {Outcome::failed(LastDbError().description)};
     if (!tx.commit())

@@ -6,15 +6,11 @@
 
 #include "data/database.h"
 #include "data/formatting.h"
+#include "data/tables.h"
 
 namespace tovak {
 
 namespace {
-
-QString tableOf(StagedKind kind)
-{
-    return kind == StagedKind::Dop ? QStringLiteral("\"AA02f\"") : QStringLiteral("\"AA02h\"");
-}
 
 // The flag of a document taken over in full elsewhere: settled (DOP) or returned (SRL).
 QString settledColumn(StagedKind kind)
@@ -34,11 +30,12 @@ Outcome nothingPending(const TakeOverRequest& r)
     const QString name = StagedName(r.kind);
     if (r.number.isEmpty())
         return Outcome::refusedWith(QStringLiteral("Enter the %1 number.").arg(name));
-    auto rs = QueryRows(QStringLiteral("SELECT trn_wh_code, bool_or(trn_cancel), bool_or(") +
-                            settledColumn(r.kind) + QStringLiteral(") FROM ") + tableOf(r.kind) +
-                            QStringLiteral(" WHERE trn_no = ? GROUP BY trn_wh_code ORDER BY "
-                                           "trn_wh_code = ? DESC"),
-                        {r.number, r.warehouse});
+    auto rs =
+        QueryRows(QStringLiteral("SELECT trn_wh_code, bool_or(trn_cancel), bool_or(") +
+                      settledColumn(r.kind) + QStringLiteral(") FROM ") + StagedTable(r.kind) +
+                      QStringLiteral(" WHERE trn_no = ? GROUP BY trn_wh_code ORDER BY "
+                                     "trn_wh_code = ? DESC"),
+                  {r.number, r.warehouse});
     if (!rs)
         return failedRead();
     if (!rs->next())
@@ -63,7 +60,7 @@ Outcome nothingPending(const TakeOverRequest& r)
 
 Outcome CheckStagedDocument(StagedKind kind, const QString& number, const QString& warehouse)
 {
-    auto rs = QueryRows(QStringLiteral("SELECT 1 FROM ") + tableOf(kind) +
+    auto rs = QueryRows(QStringLiteral("SELECT 1 FROM ") + StagedTable(kind) +
                             QStringLiteral(" WHERE trn_no = ? AND trn_wh_code = ? AND NOT "
                                            "trn_cancel AND NOT ") +
                             settledColumn(kind) + QStringLiteral(" LIMIT 1"),
@@ -88,9 +85,10 @@ Outcome ReadStagedProducts(StagedKind kind, const QString& number, const QString
         QStringLiteral("SELECT a.trn_prd_code, coalesce(p.prd_name, ''), coalesce(p.prd_ctn1, 1), "
                        "coalesce(p.prd_ctn2, 1), sum(a.trn_small), coalesce(b.bal_qty, 0), "
                        "p.prd_code IS NOT NULL FROM ") +
-            tableOf(kind) +
-            QStringLiteral(" a LEFT JOIN mst_product p ON p.prd_code = a.trn_prd_code LEFT JOIN "
-                           "\"AA01a\" b ON b.bal_wh_code = a.trn_wh_code AND b.bal_prd_code = "
+            StagedTable(kind) +
+            QStringLiteral(" a LEFT JOIN mst_product p ON p.prd_code = a.trn_prd_code LEFT JOIN ") +
+            QLatin1String(kTblBalance) +
+            QStringLiteral(" b ON b.bal_wh_code = a.trn_wh_code AND b.bal_prd_code = "
                            "a.trn_prd_code WHERE a.trn_no = ? AND a.trn_wh_code = ? AND NOT "
                            "a.trn_cancel AND NOT a.") +
             settledColumn(kind) +
@@ -111,7 +109,7 @@ Outcome ReadStagedProducts(StagedKind kind, const QString& number, const QString
 Outcome DropStagedProduct(StagedKind kind, const QString& number, const QString& warehouse,
                           const QString& product)
 {
-    const ExecResult r = RunSQL(QStringLiteral("DELETE FROM ") + tableOf(kind) +
+    const ExecResult r = RunSQL(QStringLiteral("DELETE FROM ") + StagedTable(kind) +
                                     QStringLiteral(" WHERE trn_no = ? AND trn_wh_code = ? AND "
                                                    "trn_prd_code = ?"),
                                 {number, warehouse, product});
@@ -121,6 +119,11 @@ Outcome DropStagedProduct(StagedKind kind, const QString& number, const QString&
 QString StagedDocCode(StagedKind kind)
 {
     return kind == StagedKind::Dop ? QStringLiteral("SLD") : QStringLiteral("SRD");
+}
+
+QString StagedTable(StagedKind kind)
+{
+    return QLatin1String(kind == StagedKind::Dop ? kTblPendingDop : kTblPendingSrl);
 }
 
 QString StagedName(StagedKind kind)
@@ -145,7 +148,7 @@ TakeOver TakeOverStaged(const TakeOverRequest& r)
     const LineSource source = [&](QList<StockLine>* lines) -> Outcome {
         // Removed first: a second computer taking the same lines waits here, then finds
         // them gone.
-        QString sql = QStringLiteral("DELETE FROM ") + tableOf(r.kind) +
+        QString sql = QStringLiteral("DELETE FROM ") + StagedTable(r.kind) +
                       QStringLiteral(
                           " WHERE trn_no = ? AND trn_wh_code = ? AND NOT trn_cancel AND "
                           "NOT ") +
@@ -206,8 +209,10 @@ TakeOver TakeOverStaged(const TakeOverRequest& r)
 
         int sequence = 1;
         if (!r.trnNo.isEmpty()) {
-            auto last = QueryRows(QStringLiteral("SELECT coalesce(max(trn_seq), 0) FROM \"AA02c\" "
-                                                 "WHERE trn_no = ? AND trn_wh_code = ?"),
+            auto last = QueryRows(QStringLiteral("SELECT coalesce(max(trn_seq), 0) FROM ") +
+                                      QLatin1String(kTblTransaction) +
+                                      QStringLiteral(" "
+                                                     "WHERE trn_no = ? AND trn_wh_code = ?"),
                                   {r.trnNo, r.warehouse});
             if (!last || !last->next())
                 return failedRead();

@@ -65,5 +65,7 @@ Outcome DropStagedProduct(StagedKind kind, const QString& number, const QString&
 // The document's code and table by kind: "SLD" from "AA02f", "SRD" from "AA02h".
 QString StagedDocCode(StagedKind kind);
 QString StagedName(StagedKind kind);  // "DOP" or "SRL"
+// The table of the kind's pending lines.
+QString StagedTable(StagedKind kind);
 
 }  // namespace tovak

@@ -6,14 +6,9 @@
 #include "data/database.h"
 #include "data/outcome.h"
 #include "data/period.h"
+#include "data/tables.h"
 
 namespace tovak {
-
-// The tables of stock, named once.
-inline constexpr char kTblTransaction[] = "\"AA02c\"";
-inline constexpr char kTblBalance[] = "\"AA01a\"";
-inline constexpr char kTblYearBalance[] = "\"AA03a\"";
-inline constexpr char kTblOpname[] = "\"AA02d\"";
 
 // Stock questions about one warehouse and product.
 class cBalanceIV {

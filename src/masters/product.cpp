@@ -1,6 +1,7 @@
 #include "product.h"
 
 #include "data/formatting.h"
+#include "data/tables.h"
 
 namespace tovak {
 
@@ -110,21 +111,22 @@ QString cMasterProduct::refusal() const
 Outcome DeleteProduct(const QString& code)
 {
     struct History {
-        const char* where;  // a table and its product column
+        const char* table;
+        const char* column;  // the product's
         const char* what;
     };
     static const History histories[] = {
-        {"\"AA02c\" WHERE trn_prd_code", "stock movements"},
-        {"\"AA01a\" WHERE bal_prd_code", "stock balances"},
-        {"\"AA03a\" WHERE bal_prd_code", "period balances"},
-        {"\"AA02d\" WHERE trn_prd_code", "opname lines"},
+        {kTblTransaction, "trn_prd_code", "stock movements"},
+        {kTblBalance, "bal_prd_code", "stock balances"},
+        {kTblYearBalance, "bal_prd_code", "period balances"},
+        {kTblOpname, "trn_prd_code", "opname lines"},
     };
     // The test and the delete are one statement, so a line saved meanwhile keeps it.
     QString sql = QStringLiteral("DELETE FROM mst_product WHERE prd_code = ?");
     QStringList exists;
     for (const History& h : histories) {
-        const QString test =
-            QStringLiteral("EXISTS (SELECT 1 FROM %1 = ?)").arg(QLatin1String(h.where));
+        const QString test = QStringLiteral("EXISTS (SELECT 1 FROM %1 WHERE %2 = ?)")
+                                 .arg(QLatin1String(h.table), QLatin1String(h.column));
         sql += QStringLiteral(" AND NOT ") + test;
         exists << test;
     }

@@ -87,16 +87,18 @@ Statement StagedDocumentsStatement(StagedKind kind)
                     "SELECT trn_wh_code, trn_no, trn_date, trn_da_date, trn_reff, CASE WHEN "
                     "trn_cancel THEN 'CANCEL' WHEN trn_sld THEN 'OK' ELSE 'PENDING' END AS status, "
                     "count(DISTINCT trn_creg_code) AS tot_ro, count(DISTINCT trn_con) AS tot_con "
-                    "FROM \"AA02f\" a INNER JOIN mst_product b ON a.trn_prd_code = b.prd_code "
+                    "FROM %1 a INNER JOIN mst_product b ON a.trn_prd_code = b.prd_code "
                     "GROUP BY trn_wh_code, trn_no, trn_date, trn_reff, trn_cancel, trn_sld, "
-                    "trn_da_date ORDER BY trn_no"),
+                    "trn_da_date ORDER BY trn_no")
+                    .arg(StagedTable(kind)),
                 {}};
     return {QStringLiteral(
                 "SELECT trn_wh_code, trn_no, trn_date, trn_da_date, trn_reff, CASE WHEN trn_cancel "
                 "THEN 'CANCEL' WHEN trn_srl THEN 'OK' ELSE 'PENDING' END AS status, count(DISTINCT "
-                "trn_creg_code) AS tot_ro, count(DISTINCT trn_con) AS tot_con FROM \"AA02h\" GROUP "
+                "trn_creg_code) AS tot_ro, count(DISTINCT trn_con) AS tot_con FROM %1 GROUP "
                 "BY trn_wh_code, trn_no, trn_date, trn_reff, trn_cancel, trn_srl, trn_da_date "
-                "ORDER BY trn_no"),
+                "ORDER BY trn_no")
+                .arg(StagedTable(kind)),
             {}};
 }
 

@@ -21,6 +21,7 @@
 #include "data/ui/frmbrowse.h"
 #include "data/ui/inputhelpers.h"
 #include "data/ui/lookupmodel.h"
+#include "inventory/takeover.h"
 #include "inventory/ui/frmentrydate.h"
 #include "inventory/ui/frminvshowstaged.h"
 #include "inventory/ui/frmtransactionlist.h"
@@ -300,12 +301,12 @@ void frmEntryStock::connectBehaviour()
         const bool dop = doc == QLatin1String("SLD");
         frmBrowseDataNew browser(this);
         browser.setCaption(QStringLiteral("Document List"));
-        if (FillCodeList(
-                QStringLiteral("Select trn_no, trn_wh_code from ") +
-                    (dop ? QStringLiteral("\"AA02f\" where trn_cancel=false and trn_sld=false")
-                         : QStringLiteral("\"AA02h\" where trn_cancel=false and trn_srl=false")) +
-                    QStringLiteral(" Group By trn_no, trn_wh_code Order by trn_no"),
-                {}, &browser))
+        if (FillCodeList(QStringLiteral("Select trn_no, trn_wh_code from ") +
+                             StagedTable(dop ? StagedKind::Dop : StagedKind::Srl) +
+                             (dop ? QStringLiteral(" where trn_cancel=false and trn_sld=false")
+                                  : QStringLiteral(" where trn_cancel=false and trn_srl=false")) +
+                             QStringLiteral(" Group By trn_no, trn_wh_code Order by trn_no"),
+                         {}, &browser))
             browser.exec();
     });
     EnterRuns(txtOri, [this] {
