@@ -63,31 +63,33 @@ MDI_Main::MDI_Main(QWidget* parent) : QMainWindow(parent)
     connect(m_idle, &IdleWatch::idle, this, &MDI_Main::onIdle);
 
     m_screens = {
-        {40002, [](QWidget* p) -> QWidget* { return NewCompanyList(p); }},
-        {40007, [](QWidget* p) -> QWidget* { return NewUserList(p); }},
-        {60030, [](QWidget* p) -> QWidget* { return NewSimpleList(SimpleMaster::Remarks, p); }},
-        {60100, [](QWidget* p) -> QWidget* { return NewWarehouseList(p); }},
-        {60104, [](QWidget* p) -> QWidget* { return NewProductList(p); }},
-        {60314, [](QWidget* p) -> QWidget* { return NewCustRegList(p); }},
-        {60150, [](QWidget* p) -> QWidget* { return new frmEntryStock(p); }},
-        {60200, [](QWidget* p) -> QWidget* { return NewPrincipalList(p); }},
-        {60101, [](QWidget* p) -> QWidget* { return NewSimpleList(SimpleMaster::Package, p); }},
-        {60102, [](QWidget* p) -> QWidget* { return NewSimpleList(SimpleMaster::Group, p); }},
-        {60103, [](QWidget* p) -> QWidget* { return NewSimpleList(SimpleMaster::Brand, p); }},
-        {40004, [](QWidget* p) -> QWidget* { return new frmSetupDatabase(p); }},
-        {40003,
+        {ID_MENU_COMPANY, [](QWidget* p) -> QWidget* { return NewCompanyList(p); }},
+        {ID_MENU_UID, [](QWidget* p) -> QWidget* { return NewUserList(p); }},
+        {ID_MST_REMARKS,
+         [](QWidget* p) -> QWidget* { return NewSimpleList(SimpleMaster::Remarks, p); }},
+        {ID_IV_WH, [](QWidget* p) -> QWidget* { return NewWarehouseList(p); }},
+        {ID_IV_ITEM, [](QWidget* p) -> QWidget* { return NewProductList(p); }},
+        {ID_CC_CUST_REG, [](QWidget* p) -> QWidget* { return NewCustRegList(p); }},
+        {ID_IV_MUTATION, [](QWidget* p) -> QWidget* { return new frmEntryStock(p); }},
+        {ID_AP_PRINC, [](QWidget* p) -> QWidget* { return NewPrincipalList(p); }},
+        {ID_IV_PACK,
+         [](QWidget* p) -> QWidget* { return NewSimpleList(SimpleMaster::Package, p); }},
+        {ID_IV_GROUP, [](QWidget* p) -> QWidget* { return NewSimpleList(SimpleMaster::Group, p); }},
+        {ID_IV_BRAND, [](QWidget* p) -> QWidget* { return NewSimpleList(SimpleMaster::Brand, p); }},
+        {ID_MENU_DATABASE, [](QWidget* p) -> QWidget* { return new frmSetupDatabase(p); }},
+        {ID_MENU_SETTING,
          [this](QWidget* p) -> QWidget* {
              auto* settings = new frmSystem(p);
              connect(settings, &frmSystem::backupWanted, this,
                      [settings](bool closing) { frmBackup(settings).Backup(closing); });
              return settings;
          }},
-        {40005, [](QWidget* p) -> QWidget* { return new frmBackup(p); }},
-        {40008, [](QWidget* p) -> QWidget* { return new frmImportMaster(p); }},
-        {60173, [](QWidget* p) -> QWidget* { return new frmViewStockCard(p); }},
-        {60156, [](QWidget* p) -> QWidget* { return new frmEntrySOP(p); }},
-        {60183, [](QWidget* p) -> QWidget* { return new frmViewSOP(p); }},
-        {60175,
+        {ID_MENU_BACKUP, [](QWidget* p) -> QWidget* { return new frmBackup(p); }},
+        {ID_MENU_IMPORT, [](QWidget* p) -> QWidget* { return new frmImportMaster(p); }},
+        {ID_IV_CARD, [](QWidget* p) -> QWidget* { return new frmViewStockCard(p); }},
+        {ID_IV_BASO, [](QWidget* p) -> QWidget* { return new frmEntrySOP(p); }},
+        {ID_IV_BASO_LOG, [](QWidget* p) -> QWidget* { return new frmViewSOP(p); }},
+        {ID_IV_MUT_VIEW,
          [this](QWidget* p) -> QWidget* {
              auto* mutation = new frmViewMutation(p);
              connect(mutation, &frmViewMutation::combineWanted, this, [mutation] {
@@ -96,14 +98,14 @@ MDI_Main::MDI_Main(QWidget* parent) : QMainWindow(parent)
              });
              return mutation;
          }},
-        {60180, [](QWidget* p) -> QWidget* { return new frmViewServerLog(p); }},
-        {60171,
+        {ID_IV_LOG, [](QWidget* p) -> QWidget* { return new frmViewServerLog(p); }},
+        {ID_IV_END_WH,
          [this](QWidget* p) -> QWidget* {
              auto* list = new frmViewEndingWH(p);
              // A row opens the stock card: the one open already, or a new one; not refreshed.
              connect(list, &frmViewEndingWH::stockCardWanted, this,
                      [this](const QString& warehouse, const QString& product) {
-                         ExecuteCommand(60173);
+                         ExecuteCommand(ID_IV_CARD);
                          if (auto* card = findChild<frmViewStockCard*>())
                              card->openFor(warehouse, product);
                      });
