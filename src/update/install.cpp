@@ -25,6 +25,8 @@ namespace {
 
 const QString kJournal = QStringLiteral("update.journal");
 const QString kOld = QStringLiteral(".old");
+// A folder set aside by a swap in two steps, by a name no user gives a folder.
+const QString kOldFolder = QStringLiteral(".tovak-old");
 const QString kStagingPrefix = QStringLiteral("TOVAK.new-");
 
 QString systemError()
@@ -207,7 +209,7 @@ Outcome SwapFolderIn(const QString& fresh, const QString& folder)
         return Outcome::done();
 #endif
     // Two steps; a start in between finds the old folder set aside and puts it back.
-    const QString old = folder + kOld;
+    const QString old = folder + kOldFolder;
     QDir(old).removeRecursively();
     if (!QDir().rename(folder, old))
         return Outcome::failed(QStringLiteral("cannot set %1 aside").arg(folder));
@@ -222,7 +224,7 @@ Outcome SwapFolderIn(const QString& fresh, const QString& folder)
 
 void RecoverSwappedFolder(const QString& folder)
 {
-    const QString old = folder + kOld;
+    const QString old = folder + kOldFolder;
     if (QFileInfo::exists(old) && !QFileInfo::exists(folder))
         QDir().rename(old, folder);
     else if (QFileInfo::exists(old))
