@@ -149,7 +149,6 @@ StartOutcome StartApplication(const StartHooks& hooks)
         return StartOutcome::EndProcess;
     }
 
-    SetTableNames();
     return StartOutcome::MainWindow;
 }
 

@@ -34,16 +34,8 @@ struct Session {
     bool gTransitMode = false;
     bool gSaveNoConfirm = false;
     bool gLineSaved = false;
-    bool gImportLinesSaved = false;
-    bool gUpdatesOff = false;  // no FTP server is set: no report downloads, no updates  // lines of
-                               // a DOP or SRL were saved under the current number
+    bool gUpdatesOff = false;  // no FTP server is set: no report downloads, no updates
     bool UseLetterForm = false;
-
-    // Empty until the database version has been accepted at start-up.
-    QString gTblBalance;
-    QString gTblYearBalance;
-    QString gTblTransaction;
-    QString gTblOpname;
 };
 
 Session& session();
@@ -54,9 +46,6 @@ QString VersionText(int major, int minor, int patch);
 QString ProgramVersionText();
 // "1.0.0" for headers and "--version".
 QString ProgramVersionDotted();
-
-// Fills the four inventory table names; run only after the version test passed.
-void SetTableNames();
 
 // The computer name stored in the audit columns.
 QString ComputerName();

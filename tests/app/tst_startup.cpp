@@ -152,10 +152,6 @@ void tst_Startup::noFtpServerStartsWithoutQuestionOrCheck()
                          UpdatesOffText())
                 .contains(UpdatesOffText()));
     QVERIFY(IsConnected());
-    QCOMPARE(session().gTblBalance, QStringLiteral("AA01a"));
-    QCOMPARE(session().gTblYearBalance, QStringLiteral("AA03a"));
-    QCOMPARE(session().gTblTransaction, QStringLiteral("AA02c"));
-    QCOMPARE(session().gTblOpname, QStringLiteral("AA02d"));
 }
 
 void tst_Startup::ftpServerRunsUpdateCheckWithoutQuestion()
@@ -229,7 +225,6 @@ void tst_Startup::otherVersionEnds()
     QCOMPARE(msgs.all[0].text,
              QStringLiteral("Database Version not compatible with this QXD Version!!\n Contact "
                             "your's IT to Upgrade Database!"));
-    QVERIFY(session().gTblTransaction.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_Startup)

@@ -531,7 +531,6 @@ void frmEntryStock::PrepareObj(bool lineEntry, bool first)
         SplitDate(gSystem().Date_System.toString(QStringLiteral("dd/MM/yyyy")), txtDate, txtMonth,
                   txtYear);
         m_updateNumber = true;
-        session().gImportLinesSaved = false;
         m_codeVerified = false;
         m_unregisteredCustomer = false;
         m_productVerified = false;

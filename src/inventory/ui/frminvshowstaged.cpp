@@ -311,7 +311,6 @@ void frmINVShowStaged::SaveData()
     }
     m_trnNo = done.saved.trnNo;
     cmdTrnNo->setText(m_trnNo);
-    session().gImportLinesSaved = true;
     txtProduct->clear();
     txtQty->clear();
     RefreshData();
@@ -342,7 +341,6 @@ void frmINVShowStaged::ProcessAll()
     }
     m_trnNo = done.saved.trnNo;
     cmdTrnNo->setText(m_trnNo);
-    session().gImportLinesSaved = true;
     RefreshData();
     if (m_rows->rowCount() == 0)
         accept();
