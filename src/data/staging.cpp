@@ -133,7 +133,6 @@ Outcome BuildInsert(const StagedRecord& record, const QString& table, Statement*
                columns.join(QLatin1Char(',')) + QStringLiteral(") VALUES (") +
                placeholders.join(QLatin1Char(',')) + QLatin1Char(')');
     out->values = values;
-    session().gSQL = out->sql;
     return Outcome::done();
 }
 
@@ -158,7 +157,6 @@ Outcome BuildUpdate(const StagedRecord& record, const QString& table, const QStr
     out->sql = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") +
                sets.join(QLatin1Char(',')) + QStringLiteral(" WHERE ") + condition;
     out->values = values + conditionValues;
-    session().gSQL = out->sql;
     return Outcome::done();
 }
 

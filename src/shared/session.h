@@ -18,12 +18,9 @@ struct Session {
     bool gReloginPending = false;
     bool gAuthGranted = false;
     QString gAppVersion;
-    QString gSQL;
-    QVariantList gSQLValues;  // the values bound to gSQL's placeholders
 
     // Lookup hand-over between a calling screen and the browser.
     QString gBrowseTarget;
-    QString gBrowseTitle;
     QString gBrowseCode;
     QString gBrowseName;
     // The box whose lookup is open; only the screen that holds it takes the code back.

@@ -17,6 +17,18 @@
 using namespace tovak;
 using namespace tovak::test;
 
+namespace {
+
+// The package list the classic browser shows in these tests.
+Statement packages()
+{
+    return {QStringLiteral("SELECT pack_code AS \"Code\", pack_name AS \"Name\" FROM mst_package "
+                           "ORDER BY pack_code"),
+            {}};
+}
+
+}  // namespace
+
 class tst_Browse : public QObject {
     Q_OBJECT
 private slots:
@@ -69,11 +81,6 @@ void tst_Browse::cleanupTestCase()
 void tst_Browse::init()
 {
     Session& s = session();
-    s.gSQL = QStringLiteral(
-        "SELECT pack_code AS \"Code\", pack_name AS \"Name\" FROM mst_package "
-        "ORDER BY pack_code");
-    s.gSQLValues.clear();
-    s.gBrowseTitle = QStringLiteral("Package List");
     s.gBrowseCode.clear();
     s.gBrowseName.clear();
 }
@@ -91,7 +98,7 @@ int tst_Browse::runModal(BrowseDialog& dialog, const std::function<void()>& step
 
 void tst_Browse::exitKeepsTheLastFocusedRow()
 {
-    frmBrowseData browser;
+    frmBrowseData browser(packages(), QStringLiteral("Package List"));
     runModal(browser, [&] {
         QCOMPARE(browser.caption(), QStringLiteral("Package List"));
         QCOMPARE(browser.grid()->model()->rowCount(), 5);
@@ -150,7 +157,7 @@ void tst_Browse::choiceIsAlwaysAShownRow()
 
 void tst_Browse::filterNarrowsRows()
 {
-    frmBrowseData browser;
+    frmBrowseData browser(packages(), QStringLiteral("Package List"));
     runModal(browser, [&] {
         QTest::keyClicks(browser.filterBox(), QStringLiteral("p"));
         QCOMPARE(browser.filterBox()->text(), QStringLiteral("P"));
@@ -166,7 +173,7 @@ void tst_Browse::filterNarrowsRows()
 
 void tst_Browse::enterAndDoubleClickChoose()
 {
-    frmBrowseData browser;
+    frmBrowseData browser(packages(), QStringLiteral("Package List"));
     const int result = runModal(browser, [&] {
         QTest::keyClicks(browser.filterBox(), QStringLiteral("btl"));
         QTest::keyClick(browser.filterBox(), Qt::Key_Return);  // on to the list
@@ -176,7 +183,7 @@ void tst_Browse::enterAndDoubleClickChoose()
     QCOMPARE(result, int(QDialog::Accepted));
     QCOMPARE(session().gBrowseCode, QStringLiteral("BTL"));
 
-    frmBrowseData again;
+    frmBrowseData again(packages(), QStringLiteral("Package List"));
     const int clicked = runModal(again, [&] {
         QTableView* grid = again.grid();
         const QRect cell = grid->visualRect(grid->model()->index(3, 1));
@@ -190,8 +197,7 @@ void tst_Browse::enterAndDoubleClickChoose()
 
 void tst_Browse::emptyQueryShowsNothing()
 {
-    session().gSQL.clear();
-    frmBrowseData browser;
+    frmBrowseData browser({}, QStringLiteral("Package List"));
     runModal(browser, [&] { QCOMPARE(browser.grid()->model()->rowCount(), 0); });
     QVERIFY(session().gBrowseCode.isEmpty());
 }

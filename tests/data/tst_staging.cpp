@@ -88,7 +88,6 @@ void tst_Staging::insertLeavesOutUpdateColumns()
     QCOMPARE(s.sql, QStringLiteral("INSERT INTO mst_principal_tax(princ_tax_code,princ_tax_number,"
                                    "princ_tax_date,princ_tax_name,ins_user,ins_date,ins_comp) "
                                    "VALUES (?,?,?,?,?,now(),?)"));
-    QCOMPARE(session().gSQL, s.sql);
     QCOMPARE(s.values.size(), 6);
     QCOMPARE(s.values[0].toString(), QStringLiteral("T1"));
     QCOMPARE(s.values[1].toString(), QString(QLatin1String("")));  // unset text: ''

@@ -156,7 +156,8 @@ void BrowseDialog::takeRow(int proxyRow)
     session().gBrowseName = m_model->text(row, 1);
 }
 
-frmBrowseData::frmBrowseData(QWidget* parent) : BrowseDialog(parent)
+frmBrowseData::frmBrowseData(Statement statement, QString title, QWidget* parent)
+    : BrowseDialog(parent), m_statement(std::move(statement)), m_title(std::move(title))
 {
     setObjectName(QStringLiteral("frmBrowseData"));
 }
@@ -164,11 +165,11 @@ frmBrowseData::frmBrowseData(QWidget* parent) : BrowseDialog(parent)
 void frmBrowseData::showEvent(QShowEvent* event)
 {
     BrowseDialog::showEvent(event);
-    setCaption(session().gBrowseTitle);
-    if (m_loaded || session().gSQL.isEmpty())
+    setCaption(m_title);
+    if (m_loaded || m_statement.sql.isEmpty())
         return;
     m_loaded = true;
-    if (auto rows = OpenRowSet(session().gSQL, session().gSQLValues)) {
+    if (auto rows = OpenRowSet(m_statement.sql, m_statement.values)) {
         model()->load(*rows);
         showRows();
     }
@@ -227,11 +228,7 @@ void AttachLookup(QLineEdit* box, const QString& title, std::function<Statement(
     AttachLookup(
         box,
         [box, title, query = std::move(query)] {
-            const Statement s = query();
-            session().gSQL = s.sql;
-            session().gSQLValues = s.values;
-            session().gBrowseTitle = title;
-            frmBrowseData browser(box->window());
+            frmBrowseData browser(query(), title, box->window());
             browser.exec();
         },
         button);

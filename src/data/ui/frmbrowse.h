@@ -54,16 +54,19 @@ private:
     LookupFilter* m_filter = nullptr;
 };
 
-// The classic browser: runs gSQL (with gSQLValues) when it is shown, titled gBrowseTitle.
+// The classic browser: runs the statement it is given when it is shown, under its title; an
+// empty statement lists nothing.
 class frmBrowseData : public BrowseDialog {
     Q_OBJECT
 public:
-    explicit frmBrowseData(QWidget* parent = nullptr);
+    frmBrowseData(Statement statement, QString title, QWidget* parent = nullptr);
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    Statement m_statement;
+    QString m_title;
     bool m_loaded = false;
 };
 

@@ -253,12 +253,11 @@ void frmEntryStock::connectBehaviour()
     AttachLookup(
         txtCode,
         [this] {
-            const Statement s = codeLookup();
+            QString title;
+            const Statement s = codeLookup(&title);
             if (s.sql.isEmpty())
                 return;
-            session().gSQL = s.sql;
-            session().gSQLValues = s.values;
-            frmBrowseData browser(this);
+            frmBrowseData browser(s, title, this);
             browser.exec();
         },
         cmdCode);
@@ -333,17 +332,16 @@ void frmEntryStock::connectBehaviour()
         if (cboDoc->currentText() != QLatin1String("TRAN"))
             return;
         // The documents of the last week; the number goes to "Ext No:", its reference here.
-        session().gSQL = QStringLiteral(
-                             "Select trn_no as \"Trn No\",trn_reff as \"Reff No\", "
-                             "trn_date as \"Date\", trn_wh_code as \"WH Code\" "
-                             "from ") +
-                         QLatin1String(kTblTransaction) +
-                         QStringLiteral(
-                             " Where trn_date>=? group by trn_no,trn_reff,trn_date, "
-                             "trn_wh_code order by trn_date desc, trn_no");
-        session().gSQLValues = {gSystem().Date_System.addDays(-7)};
-        session().gBrowseTitle = QStringLiteral("Transaction List");
-        frmBrowseData browser(this);
+        const QString sql = QStringLiteral(
+                                "Select trn_no as \"Trn No\",trn_reff as \"Reff No\", "
+                                "trn_date as \"Date\", trn_wh_code as \"WH Code\" "
+                                "from ") +
+                            QLatin1String(kTblTransaction) +
+                            QStringLiteral(
+                                " Where trn_date>=? group by trn_no,trn_reff,trn_date, "
+                                "trn_wh_code order by trn_date desc, trn_no");
+        frmBrowseData browser({sql, {gSystem().Date_System.addDays(-7)}},
+                              QStringLiteral("Transaction List"), this);
         browser.exec();
         if (!session().gBrowseCode.isEmpty()) {
             txtOri->setText(session().gBrowseCode);
@@ -604,13 +602,13 @@ void frmEntryStock::sourceChosen()
     cmdCode->setText(StockSourceButton(source()));
 }
 
-Statement frmEntryStock::codeLookup() const
+Statement frmEntryStock::codeLookup(QString* title) const
 {
-    session().gBrowseTitle.clear();
+    title->clear();
     const QString doc = cboDoc->currentText();
     const QString button = cmdCode->text();
-    auto titled = [](const QString& title, const QString& sql, QVariantList values = {}) {
-        session().gBrowseTitle = title;
+    auto titled = [title](const QString& caption, const QString& sql, QVariantList values = {}) {
+        *title = caption;
         return Statement{sql, values};
     };
     if (button == QLatin1String("PRINCIPAL")) {

@@ -70,7 +70,8 @@ private:
     // The header as the screen holds it, for the rules of the core.
     StockHeader header() const;
     StockSource source() const;
-    Statement codeLookup() const;
+    // The list F1 opens on the code box, and its title.
+    Statement codeLookup(QString* title) const;
     Statement productLookup() const;
 
     EditToolbar* m_toolbar = nullptr;
