@@ -26,11 +26,9 @@ struct Session {
     // The box whose lookup is open; only the screen that holds it takes the code back.
     QPointer<QObject> gBrowseBox;
 
-    // The stock entry: a reversal being entered (no stock check), lines saved without the
-    // question, a line saved, and the print size of the document report.
-    bool gTransitMode = false;
+    // The stock entry: lines saved without the question (the transaction list's Process
+    // All), and the print size of the document report.
     bool gSaveNoConfirm = false;
-    bool gLineSaved = false;
     bool gUpdatesOff = false;  // no FTP server is set: no report downloads, no updates
     bool UseLetterForm = false;
 };

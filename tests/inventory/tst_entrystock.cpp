@@ -554,7 +554,7 @@ void tst_EntryStock::transitReversesATransfer()
     QCOMPARE(child<QComboBox>(&screen, "cboType")->currentText(), QStringLiteral("OUT"));
     QCOMPARE(child<QLineEdit>(&screen, "txtCode")->text(), QStringLiteral("GD02"));
     QCOMPARE(child<QLineEdit>(&screen, "txtOri")->text(), QStringLiteral("EXT-9"));
-    QVERIFY(!session().gTransitMode);
+    QVERIFY(!screen.transitMode());
 
     // Nothing is left to reverse: the list comes up empty.
     chooseDocument(&screen, QStringLiteral("TRAN"));

@@ -450,15 +450,14 @@ void frmEntryStock::openTransit()
         return;
     frmTransactionList list(this);
     list.exec();
-    if (session().gTransitMode)
+    if (m_transitMode)
         m_entry->setEnabled(false);
 }
 
 bool frmEntryStock::EnterTransitLine(int seq, const QString& product, const QString& package,
                                      double qty, const QString& remark, const QDate& expiry)
 {
-    session().gLineSaved = false;
-    session().gTransitMode = true;
+    m_transitMode = true;
     txtProduct->setText(product);
     checkProduct();
     if (!m_productVerified)
@@ -478,9 +477,9 @@ bool frmEntryStock::EnterTransitLine(int seq, const QString& product, const QStr
         cboRemarks->setCurrentIndex(r);
     m_reverses = {transitNumber(), seq};
     m_expiry = expiry;  // the reversal keeps the expiry of the line it reverses
-    SaveTransaction();
+    const bool saved = SaveTransaction();
     m_reverses = {};
-    return session().gLineSaved;
+    return saved;
 }
 
 void frmEntryStock::closeLineEntry()
@@ -522,7 +521,7 @@ void frmEntryStock::PrepareObj(bool lineEntry, bool first)
 {
     if (first) {
         m_lineCount = 0;
-        session().gTransitMode = false;
+        m_transitMode = false;
         m_origin = {};
         m_reverses = {};
         ClearEdits(this);
@@ -810,14 +809,14 @@ void frmEntryStock::MsgStockNE(const QString& warehouseCode)
     txtQty->setFocus();
 }
 
-void frmEntryStock::SaveTransaction()
+bool frmEntryStock::SaveTransaction()
 {
     if (!session().gSaveNoConfirm &&
         !messages().ask(kTitleInfo, QStringLiteral("Are you sure to save?"), MsgIcon::Information,
                         false))
-        return;
+        return false;
     if (IsDatabaseLocked() || !ValidateField())
-        return;
+        return false;
     gSystem().Rec_Get();
     if (m_updateNumber)
         ShowTrnNumber();
@@ -828,7 +827,7 @@ void frmEntryStock::SaveTransaction()
         h.deliveryDate = JoinDate(txtDate->text(), txtMonth->text(), txtYear->text());
         if (h.deliveryDate == ZeroDate()) {
             txtDate->setFocus();
-            return;
+            return false;
         }
     }
     StockLine line;
@@ -853,7 +852,7 @@ void frmEntryStock::SaveTransaction()
                             QStringLiteral("Error while saving data. Contact Your's IT!"),
                             MsgIcon::Critical);
         }
-        return;
+        return false;
     }
     m_updateNumber = false;
     cmdTrnNo->setText(saved.trnNo);
@@ -862,10 +861,10 @@ void frmEntryStock::SaveTransaction()
     // The balance line shows the stock after this line.
     readBalance(line.product);
     setHeaderEnabled(false);
-    session().gLineSaved = true;
     m_expiry = QDate();
     m_authorisedBy.clear();
     txtProduct->setFocus();
+    return true;
 }
 
 void frmEntryStock::ShowRptControl()
@@ -925,7 +924,7 @@ void frmEntryStock::onCommand(int id)
         if (m_rows->rowCount() == 0)
             return;
         Preview();
-        const bool transit = session().gTransitMode;
+        const bool transit = m_transitMode;
         const TransitOrigin origin = m_origin;
         PrepareObj(false, true);
         if (transit && !origin.docCode.isEmpty()) {

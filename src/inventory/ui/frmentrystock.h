@@ -33,7 +33,8 @@ public:
     void ShowTrnNumber();
     void ShowRptControl();
     bool ValidateField();
-    void SaveTransaction();
+    // Saves the line in the boxes; true when it was saved.
+    bool SaveTransaction();
     void Preview();
 
     int lineCount() const { return m_lineCount; }
@@ -47,6 +48,8 @@ public:
     bool EnterTransitLine(int seq, const QString& product, const QString& package, double qty,
                           const QString& remark, const QDate& expiry = {});
     void closeLineEntry();
+    // A "TRAN" document's lines are being entered from the transaction list.
+    bool transitMode() const { return m_transitMode; }
 
 private:
     void buildLayout();
@@ -122,6 +125,7 @@ private:
     };
     TransitOrigin m_origin;
     ReversedLine m_reverses;  // of the line being saved
+    bool m_transitMode = false;
     QString m_ownCompany;
     QString m_otherCompany;
     double m_balance = 0;  // the stock-card balance last shown
