@@ -969,11 +969,6 @@ void ShowErrorBox()
     ClearDbError();
 }
 
-void ShowInfo(const QString& prompt, const QString& title)
-{
-    messages().show(title, prompt, MsgIcon::Information);
-}
-
 void ShowNoTemplate()
 {
     messages().show(kTitleInfo, QStringLiteral("Can't find template!!"), MsgIcon::Warning);

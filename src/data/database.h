@@ -148,7 +148,6 @@ std::optional<bool> CheckRecordExists(const QString& table, const QString& field
 
 // The error box: the current error's description, " [", its number, "]"; then clears it.
 void ShowErrorBox();
-void ShowInfo(const QString& prompt, const QString& title);
 void ShowNoTemplate();
 
 // A statement with its values to bind.
