@@ -1,14 +1,13 @@
 #pragma once
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QVariantList>
 
 #include <functional>
 
-// The process-wide session state: who is logged in, the shared statement buffer, the
-// lookup hand-over values and the names of the inventory tables.
+// The process-wide session state: who is logged in, with what rights, and how this program
+// runs.
 namespace tovak {
 
 struct Session {
@@ -19,18 +18,9 @@ struct Session {
     bool gAuthGranted = false;
     QString gAppVersion;
 
-    // Lookup hand-over between a calling screen and the browser.
-    QString gBrowseTarget;
-    QString gBrowseCode;
-    QString gBrowseName;
-    // The box whose lookup is open; only the screen that holds it takes the code back.
-    QPointer<QObject> gBrowseBox;
-
-    // The stock entry: lines saved without the question (the transaction list's Process
-    // All), and the print size of the document report.
-    bool gSaveNoConfirm = false;
-    bool gUpdatesOff = false;  // no FTP server is set: no report downloads, no updates
+    // The print size of the stock entry's document report.
     bool UseLetterForm = false;
+    bool gUpdatesOff = false;  // no FTP server is set: no report downloads, no updates
 };
 
 Session& session();

@@ -280,48 +280,55 @@ void tst_Screens::desktopSizes()
     }
 
     // The stock entry during a transfer: a window of its own that fits the screen.
-    session().gSaveNoConfirm = true;
-    window.ExecuteCommand(60150);
-    auto* entry = window.findChild<frmEntryStock*>();
-    QVERIFY(entry);
-    auto type = [&](const char* name, const QString& text) {
-        auto* b = entry->findChild<QLineEdit*>(QLatin1String(name));
-        b->setFocus();
-        b->selectAll();
-        QTest::keyClicks(b, text);
-        QTest::keyClick(b, Qt::Key_Return);
-    };
-    entry->findChild<QComboBox*>(QStringLiteral("cboDoc"))->setCurrentText(QStringLiteral("STL"));
-    entry->findChild<QComboBox*>(QStringLiteral("cboType"))->setCurrentText(QStringLiteral("OUT"));
-    type("txtCode", QStringLiteral("GD02"));
-    type("txtReffNo", QStringLiteral("MOVE-2026-118"));
-    type("txtOri", QStringLiteral("INT-0042"));
-    for (const char* product : {"TEH7", "TEH12", "TEH3"}) {
-        type("txtProduct", QLatin1String(product));
-        entry->findChild<QComboBox*>(QStringLiteral("cboPackage"))->setCurrentIndex(1);
-        type("txtQty", QStringLiteral("6"));
+    {
+        // Each line asks "Are you sure to save?"; the clerk says yes.
+        RecordingMessages answers;
+        for (int i = 0; i < 3; ++i)
+            answers.answer(true);
+        window.ExecuteCommand(60150);
+        auto* entry = window.findChild<frmEntryStock*>();
+        QVERIFY(entry);
+        auto type = [&](const char* name, const QString& text) {
+            auto* b = entry->findChild<QLineEdit*>(QLatin1String(name));
+            b->setFocus();
+            b->selectAll();
+            QTest::keyClicks(b, text);
+            QTest::keyClick(b, Qt::Key_Return);
+        };
+        entry->findChild<QComboBox*>(QStringLiteral("cboDoc"))
+            ->setCurrentText(QStringLiteral("STL"));
+        entry->findChild<QComboBox*>(QStringLiteral("cboType"))
+            ->setCurrentText(QStringLiteral("OUT"));
+        type("txtCode", QStringLiteral("GD02"));
+        type("txtReffNo", QStringLiteral("MOVE-2026-118"));
+        type("txtOri", QStringLiteral("INT-0042"));
+        for (const char* product : {"TEH7", "TEH12", "TEH3"}) {
+            type("txtProduct", QLatin1String(product));
+            entry->findChild<QComboBox*>(QStringLiteral("cboPackage"))->setCurrentIndex(1);
+            type("txtQty", QStringLiteral("6"));
+        }
+        QCOMPARE(entry->lineCount(), 3);
+        type("txtProduct", QStringLiteral("TEH9"));
+        VERIFY_NOTHING_CUT(entry);
+        QVERIFY2(entry->width() <= size.width() && entry->height() <= size.height() - 40,
+                 qPrintable(QStringLiteral("%1x%2").arg(entry->width()).arg(entry->height())));
+        save(entry, QStringLiteral("entrystock-transfer-") + tag);
+        // The transfer reversed: its lines in the transaction list.
+        const QString transfer = entry->findChild<QPushButton*>(QStringLiteral("cmdTrnNo"))->text();
+        entry->findChild<EditToolbar*>()->commandAction(EditToolbar::Clear)->trigger();
+        entry->findChild<QComboBox*>(QStringLiteral("cboDoc"))
+            ->setCurrentText(QStringLiteral("TRAN"));
+        entry->findChild<QLineEdit*>(QStringLiteral("txtOri"))->setText(transfer);
+        int listed = 0;
+        WhenModal([&](QWidget* history) {
+            listed = history->findChild<QTableView*>()->model()->rowCount();
+            VERIFY_NOTHING_CUT(history);
+            save(history, QStringLiteral("transactionlist-") + tag);
+        });
+        type("txtReffNo", QStringLiteral("MOVE-2026-118"));
+        QCOMPARE(listed, 3);
+        entry->close();
     }
-    QCOMPARE(entry->lineCount(), 3);
-    type("txtProduct", QStringLiteral("TEH9"));
-    VERIFY_NOTHING_CUT(entry);
-    QVERIFY2(entry->width() <= size.width() && entry->height() <= size.height() - 40,
-             qPrintable(QStringLiteral("%1x%2").arg(entry->width()).arg(entry->height())));
-    save(entry, QStringLiteral("entrystock-transfer-") + tag);
-    // The transfer reversed: its lines in the transaction list.
-    const QString transfer = entry->findChild<QPushButton*>(QStringLiteral("cmdTrnNo"))->text();
-    entry->findChild<EditToolbar*>()->commandAction(EditToolbar::Clear)->trigger();
-    entry->findChild<QComboBox*>(QStringLiteral("cboDoc"))->setCurrentText(QStringLiteral("TRAN"));
-    entry->findChild<QLineEdit*>(QStringLiteral("txtOri"))->setText(transfer);
-    int listed = 0;
-    WhenModal([&](QWidget* history) {
-        listed = history->findChild<QTableView*>()->model()->rowCount();
-        VERIFY_NOTHING_CUT(history);
-        save(history, QStringLiteral("transactionlist-") + tag);
-    });
-    type("txtReffNo", QStringLiteral("MOVE-2026-118"));
-    QCOMPARE(listed, 3);
-    entry->close();
-    session().gSaveNoConfirm = false;
 
     frmSystem settings(&window);
     QVERIFY(showActive(settings));

@@ -34,7 +34,6 @@ class tst_Browse : public QObject {
 private slots:
     void initTestCase();
     void cleanupTestCase();
-    void init();
     void exitKeepsTheLastFocusedRow();
     void choiceIsAlwaysAShownRow();
     void filterNarrowsRows();
@@ -78,13 +77,6 @@ void tst_Browse::cleanupTestCase()
     delete m_db;
 }
 
-void tst_Browse::init()
-{
-    Session& s = session();
-    s.gBrowseCode.clear();
-    s.gBrowseName.clear();
-}
-
 int tst_Browse::runModal(BrowseDialog& dialog, const std::function<void()>& steps)
 {
     QTimer::singleShot(0, &dialog, [&] {
@@ -109,8 +101,8 @@ void tst_Browse::exitKeepsTheLastFocusedRow()
         QTest::keyClick(browser.grid(), Qt::Key_Down);
         QTest::keyClick(&browser, Qt::Key_F6);
     });
-    QCOMPARE(session().gBrowseCode, QStringLiteral("CTN"));
-    QCOMPARE(session().gBrowseName, QStringLiteral("CARTON"));
+    QCOMPARE(browser.chosenCode(), QStringLiteral("CTN"));
+    QCOMPARE(browser.chosenName(), QStringLiteral("CARTON"));
 }
 
 void tst_Browse::choiceIsAlwaysAShownRow()
@@ -152,7 +144,7 @@ void tst_Browse::choiceIsAlwaysAShownRow()
     QTest::keyClick(box, Qt::Key_F1);
     QCOMPARE(shown, QStringLiteral("CTN"));
     QCOMPARE(box->text(), QStringLiteral("CTN"));
-    QVERIFY(session().gBrowseCode.isEmpty() && !session().gBrowseBox);
+    QCOMPARE(screen.focusWidget(), box);
 }
 
 void tst_Browse::filterNarrowsRows()
@@ -181,7 +173,7 @@ void tst_Browse::enterAndDoubleClickChoose()
         QTest::keyClick(browser.grid(), Qt::Key_Return);
     });
     QCOMPARE(result, int(QDialog::Accepted));
-    QCOMPARE(session().gBrowseCode, QStringLiteral("BTL"));
+    QCOMPARE(browser.chosenCode(), QStringLiteral("BTL"));
 
     frmBrowseData again(packages(), QStringLiteral("Package List"));
     const int clicked = runModal(again, [&] {
@@ -191,15 +183,15 @@ void tst_Browse::enterAndDoubleClickChoose()
         QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
     });
     QCOMPARE(clicked, int(QDialog::Accepted));
-    QCOMPARE(session().gBrowseCode, QStringLiteral("PAK"));
-    QCOMPARE(session().gBrowseName, QStringLiteral("PACK"));
+    QCOMPARE(again.chosenCode(), QStringLiteral("PAK"));
+    QCOMPARE(again.chosenName(), QStringLiteral("PACK"));
 }
 
 void tst_Browse::emptyQueryShowsNothing()
 {
     frmBrowseData browser({}, QStringLiteral("Package List"));
     runModal(browser, [&] { QCOMPARE(browser.grid()->model()->rowCount(), 0); });
-    QVERIFY(session().gBrowseCode.isEmpty());
+    QVERIFY(browser.chosenCode().isEmpty());
 }
 
 void tst_Browse::typedPercentAndUnderscoreAreLiteral_data()
@@ -260,7 +252,7 @@ void tst_Browse::fillProcedures()
         QTest::keyClick(browser.grid(), Qt::Key_Down);
         QTest::keyClick(&browser, Qt::Key_F6);
     });
-    QCOMPARE(session().gBrowseCode, QStringLiteral("PCS"));
+    QCOMPARE(browser.chosenCode(), QStringLiteral("PCS"));
 
     RecordingMessages msgs;
     QVERIFY(!FillCodeList(QStringLiteral("SELECT nothing FROM nowhere"), {}, &browser));

@@ -18,7 +18,6 @@ private slots:
     void pasteKeepsToTheFilter();
     void enterMovesAndFocusColours();
     void clearForm();
-    void browseHandBack();
 };
 
 void tst_InputHelpers::keyFilters_data()
@@ -133,59 +132,6 @@ void tst_InputHelpers::clearForm()
     ClearForm(&form);
     QVERIFY(status->text().isEmpty() && insUser->text().isEmpty() && cap->text().isEmpty());
     QCOMPARE(label->text(), QStringLiteral("Name:"));
-}
-
-void tst_InputHelpers::browseHandBack()
-{
-    QWidget screen;
-    auto* pack = new QLineEdit(QStringLiteral("TYPED"), &screen);
-    pack->setObjectName(QStringLiteral("txtPack1"));
-    auto* id = new QLineEdit(&screen);
-    id->setObjectName(QStringLiteral("txtID"));
-    Session& s = session();
-
-    s.gBrowseTarget = QStringLiteral("txtPack1");
-    s.gBrowseCode = QStringLiteral("CTN");
-    ApplyBrowseHandBack(&screen);
-    QCOMPARE(pack->text(), QStringLiteral("CTN"));
-    QVERIFY(s.gBrowseTarget.isEmpty() && s.gBrowseCode.isEmpty());
-
-    s.gBrowseTarget = QStringLiteral("txtPack1");  // nothing chosen: the typed text stays
-    pack->setText(QStringLiteral("TYPED"));
-    ApplyBrowseHandBack(&screen);
-    QCOMPARE(pack->text(), QStringLiteral("TYPED"));
-
-    pack->setEnabled(false);
-    s.gBrowseTarget = QStringLiteral("txtPack1");
-    s.gBrowseCode = QStringLiteral("BOX");
-    ApplyBrowseHandBack(&screen);
-    QCOMPARE(pack->text(), QStringLiteral("TYPED"));
-    QVERIFY(s.gBrowseCode.isEmpty());
-
-    // A lookup opened from a box goes back to that box only: another screen that becomes
-    // active first (every window of the main window does) leaves it alone.
-    QWidget other;
-    auto* otherPack = new QLineEdit(&other);
-    otherPack->setObjectName(QStringLiteral("txtPack1"));
-    pack->setEnabled(true);
-    s.gBrowseBox = pack;
-    s.gBrowseTarget = QStringLiteral("txtPack1");
-    s.gBrowseCode = QStringLiteral("DUS");
-    ApplyBrowseHandBack(&other);
-    QVERIFY(otherPack->text().isEmpty());
-    QCOMPARE(s.gBrowseCode, QStringLiteral("DUS"));
-    ApplyBrowseHandBack(&screen);
-    QCOMPARE(pack->text(), QStringLiteral("DUS"));
-    QVERIFY(!s.gBrowseBox && s.gBrowseCode.isEmpty());
-
-    // The simple screens hand the code to their code box whatever the target.
-    s.gBrowseCode = QStringLiteral("PCS");
-    HandBackOnActivate(&screen, QStringLiteral("txtID"));
-    screen.show();
-    screen.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&screen));
-    QTRY_COMPARE(id->text(), QStringLiteral("PCS"));
-    QCOMPARE(QApplication::focusWidget(), id);
 }
 
 QTEST_MAIN(tst_InputHelpers)

@@ -59,7 +59,6 @@ class tst_EntryStock : public QObject {
 private slots:
     void initTestCase();
     void cleanupTestCase();
-    void init();
     void receiptThenIssue();
     void transferShowsItsOwnRows();
     void headerRules();
@@ -106,11 +105,6 @@ void tst_EntryStock::initTestCase()
 void tst_EntryStock::cleanupTestCase()
 {
     delete m_db;
-}
-
-void tst_EntryStock::init()
-{
-    session().gSaveNoConfirm = false;
 }
 
 void tst_EntryStock::receiptThenIssue()

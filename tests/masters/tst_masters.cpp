@@ -313,7 +313,6 @@ void tst_Masters::listFilterAndAdministratorRules()
     });
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
     QCOMPARE(handed, first);
-    QVERIFY(session().gBrowseCode.isEmpty());
     // Enter on the row does the same.
     handed.clear();
     WhenModal([&](QWidget* modal) {

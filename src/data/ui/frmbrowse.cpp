@@ -12,7 +12,6 @@
 #include "data/formatting.h"
 #include "data/ui/inputhelpers.h"
 #include "data/ui/lookupmodel.h"
-#include "shared/session.h"
 #include "shared/ui/edittoolbar.h"
 #include "ui_frmbrowse.h"
 
@@ -116,8 +115,8 @@ void BrowseDialog::focusFirstRow()
 
 void BrowseDialog::forgetChoice()
 {
-    session().gBrowseCode.clear();
-    session().gBrowseName.clear();
+    m_code.clear();
+    m_name.clear();
 }
 
 void BrowseDialog::showEvent(QShowEvent* event)
@@ -152,8 +151,8 @@ bool BrowseDialog::eventFilter(QObject* watched, QEvent* event)
 void BrowseDialog::takeRow(int proxyRow)
 {
     const int row = m_filter->mapToSource(m_filter->index(proxyRow, 0)).row();
-    session().gBrowseCode = m_model->text(row, 0);
-    session().gBrowseName = m_model->text(row, 1);
+    m_code = m_model->text(row, 0);
+    m_name = m_model->text(row, 1);
 }
 
 frmBrowseData::frmBrowseData(Statement statement, QString title, QWidget* parent)
@@ -204,18 +203,17 @@ private:
 
 }  // namespace
 
-void AttachLookup(QLineEdit* box, std::function<void()> open, QAbstractButton* button)
+void AttachLookup(QLineEdit* box, std::function<QString()> open, QAbstractButton* button)
 {
     auto run = [box, open = std::move(open)] {
         if (!box->isEnabled())
             return;
-        Session& s = session();
-        s.gBrowseTarget = box->objectName();
-        s.gBrowseBox = box;
-        s.gBrowseCode.clear();
-        open();
-        // The screen's own activation may have taken it back already.
-        ApplyBrowseHandBack(box->window());
+        const QString code = open();
+        if (!box->isEnabled())
+            return;
+        if (!code.isEmpty())
+            box->setText(code);
+        box->setFocus();
     };
     box->installEventFilter(new LookupKey(box, run));
     if (button)
@@ -230,6 +228,7 @@ void AttachLookup(QLineEdit* box, const QString& title, std::function<Statement(
         [box, title, query = std::move(query)] {
             frmBrowseData browser(query(), title, box->window());
             browser.exec();
+            return browser.chosenCode();
         },
         button);
 }

@@ -23,7 +23,7 @@ class LookupModel;
 class LookupFilter;
 
 // What the lookup browsers share: a caption bar, a filter box and the list. The focused
-// row's first two columns go to gBrowseCode and gBrowseName; Enter or a double click
+// row's first two columns are the choice (code and name); Enter or a double click
 // chooses, F4 clears the filter, F6 closes (keeping the last focused row).
 class BrowseDialog : public QDialog {
     Q_OBJECT
@@ -38,6 +38,9 @@ public:
     QLineEdit* filterBox() const;
     // Applies the model's column widths and focuses the first row.
     void showRows();
+    // The row chosen when the browser closed; empty when none was.
+    QString chosenCode() const { return m_code; }
+    QString chosenName() const { return m_name; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -52,6 +55,8 @@ private:
     EditToolbar* m_toolbar = nullptr;
     LookupModel* m_model = nullptr;
     LookupFilter* m_filter = nullptr;
+    QString m_code;
+    QString m_name;
 };
 
 // The classic browser: runs the statement it is given when it is shown, under its title; an
@@ -78,9 +83,9 @@ public:
 };
 
 // F1 in the box (or a click on the button beside it) opens a lookup for this box: open
-// shows a browser modally. The chosen code comes back into this box, and only into it;
-// when nothing was chosen the box keeps what was typed.
-void AttachLookup(QLineEdit* box, std::function<void()> open, QAbstractButton* button = nullptr);
+// shows a browser modally and returns the code chosen. That code comes into this box, and
+// only into it, with the focus; when nothing was chosen the box keeps what was typed.
+void AttachLookup(QLineEdit* box, std::function<QString()> open, QAbstractButton* button = nullptr);
 // The same with the classic browser, titled, on the statement the query gives at that
 // moment (it may use what the box holds).
 void AttachLookup(QLineEdit* box, const QString& title, std::function<Statement()> query,

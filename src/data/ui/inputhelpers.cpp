@@ -22,7 +22,6 @@
 
 #include "data/database.h"
 #include "data/formatting.h"
-#include "shared/session.h"
 
 namespace tovak {
 
@@ -177,26 +176,6 @@ protected:
 
 private:
     std::function<void()> m_action;
-};
-
-class HandBackFilter : public QObject {
-public:
-    HandBackFilter(QWidget* screen, QString fallback)
-        : QObject(screen), m_screen(screen), m_fallback(std::move(fallback))
-    {
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::WindowActivate)
-            ApplyBrowseHandBack(m_screen, m_fallback);
-        return false;
-    }
-
-private:
-    QWidget* m_screen;
-    QString m_fallback;
 };
 
 bool isCaption(const QLabel* label)
@@ -448,42 +427,6 @@ void SplitDate(const QString& text, QLineEdit* day, QLineEdit* month, QLineEdit*
     day->setText(d);
     month->setText(m);
     year->setText(y);
-}
-
-void HandBackOnActivate(QWidget* screen, const QString& fallbackBox)
-{
-    screen->installEventFilter(new HandBackFilter(screen, fallbackBox));
-}
-
-void ApplyBrowseHandBack(QWidget* screen, const QString& fallbackBox)
-{
-    Session& s = session();
-    if (s.gBrowseBox) {
-        // A lookup opened from a box: every other screen that becomes active leaves it be.
-        auto* box = qobject_cast<QLineEdit*>(s.gBrowseBox.data());
-        if (!box || !screen->isAncestorOf(box))
-            return;
-        if (box->isEnabled()) {
-            if (!s.gBrowseCode.isEmpty())
-                box->setText(s.gBrowseCode);
-            box->setFocus();
-        }
-        s.gBrowseBox.clear();
-        s.gBrowseTarget.clear();
-        s.gBrowseCode.clear();
-        return;
-    }
-    const QString target = fallbackBox.isEmpty() ? s.gBrowseTarget : fallbackBox;
-    if (target.isEmpty())
-        return;
-    auto* box = screen->findChild<QLineEdit*>(target);
-    if (box && box->isEnabled()) {
-        if (!s.gBrowseCode.isEmpty())
-            box->setText(s.gBrowseCode);
-        box->setFocus();
-    }
-    s.gBrowseTarget.clear();
-    s.gBrowseCode.clear();
 }
 
 }  // namespace tovak

@@ -111,11 +111,4 @@ void ShowBeginnings(QWidget* form);
 // "dd/mm/yyyy" into three boxes.
 void SplitDate(const QString& text, QLineEdit* day, QLineEdit* month, QLineEdit* year);
 
-// The lookup hand-back: when the screen becomes active again and the box named by
-// gBrowseTarget (or, without a target test, the fallback box) is enabled, it receives a
-// non-empty gBrowseCode and the focus; then gBrowseTarget and gBrowseCode are cleared. A
-// lookup opened from a box (gBrowseBox) is handed back only by the screen holding that box.
-void HandBackOnActivate(QWidget* screen, const QString& fallbackBox = {});
-void ApplyBrowseHandBack(QWidget* screen, const QString& fallbackBox = {});
-
 }  // namespace tovak

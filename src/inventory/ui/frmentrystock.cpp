@@ -256,9 +256,10 @@ void frmEntryStock::connectBehaviour()
             QString title;
             const Statement s = codeLookup(&title);
             if (s.sql.isEmpty())
-                return;
+                return QString();
             frmBrowseData browser(s, title, this);
             browser.exec();
+            return browser.chosenCode();
         },
         cmdCode);
     EnterRuns(txtCode, [this] { checkCode(); });
@@ -296,7 +297,7 @@ void frmEntryStock::connectBehaviour()
     AttachLookup(txtOri, [this] {
         const QString doc = cboDoc->currentText();
         if (doc != QLatin1String("SLD") && doc != QLatin1String("SRD"))
-            return;
+            return QString();
         const bool dop = doc == QLatin1String("SLD");
         frmBrowseDataNew browser(this);
         browser.setCaption(QStringLiteral("Document List"));
@@ -307,6 +308,7 @@ void frmEntryStock::connectBehaviour()
                              QStringLiteral(" Group By trn_no, trn_wh_code Order by trn_no"),
                          {}, &browser))
             browser.exec();
+        return browser.chosenCode();
     });
     EnterRuns(txtOri, [this] {
         const QString doc = cboDoc->currentText();
@@ -330,7 +332,7 @@ void frmEntryStock::connectBehaviour()
     });
     AttachLookup(txtReffNo, [this] {
         if (cboDoc->currentText() != QLatin1String("TRAN"))
-            return;
+            return QString();
         // The documents of the last week; the number goes to "Ext No:", its reference here.
         const QString sql = QStringLiteral(
                                 "Select trn_no as \"Trn No\",trn_reff as \"Reff No\", "
@@ -343,11 +345,9 @@ void frmEntryStock::connectBehaviour()
         frmBrowseData browser({sql, {gSystem().Date_System.addDays(-7)}},
                               QStringLiteral("Transaction List"), this);
         browser.exec();
-        if (!session().gBrowseCode.isEmpty()) {
-            txtOri->setText(session().gBrowseCode);
-            txtReffNo->setText(session().gBrowseName);
-            session().gBrowseCode.clear();
-        }
+        if (!browser.chosenCode().isEmpty())
+            txtOri->setText(browser.chosenCode());
+        return browser.chosenName();
     });
     EnterRuns(txtReffNo, [this] {
         if (cboDoc->currentText() == QLatin1String("TRAN")) {
@@ -455,7 +455,8 @@ void frmEntryStock::openTransit()
 }
 
 bool frmEntryStock::EnterTransitLine(int seq, const QString& product, const QString& package,
-                                     double qty, const QString& remark, const QDate& expiry)
+                                     double qty, const QString& remark, const QDate& expiry,
+                                     Confirm confirm)
 {
     m_transitMode = true;
     txtProduct->setText(product);
@@ -477,7 +478,7 @@ bool frmEntryStock::EnterTransitLine(int seq, const QString& product, const QStr
         cboRemarks->setCurrentIndex(r);
     m_reverses = {transitNumber(), seq};
     m_expiry = expiry;  // the reversal keeps the expiry of the line it reverses
-    const bool saved = SaveTransaction();
+    const bool saved = SaveTransaction(confirm);
     m_reverses = {};
     return saved;
 }
@@ -809,9 +810,9 @@ void frmEntryStock::MsgStockNE(const QString& warehouseCode)
     txtQty->setFocus();
 }
 
-bool frmEntryStock::SaveTransaction()
+bool frmEntryStock::SaveTransaction(Confirm confirm)
 {
-    if (!session().gSaveNoConfirm &&
+    if (confirm == Confirm::Ask &&
         !messages().ask(kTitleInfo, QStringLiteral("Are you sure to save?"), MsgIcon::Information,
                         false))
         return false;

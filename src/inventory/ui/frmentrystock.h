@@ -33,8 +33,10 @@ public:
     void ShowTrnNumber();
     void ShowRptControl();
     bool ValidateField();
-    // Saves the line in the boxes; true when it was saved.
-    bool SaveTransaction();
+    // Saves the line in the boxes, asking first unless told not to (Process All on the
+    // transaction list); true when it was saved.
+    enum class Confirm { Ask, DontAsk };
+    bool SaveTransaction(Confirm confirm = Confirm::Ask);
     void Preview();
 
     int lineCount() const { return m_lineCount; }
@@ -46,7 +48,8 @@ public:
     // Enters one line of that document again, reversed, as the user would: product, Enter,
     // package, quantity, remark, Enter. True when the line was saved (and marked).
     bool EnterTransitLine(int seq, const QString& product, const QString& package, double qty,
-                          const QString& remark, const QDate& expiry = {});
+                          const QString& remark, const QDate& expiry,
+                          Confirm confirm = Confirm::Ask);
     void closeLineEntry();
     // A "TRAN" document's lines are being entered from the transaction list.
     bool transitMode() const { return m_transitMode; }

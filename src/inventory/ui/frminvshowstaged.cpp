@@ -126,6 +126,7 @@ frmINVShowStaged::frmINVShowStaged(StagedKind kind, const StagedEntry& entry, QW
             browser.setCaption(QStringLiteral("Product List"));
             if (FillStockProductList(s.sql, s.values, &browser))
                 browser.exec();
+            return browser.chosenCode();
         },
         cmdProduct);
     connect(txtProduct, &QLineEdit::textChanged, this, [this] {

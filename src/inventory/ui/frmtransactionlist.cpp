@@ -15,7 +15,6 @@
 #include "inventory/trninv.h"
 #include "inventory/ui/frmentrystock.h"
 #include "shared/messages.h"
-#include "shared/session.h"
 
 namespace tovak {
 
@@ -132,10 +131,9 @@ void frmTransactionList::processAll()
 {
     if (messages().ask(kTitleWarning, QStringLiteral("Are sure to Process All?"), MsgIcon::Warning,
                        false)) {
-        session().gSaveNoConfirm = true;
         for (const Line& l : read())
-            m_entry->EnterTransitLine(l.seq, l.product, l.package, l.qty, l.remark, l.expiry);
-        session().gSaveNoConfirm = false;
+            m_entry->EnterTransitLine(l.seq, l.product, l.package, l.qty, l.remark, l.expiry,
+                                      frmEntryStock::Confirm::DontAsk);
     }
     accept();
 }

@@ -128,7 +128,7 @@ MasterListScreen* NewCompanyList(QWidget* parent)
         "'NO' WHEN ((company_default) = (true)) THEN 'YES' ELSE NULL END AS \"Default\", "
         "upd_user as \"User Modi\",upd_date as \"Date Modi\" from mst_company Order by "
         "company_code");
-    def.editor = [](QWidget* p) -> QDialog* { return new frmMstCompany(p); };
+    def.editor = [](QWidget* p) -> MasterEditScreen* { return new frmMstCompany(p); };
     def.setupPreviewCaption = QStringLiteral("Setup Preivew");
     return new MasterListScreen(def, parent);
 }

@@ -342,7 +342,7 @@ MasterListScreen* NewCustRegList(QWidget* parent)
         "creg_cgr_code as \"Cust Group\",ins_user as \"User Created\",ins_date as \"Date "
         "Created\", upd_user as \"User Modi\",upd_date as \"Date Modi\" from mst_cust_reg order "
         "by creg_code");
-    def.editor = [](QWidget* p) -> QDialog* { return new frmMstCustReg(p); };
+    def.editor = [](QWidget* p) -> MasterEditScreen* { return new frmMstCustReg(p); };
     return new MasterListScreen(def, parent);
 }
 

@@ -116,8 +116,9 @@ void frmMstPrincipal::setUpLinkPage(LinkPage& page, QPushButton* add, const QStr
     AttachLookup(page.box, [this, lookupTitle, lookupQuery] {
         frmBrowseDataNew browser(this);
         browser.setCaption(lookupTitle);
-        FillCodeList(lookupQuery, {}, &browser);
-        browser.exec();
+        if (FillCodeList(lookupQuery, {}, &browser))
+            browser.exec();
+        return browser.chosenCode();
     });
     // A changed code names no record until it is verified again.
     connect(page.box, &QLineEdit::textChanged, this, [&page] {
@@ -230,7 +231,7 @@ MasterListScreen* NewPrincipalList(QWidget* parent)
         "princ_addr2 as \"Address 2\", princ_city as \"City\",ins_user as \"User Created\","
         "ins_date as \"Date Created\", upd_user as \"User Modi\",upd_date as \"Date Modi\" from "
         "mst_principal Order By princ_code");
-    def.editor = [](QWidget* p) -> QDialog* { return new frmMstPrincipal(p); };
+    def.editor = [](QWidget* p) -> MasterEditScreen* { return new frmMstPrincipal(p); };
     return new MasterListScreen(def, parent);
 }
 

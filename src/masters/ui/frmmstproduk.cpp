@@ -311,7 +311,7 @@ MasterListScreen* NewProductList(QWidget* parent)
     def.objectName = QStringLiteral("frmMstProdukView");
     def.title = QStringLiteral("Master Product Item");
     def.query = QStringLiteral("select * from v_product");
-    def.editor = [](QWidget* p) -> QDialog* { return new frmMstProduk(p); };
+    def.editor = [](QWidget* p) -> MasterEditScreen* { return new frmMstProduk(p); };
     def.keyColumn = 1;  // the first column is the running number
     def.columns = {{QStringLiteral("Seq"), 40, true},       {QStringLiteral("Code"), 100},
                    {QStringLiteral("Barcode"), 100},        {QStringLiteral("Name"), 300},

@@ -132,7 +132,7 @@ MasterListScreen* NewUserList(QWidget* parent)
         "select uid_code as \"Code\", uid_name as \"Name\", ins_user as \"User Created\", "
         "ins_date as \"Date Created\", upd_user as \"User Modi\", upd_date as \"Date Modi\" "
         "from mst_user_id order by uid_code");
-    def.editor = [](QWidget* p) -> QDialog* { return new frmMstUID(p); };
+    def.editor = [](QWidget* p) -> MasterEditScreen* { return new frmMstUID(p); };
     def.adminOnly = false;  // only super users reach this list
     return new MasterListScreen(def, parent);
 }

@@ -93,7 +93,7 @@ MasterListScreen* NewWarehouseList(QWidget* parent)
     def.objectName = QStringLiteral("frmMstWarehouseView");
     def.title = QStringLiteral("Master Warehouse");
     def.query = QStringLiteral("select * from v_warehouse");
-    def.editor = [](QWidget* p) -> QDialog* { return new frmMstWarehouse(p); };
+    def.editor = [](QWidget* p) -> MasterEditScreen* { return new frmMstWarehouse(p); };
     return new MasterListScreen(def, parent);
 }
 

@@ -50,9 +50,6 @@ void MasterEditScreen::initPattern(MasterEntity* entity, KeyFilter codeFilter,
     for (QWidget* w : std::as_const(m_fields))
         if (qobject_cast<QLineEdit*>(w))
             FocusColour(w);
-    // The code chosen in the list comes back through the hand-over values.
-    HandBackOnActivate(this, QStringLiteral("txtID"));
-
     // The master screens print nothing of their own (their lists do), and only some delete:
     // a command that does nothing is shown disabled, never left to do nothing.
     switchOff(3135);
@@ -67,6 +64,12 @@ void MasterEditScreen::makeSizeable()
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     layout()->setSizeConstraint(QLayout::SetDefaultConstraint);
+}
+
+void MasterEditScreen::startWith(const QString& code)
+{
+    m_code->setText(code);
+    m_code->setFocus();
 }
 
 QString MasterEditScreen::status() const

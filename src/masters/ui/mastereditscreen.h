@@ -36,6 +36,8 @@ public:
     void ClearScreen();
     // Enter in the code box.
     void OpenCode();
+    // Opened from the list on a row: its code waits in the code box, with the focus.
+    void startWith(const QString& code);
 
 protected:
     // Called by the subclass at the end of its constructor, after setupUi: the form must

@@ -8,6 +8,7 @@
 #include "data/ui/gridprint.h"
 #include "data/ui/inputhelpers.h"
 #include "data/ui/lookupmodel.h"
+#include "masters/ui/mastereditscreen.h"
 #include "shared/messages.h"
 #include "shared/session.h"
 #include "ui_masterlistscreen.h"
@@ -120,10 +121,9 @@ void MasterListScreen::openEditor(const QString& code)
 {
     if (!m_def.editor)
         return;
-    std::unique_ptr<QDialog> editor(m_def.editor(this));
-    Session& s = session();
-    s.gBrowseCode = code;
-    s.gBrowseTarget = code.isEmpty() ? QString() : QStringLiteral("txtID");
+    std::unique_ptr<MasterEditScreen> editor(m_def.editor(this));
+    if (!code.isEmpty())
+        editor->startWith(code);
     editor->exec();
 }
 

@@ -18,13 +18,14 @@ class QTableView;
 namespace tovak {
 
 class LookupFilter;
+class MasterEditScreen;
 class RowSet;
 
 struct ListScreenDef {
     QString objectName;  // "frmMstPackageView"
     QString title;       // the caption above the list
     QString query;       // its column aliases are the headings
-    std::function<QDialog*(QWidget*)> editor;
+    std::function<MasterEditScreen*(QWidget*)> editor;
     bool adminOnly = true;  // Update and double click only for administrators
     int keyColumn = 0;      // the column whose text is the row's code
     QString setupPreviewCaption = QStringLiteral("Setup Preview");

@@ -104,7 +104,7 @@ MasterListScreen* NewSimpleList(SimpleMaster which, QWidget* parent)
     list.objectName = def.listObjectName;
     list.title = def.listTitle;
     list.query = def.table().listQuery;
-    list.editor = [&def](QWidget* p) -> QDialog* { return new frmSimpleMaster(def, p); };
+    list.editor = [&def](QWidget* p) -> MasterEditScreen* { return new frmSimpleMaster(def, p); };
     return new MasterListScreen(list, parent);
 }
 
