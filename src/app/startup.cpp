@@ -133,12 +133,17 @@ StartOutcome StartApplication(const StartHooks& hooks)
         }
     }
 
-    if (!con.ConnectDatabase())
+    if (const Outcome connected = con.ConnectDatabase(); !connected) {
+        messages().show(kTitleInfo, connected.message, MsgIcon::Critical);
         return StartOutcome::SetupScreen;
+    }
 
     // A locked database still lets a super user log in and open Setting to clear the lock;
     // the main window turns everyone else away after the login.
-    gSystem().Rec_Get();
+    if (const Outcome read = gSystem().Rec_Get(); !read) {
+        messages().show(kTitleError, read.message, MsgIcon::Critical);
+        return StartOutcome::EndProcess;
+    }
 
     if (gSystem().TOVAK_Ver != session().gAppVersion) {
         messages().show(QStringLiteral("Wrong Version Database"),

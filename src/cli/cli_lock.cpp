@@ -11,16 +11,19 @@ int lockTo(const QStringList& args, const QString& verb, const QString& descript
         args, {QStringLiteral("lock ") + verb, QStringLiteral("[connection options]"), description},
         [&verb] {
             cSystem& system = gSystem();
-            system.Rec_Get();
+            if (const Outcome read = system.Rec_Get(); !read) {
+                err(read.message);
+                return kFailed;
+            }
             if (!system.Date_System.isValid()) {
                 err(QStringLiteral("this database has no system settings row"));
                 return kFailed;
             }
             if (verb != QLatin1String("status")) {
                 system.Lock_System = verb == QLatin1String("on");
-                if (!system.Rec_Save()) {
-                    err(QStringLiteral("the lock flag was not saved"));
-                    return kFailed;
+                if (const Outcome saved = system.Rec_Save(); !saved) {
+                    err(QStringLiteral("the lock flag was not saved: ") + saved.message);
+                    return saved.refused ? kRefused : kFailed;
                 }
             }
             out(system.Lock_System ? QStringLiteral("locked") : QStringLiteral("unlocked"));

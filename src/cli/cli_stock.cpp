@@ -176,9 +176,12 @@ int post(const QStringList& args)
         if (!password)
             return kFailed;
         // The authorisation dialog's own check, with its messages.
-        if (Authorize(supervisor, *password) != AuthResult::Granted) {
+        const AuthAnswer answer = Authorize(supervisor, *password);
+        if (answer.result != AuthResult::Granted) {
+            if (!answer.outcome)
+                err(answer.outcome.message);
             err(QStringLiteral("%1 did not authorise the expiry").arg(supervisor));
-            return kRefused;
+            return answer.result == AuthResult::Failed ? kFailed : kRefused;
         }
         for (StockLine& line : lines)
             line.authorisedBy = supervisor;

@@ -36,7 +36,10 @@ int date(const QStringList& args)
                                   help.command);
             const QDate to = *parsed;
             cSystem& system = gSystem();
-            system.Rec_Get();
+            if (const Outcome read = system.Rec_Get(); !read) {
+                err(read.message);
+                return kFailed;
+            }
             SystemSettingsChange change;
             change.date = to;
             change.lock = system.Lock_System;

@@ -60,9 +60,12 @@ int saveAccount(const QStringList& args, bool adding)
     if (!exists)
         return kFailed;
     cMasterUID account;
-    if (*exists && !account.Rec_Get(QStringLiteral(" uid_code=?"), {code})) {
-        err(QStringLiteral("the account %1 could not be read").arg(code));
-        return kFailed;
+    if (*exists) {
+        if (const Found read = account.Rec_Get(QStringLiteral(" uid_code=?"), {code}); !read) {
+            err(QStringLiteral("the account %1 could not be read: %2")
+                    .arg(code, read.outcome ? QStringLiteral("it is gone") : read.outcome.message));
+            return kFailed;
+        }
     }
     if (adding) {
         if (*exists) {
@@ -86,9 +89,9 @@ int saveAccount(const QStringList& args, bool adding)
             QStringLiteral("the password must have 1 to %1 characters").arg(kMaxPasswordLength),
             help.command);
     account.Password = *password;
-    if (!account.Rec_Save()) {
-        err(QStringLiteral("the account was not saved"));
-        return kFailed;
+    if (const Outcome saved = account.Rec_Save(); !saved) {
+        err(QStringLiteral("the account was not saved: ") + saved.message);
+        return saved.refused ? kRefused : kFailed;
     }
     out(adding ? QStringLiteral("account %1 added").arg(code)
                : QStringLiteral("password of %1 changed").arg(code));

@@ -97,7 +97,7 @@ Outcome refuseChangedPast(const QList<CalendarWeek>& weeks)
         QueryRows(QStringLiteral("SELECT sys_date FROM setting_system WHERE sys_auth='P' "
                                  "FOR SHARE"));
     if (!sys)
-        return Outcome::failed(LastDbError().description);
+        return DbFailure();
     if (!sys->next() || weeks.isEmpty() || weeks.first().startDate > sys->value(0).toDate())
         return Outcome::done();  // no system date yet, or only weeks to come
     const QDate today = sys->value(0).toDate();
@@ -107,7 +107,7 @@ Outcome refuseChangedPast(const QList<CalendarWeek>& weeks)
                                        "BETWEEN ? AND ?"),
                         {weeks.first().startDate, today});
     if (!rs)
-        return Outcome::failed(LastDbError().description);
+        return DbFailure();
     QHash<QDate, CalendarWeek> stored;
     while (rs->next())
         stored.insert(rs->date(0),
@@ -139,14 +139,14 @@ Outcome SaveCalendar(const QList<CalendarWeek>& weeks, bool replace)
 {
     DbTransaction tx;
     if (!tx.isActive())
-        return Outcome::failed(LastDbError().description);
+        return DbFailure();
     // Rewriting a year that has weeks can move past periods: only when asked for.
     if (!replace && !weeks.isEmpty()) {
         auto rs = QueryRows(QStringLiteral("SELECT DISTINCT localperiodyear FROM setting_calendar "
                                            "WHERE startdate BETWEEN ? AND ? ORDER BY 1"),
                             {weeks.first().startDate, weeks.last().startDate});
         if (!rs)
-            return Outcome::failed(LastDbError().description);
+            return DbFailure();
         QStringList years;
         while (rs->next())
             years << rs->value(0).toString();
@@ -161,7 +161,7 @@ Outcome SaveCalendar(const QList<CalendarWeek>& weeks, bool replace)
     if (Outcome r = WriteCalendarWeeks(weeks); !r)
         return r;
     if (!tx.commit())
-        return Outcome::failed(LastDbError().description);
+        return DbFailure();
     return Outcome::done(QStringLiteral("%1 weeks written").arg(weeks.size()));
 }
 

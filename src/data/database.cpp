@@ -11,8 +11,6 @@
 #include <limits>
 #include <vector>
 
-#include "shared/messages.h"
-
 namespace tovak {
 
 namespace {
@@ -929,19 +927,9 @@ std::optional<RowSet> QueryRows(const QString& sql, const QVariantList& values)
     return rows(std::move(r));
 }
 
-std::optional<RowSet> OpenRowSet(const QString& sql, const QVariantList& values)
+Outcome DbFailure()
 {
-    if (auto r = QueryRows(sql, values))
-        return r;
-    if (gLastError.connectionLost) {
-        messages().show(QString(),
-                        gLastError.description +
-                            QStringLiteral(" Or Connection to Server is Closed!!") +
-                            QLatin1Char('\n') + QStringLiteral("QXD will be done."),
-                        MsgIcon::Critical);
-    }
-    messages().show(QString(), gLastError.description, MsgIcon::Critical);
-    return std::nullopt;
+    return Outcome::failed(gLastError.description);
 }
 
 std::optional<bool> CheckRecordExists(const QString& table, const QString& field,
@@ -950,31 +938,12 @@ std::optional<bool> CheckRecordExists(const QString& table, const QString& field
     const QString sql = QStringLiteral(" SELECT ") + field + QStringLiteral(" FROM ") + table +
                         QStringLiteral(" WHERE ") + condition + QStringLiteral(" LIMIT 1");
     const Result r = execute(sql, values);
-    if (!r) {
-        ShowErrorBox();
+    if (!r)
         return std::nullopt;
-    }
     return PQntuples(r.get()) > 0;
 }
 
-bool RecordExists(const QString& table, const QString& field, const QString& condition,
-                  const QVariantList& values)
-{
-    return CheckRecordExists(table, field, condition, values).value_or(false);
-}
-
-void ShowErrorBox()
-{
-    messages().show(kTitleError, gLastError.text(), MsgIcon::Critical);
-    ClearDbError();
-}
-
-void ShowNoTemplate()
-{
-    messages().show(kTitleInfo, QStringLiteral("Can't find template!!"), MsgIcon::Warning);
-}
-
-bool WriteInTransaction(const QList<Statement>& statements)
+Outcome WriteInTransaction(const QList<Statement>& statements)
 {
     DbTransaction tx;
     bool ok = tx.isActive();
@@ -984,11 +953,10 @@ bool WriteInTransaction(const QList<Statement>& statements)
         ok = RunSQL(s.sql, s.values).ok;
     }
     if (ok && tx.commit())
-        return true;
-    const QString error = gLastError.description;
+        return Outcome::done();
+    const Outcome failure = DbFailure();
     tx.rollback();
-    messages().show(QString(), error, MsgIcon::None);
-    return false;
+    return failure;
 }
 
 DbTransaction::DbTransaction()

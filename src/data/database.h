@@ -11,6 +11,8 @@
 #include <optional>
 #include <vector>
 
+#include "data/outcome.h"
+
 struct pg_conn;
 
 // The one database session of the program, on libpq. Every value reaches the server as a
@@ -132,23 +134,17 @@ private:
     int m_row = -1;
 };
 
-// Opens a row set; on failure shows the error (two boxes when the connection is gone)
-// and returns nothing.
-std::optional<RowSet> OpenRowSet(const QString& sql, const QVariantList& values = {});
-// The same without any message: the caller reports LastDbError().
+// Opens a row set; nothing when the statement failed, and LastDbError() tells why. The core
+// turns that into its Outcome (DbFailure()); screens use OpenRowSet, which shows it.
 std::optional<RowSet> QueryRows(const QString& sql, const QVariantList& values = {});
+// The last error as the core's failure: its description.
+Outcome DbFailure();
 
-// " SELECT field FROM table WHERE condition LIMIT 1" finds a row. Any failure shows the
-// error box and reads as false. Table and field are fixed names, never typed text.
-bool RecordExists(const QString& table, const QString& field, const QString& condition,
-                  const QVariantList& values = {});
-// The same, telling a failed test (nothing) from a missing row (false); shows the box.
+// " SELECT field FROM table WHERE condition LIMIT 1" finds a row: nothing when the test
+// failed (no proof either way), else whether a row was found. Table and field are fixed
+// names, never typed text.
 std::optional<bool> CheckRecordExists(const QString& table, const QString& field,
                                       const QString& condition, const QVariantList& values = {});
-
-// The error box: the current error's description, " [", its number, "]"; then clears it.
-void ShowErrorBox();
-void ShowNoTemplate();
 
 // A statement with its values to bind.
 struct Statement {
@@ -157,10 +153,10 @@ struct Statement {
 };
 
 // The write convention of every save: the statements in one transaction; on error roll
-// back, show the server's description in a plain box and return false. Inside an open
-// DbTransaction the statements run under a savepoint of it.
-bool WriteInTransaction(const QList<Statement>& statements);
-inline bool WriteInTransaction(const QString& sql, const QVariantList& values = {})
+// back and return the server's description. Inside an open DbTransaction the statements run
+// under a savepoint of it.
+Outcome WriteInTransaction(const QList<Statement>& statements);
+inline Outcome WriteInTransaction(const QString& sql, const QVariantList& values = {})
 {
     return WriteInTransaction(QList<Statement>{{sql, values}});
 }

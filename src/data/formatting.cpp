@@ -16,8 +16,6 @@
 #include <windows.h>
 #endif
 
-#include "shared/messages.h"
-
 namespace tovak {
 
 namespace {
@@ -178,9 +176,12 @@ QDate JoinDate(const QString& day, const QString& month, const QString& year)
                      day.trimmed().toInt(&okDay));
     if (okDay && okMonth && okYear && date.isValid() && year.trimmed().size() == 4)
         return date;
-    messages().show(kTitleInfo, QStringLiteral("Please enter a correct Date format !"),
-                    MsgIcon::Information);
     return ZeroDate();
+}
+
+QString DateFormatText()
+{
+    return QStringLiteral("Please enter a correct Date format !");
 }
 
 double TaxFactor(qint16 percent)

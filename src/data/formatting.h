@@ -43,9 +43,10 @@ QString DisplayText(const QVariant& value);
 QDate ZeroDate();
 // "dd/mm/yyyy" into its day, month and year texts.
 void SplitDate(const QString& text, QString* day, QString* month, QString* year);
-// The date of the three texts; an impossible date shows "Please enter a correct Date
-// format !" and gives the zero date.
+// The date of the three texts; an impossible date gives the zero date.
 QDate JoinDate(const QString& day, const QString& month, const QString& year);
+// "Please enter a correct Date format !"
+QString DateFormatText();
 
 double TaxFactor(qint16 percent);
 

@@ -33,9 +33,10 @@ QString FormatNumber(const QString& depotCode, int periodYear, double sequence)
 QString cNumber::GenerateNumber(int code)
 {
     Found = false;
-    if (auto rs = OpenRowSet(QStringLiteral("Select code, seq_number, upd_date FROM "
-                                            "setting_number WHERE code=? LIMIT 1"),
-                             {code});
+    // Only a forecast for the screen: the save claims the number and reports its failures.
+    if (auto rs = QueryRows(QStringLiteral("Select code, seq_number, upd_date FROM "
+                                           "setting_number WHERE code=? LIMIT 1"),
+                            {code});
         rs && rs->next()) {
         Seq_Number = rs->value(1).toDouble() + 1;
         Time_Stamp = rs->value(2);
@@ -65,12 +66,12 @@ ClaimedNumber ClaimNumber(int code, const QString& prefix, int periodYear, const
 {
     QString depot;
     if (!defaultCompanyId(&depot))
-        return {Outcome::failed(LastDbError().description), {}};
+        return {DbFailure(), {}};
     auto rs = QueryRows(QStringLiteral("UPDATE setting_number SET seq_number=seq_number+1, "
                                        "upd_date=? WHERE code=? RETURNING seq_number"),
                         {ClaimStamp(now), code});
     if (!rs)
-        return {Outcome::failed(LastDbError().description), {}};
+        return {DbFailure(), {}};
     if (!rs->next())
         return {Outcome::failed(QStringLiteral("The document counter %1 is missing from "
                                                "setting_number; run 'tovakctl db upgrade'.")

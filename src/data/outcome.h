@@ -16,4 +16,12 @@ struct Outcome {
     explicit operator bool() const { return ok; }
 };
 
+// A row looked up: found, not there, or the lookup failed (its outcome says why; a failed
+// lookup is never taken for a missing row by a caller that asks).
+struct Found {
+    Outcome outcome;
+    bool found = false;
+    explicit operator bool() const { return found; }
+};
+
 }  // namespace tovak

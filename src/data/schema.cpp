@@ -139,14 +139,14 @@ Outcome InitDatabase(const InitOptions& o)
 
     DbTransaction tx;
     if (!tx.isActive())
-        return Outcome::failed(LastDbError().description);
+        return DbFailure();
     // Two set-ups of one database at once: the second waits here, then finds the schema.
     auto lock = QueryRows(QStringLiteral("SELECT pg_try_advisory_xact_lock(?)"), {kInitLock});
     if (!lock || !lock->next())
-        return Outcome::failed(LastDbError().description);
+        return DbFailure();
     if (!lock->value(0).toBool()) {
         if (!QueryRows(QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {kInitLock}))
-            return Outcome::failed(LastDbError().description);
+            return DbFailure();
         if (tableExists(QStringLiteral("schema_migrations")))
             return Outcome::refusedWith(QStringLiteral(
                 "Another 'db init' set up this database at the same time; it is ready now."));
@@ -155,7 +155,7 @@ Outcome InitDatabase(const InitOptions& o)
         "SELECT count(*) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
         "WHERE n.nspname = current_schema() AND c.relkind IN ('r','v','m','p','f')"));
     if (!probe || !probe->next())
-        return Outcome::failed(LastDbError().description);
+        return DbFailure();
     if (probe->value(0).toInt() > 0) {
         if (tableExists(QStringLiteral("schema_migrations")) &&
             currentVersion() > LatestSchemaVersion())
@@ -210,7 +210,7 @@ Outcome InitDatabase(const InitOptions& o)
         return r;
 
     if (!tx.commit())
-        return Outcome::failed(LastDbError().description);
+        return DbFailure();
     return Outcome::done(
         QStringLiteral("Database set up at schema version %1.").arg(LatestSchemaVersion()));
 }
@@ -240,7 +240,7 @@ Outcome UpgradeDatabase()
                 .arg(latest));
     DbTransaction tx;
     if (!tx.isActive())
-        return Outcome::failed(LastDbError().description);
+        return DbFailure();
     if (Outcome r = applyMigrations(from); !r)
         return r;
     if (Outcome r = run(QStringLiteral("UPDATE setting_system SET sys_ver = ? "
@@ -249,7 +249,7 @@ Outcome UpgradeDatabase()
         !r)
         return r;
     if (!tx.commit())
-        return Outcome::failed(LastDbError().description);
+        return DbFailure();
     return Outcome::done(
         from == latest
             ? QStringLiteral("Schema version %1 is current.").arg(latest)
@@ -270,11 +270,11 @@ Outcome LoadDemoData()
                            "demo data goes into a new database only."));
     DbTransaction tx;
     if (!tx.isActive())
-        return Outcome::failed(LastDbError().description);
+        return DbFailure();
     if (Outcome r = runScript(sql, QStringLiteral("demo data")); !r)
         return r;
     if (!tx.commit())
-        return Outcome::failed(LastDbError().description);
+        return DbFailure();
     return Outcome::done(QStringLiteral("Demo data loaded."));
 }
 

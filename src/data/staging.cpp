@@ -3,7 +3,6 @@
 #include <QDateTime>
 
 #include "data/database.h"
-#include "shared/messages.h"
 #include "shared/session.h"
 
 namespace tovak {
@@ -160,32 +159,28 @@ Outcome BuildUpdate(const StagedRecord& record, const QString& table, const QStr
     return Outcome::done();
 }
 
-bool SaveStaged(StagedRecord& record, const QString& keyColumn, const QString& code,
-                const QList<Statement>& before, SaveIntent intent)
+Outcome SaveStaged(StagedRecord& record, const QString& keyColumn, const QString& code,
+                   const QList<Statement>& before, SaveIntent intent)
 {
     return SaveStagedWhere(record, keyColumn + QStringLiteral("=?"), {code.trimmed()}, before,
                            intent);
 }
 
-bool SaveStagedWhere(StagedRecord& record, const QString& keyCondition,
-                     const QVariantList& keyValues, const QList<Statement>& before,
-                     SaveIntent intent)
+Outcome SaveStagedWhere(StagedRecord& record, const QString& keyCondition,
+                        const QVariantList& keyValues, const QList<Statement>& before,
+                        SaveIntent intent)
 {
     const TableLayout& layout = record.layout();
     // A failed existence test ends the save: it is no proof that the row is new.
     const std::optional<bool> exists =
         CheckRecordExists(layout.table, layout.fields.first().name, keyCondition, keyValues);
     if (!exists)
-        return false;
-    if (*exists && intent == SaveIntent::NewRow) {
-        messages().show(kTitleWarning,
-                        QStringLiteral("The code %1 was saved on another computer after it was "
-                                       "opened here as new; nothing was saved. Clear the screen "
-                                       "and open the code again.")
-                            .arg(keyValues.value(0).toString()),
-                        MsgIcon::Warning);
-        return false;
-    }
+        return DbFailure();
+    if (*exists && intent == SaveIntent::NewRow)
+        return Outcome::refusedWith(
+            QStringLiteral("The code %1 was saved on another computer after it was opened here "
+                           "as new; nothing was saved. Clear the screen and open the code again.")
+                .arg(keyValues.value(0).toString()));
     Statement statement;
     Outcome built;
     if (*exists) {
@@ -196,10 +191,8 @@ bool SaveStagedWhere(StagedRecord& record, const QString& keyCondition,
         record.stampInsert();
         built = BuildInsert(record, layout.table, &statement);
     }
-    if (!built) {
-        messages().show(QString(), built.message, MsgIcon::None);
-        return false;
-    }
+    if (!built)
+        return built;
     return WriteInTransaction(before + QList<Statement>{statement});
 }
 

@@ -80,13 +80,14 @@ enum class SaveIntent {
 
 // The save of an entity: the existence test on the key, then UPDATE (condition on the
 // trimmed key) or INSERT, with any extra statements first, all in one transaction. On
-// error rolls back, shows the server's text and returns false; so does a failed test.
-bool SaveStaged(StagedRecord& record, const QString& keyColumn, const QString& code,
-                const QList<Statement>& before = {}, SaveIntent intent = SaveIntent::Either);
+// error rolls back and returns the server's text; so does a failed test. A new row whose
+// code another computer saved meanwhile is refused.
+Outcome SaveStaged(StagedRecord& record, const QString& keyColumn, const QString& code,
+                   const QList<Statement>& before = {}, SaveIntent intent = SaveIntent::Either);
 // The same for a key of several columns: the condition with its placeholders and values.
-bool SaveStagedWhere(StagedRecord& record, const QString& keyCondition,
-                     const QVariantList& keyValues, const QList<Statement>& before = {},
-                     SaveIntent intent = SaveIntent::Either);
+Outcome SaveStagedWhere(StagedRecord& record, const QString& keyCondition,
+                        const QVariantList& keyValues, const QList<Statement>& before = {},
+                        SaveIntent intent = SaveIntent::Either);
 
 // A working-table name unique within the run: "base_N" in double quotes.
 QString MakeTempName(const QString& base);

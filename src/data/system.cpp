@@ -5,7 +5,6 @@
 #include "data/database.h"
 #include "data/formatting.h"
 #include "data/staging.h"
-#include "shared/messages.h"
 
 namespace tovak {
 
@@ -41,13 +40,15 @@ cSystem& gSystem()
     return system;
 }
 
-bool cSystem::Rec_Get()
+Outcome cSystem::Rec_Get()
 {
-    if (auto rs = OpenRowSet(QStringLiteral(
-            "Select sys_date, sys_lock, sys_inventory,sys_def_tax,sys_ver, ins_user, ins_date, "
-            "ins_comp, upd_user, upd_date, upd_comp FROM setting_system WHERE sys_auth='P' "
-            "LIMIT 1"));
-        rs && rs->next()) {
+    auto rs = QueryRows(QStringLiteral(
+        "Select sys_date, sys_lock, sys_inventory,sys_def_tax,sys_ver, ins_user, ins_date, "
+        "ins_comp, upd_user, upd_date, upd_comp FROM setting_system WHERE sys_auth='P' "
+        "LIMIT 1"));
+    if (!rs)
+        return DbFailure();
+    if (rs->next()) {
         Date_System = rs->value(QStringLiteral("sys_date")).toDate();
         Lock_System = rs->value(QStringLiteral("sys_lock")).toBool();
         Inv_System = static_cast<qint16>(rs->value(QStringLiteral("sys_inventory")).toInt());
@@ -60,33 +61,38 @@ bool cSystem::Rec_Get()
         Upd_Date = textOrEmpty(rs->value(QStringLiteral("upd_date")));
         Upd_Comp = textOrEmpty(rs->value(QStringLiteral("upd_comp")));
     }
-    if (auto rs = OpenRowSet(kWeekQuery, {Date_System, Date_System}); rs && rs->next()) {
-        Date_Start_System = rs->value(0).toDate();
-        Date_End_System = rs->value(1).toDate();
-        Week_System = static_cast<qint16>(rs->value(2).toInt());
-        Month_System = static_cast<qint16>(rs->value(3).toInt());
-        Int_Week_System = static_cast<qint16>(rs->value(4).toInt());
-        Closing = rs->value(5).toBool();
-        Year_Period = static_cast<qint16>(rs->value(6).toInt());
+    auto week = QueryRows(kWeekQuery, {Date_System, Date_System});
+    if (!week)
+        return DbFailure();
+    if (week->next()) {
+        Date_Start_System = week->value(0).toDate();
+        Date_End_System = week->value(1).toDate();
+        Week_System = static_cast<qint16>(week->value(2).toInt());
+        Month_System = static_cast<qint16>(week->value(3).toInt());
+        Int_Week_System = static_cast<qint16>(week->value(4).toInt());
+        Closing = week->value(5).toBool();
+        Year_Period = static_cast<qint16>(week->value(6).toInt());
     }
-    return true;
+    return Outcome::done();
 }
 
-bool cSystem::Rec_Get_Period(const QDate& date)
+Found cSystem::Rec_Get_Period(const QDate& date)
 {
-    auto rs = OpenRowSet(kWeekQuery, {date, date});
-    if (!rs || !rs->next())
-        return false;
+    auto rs = QueryRows(kWeekQuery, {date, date});
+    if (!rs)
+        return {DbFailure()};
+    if (!rs->next())
+        return {};
     Date_Start = rs->value(0).toDate();
     Date_End = rs->value(1).toDate();
     Week_Period = static_cast<qint16>(rs->value(2).toInt());
     Month_Period = static_cast<qint16>(rs->value(3).toInt());
     Int_Week = static_cast<qint16>(rs->value(4).toInt());
     Year_Period = static_cast<qint16>(rs->value(6).toInt());
-    return true;
+    return {Outcome::done(), true};
 }
 
-bool cSystem::Rec_Save()
+Outcome cSystem::Rec_Save()
 {
     StagedRecord r(systemLayout());
     r.set(QStringLiteral("sys_auth"), QStringLiteral("P"));
@@ -123,7 +129,7 @@ Outcome HoldSettingsRow(QDate* today)
         QueryRows(QStringLiteral("SELECT sys_date, sys_lock FROM setting_system WHERE "
                                  "sys_auth='P' FOR SHARE"));
     if (!sys)
-        return Outcome::failed(LastDbError().description);
+        return DbFailure();
     if (!sys->next())
         return Outcome::failed(QStringLiteral("The system settings row is missing."));
     if (sys->value(1).toBool())
@@ -140,17 +146,16 @@ Outcome HoldImport(ImportKind kind)
     // The first key marks the lock as an import's among the server's advisory locks.
     constexpr int kImportLocks = 0x544f5649;
     if (!RunSQL(QStringLiteral("SELECT pg_advisory_xact_lock(?, ?)"), {kImportLocks, int(kind)}).ok)
-        return Outcome::failed(LastDbError().description);
+        return DbFailure();
     return Outcome::done();
 }
 
-bool IsDatabaseLocked()
+Outcome CheckDatabaseOpen()
 {
     cSystem& system = gSystem();
-    system.Rec_Get();
-    if (system.Lock_System)
-        messages().show(kTitleWarning, DatabaseLockedText(), MsgIcon::Information);
-    return system.Lock_System;
+    if (Outcome read = system.Rec_Get(); !read)
+        return read;
+    return system.Lock_System ? Outcome::refusedWith(DatabaseLockedText()) : Outcome::done();
 }
 
 }  // namespace tovak

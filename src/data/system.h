@@ -36,12 +36,12 @@ public:
     QString Ins_User, Ins_Date, Upd_User, Upd_Date, Ins_Comp, Upd_Comp;
 
     // Reads the settings row and the system date's week; a missing row leaves the previous
-    // values. Always true.
-    bool Rec_Get();
-    // Looks up the calendar week of the date; true when there is one.
-    bool Rec_Get_Period(const QDate& date);
+    // values. Failed when a read failed.
+    Outcome Rec_Get();
+    // Looks up the calendar week of the date; found when there is one.
+    Found Rec_Get_Period(const QDate& date);
     // Saves date, lock flag, valuation method and tax; never the database version.
-    bool Rec_Save();
+    Outcome Rec_Save();
 };
 
 cSystem& gSystem();
@@ -66,8 +66,8 @@ enum class ImportKind { Dop = 1, Srl = 2, Master = 3 };
 // replaces what the first loaded instead of adding to it.
 Outcome HoldImport(ImportKind kind);
 
-// Reloads the settings and tells whether the database is locked, showing the lock
-// message when it is.
-bool IsDatabaseLocked();
+// Reloads the settings: refused with the lock message while the database is locked, failed
+// when the settings could not be read.
+Outcome CheckDatabaseOpen();
 
 }  // namespace tovak

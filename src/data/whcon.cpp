@@ -1,6 +1,6 @@
 #include "whcon.h"
 
-#include "shared/messages.h"
+#include "data/outcome.h"
 
 namespace tovak {
 
@@ -22,43 +22,16 @@ ConnectionParams cWH_Con::Params() const
     return p;
 }
 
-bool cWH_Con::ConnectDatabase()
+Outcome cWH_Con::ConnectDatabase()
 {
     // A port that is no port must not fall back to the default one: that is another server.
-    if (!ParseServer(DB_IP_Loc).portValid) {
-        messages().show(
-            kTitleInfo,
-            QStringLiteral("The server \"%1\" has a port outside 1-65535.").arg(DB_IP_Loc),
-            MsgIcon::Critical);
-        return false;
-    }
+    if (!ParseServer(DB_IP_Loc).portValid)
+        return Outcome::failed(
+            QStringLiteral("The server \"%1\" has a port outside 1-65535.").arg(DB_IP_Loc));
     QString error;
     if (OpenConnection(Params(), &error))
-        return true;
-    messages().show(kTitleInfo, error, MsgIcon::Critical);
-    return false;
-}
-
-ExecResult cWH_Con::ExecuteSQL(const QString& sql, const QVariantList& values)
-{
-    return RunSQL(sql, values);
-}
-
-std::optional<RowSet> cWH_Con::ExecuteSQLReturnRowSet(const QString& sql,
-                                                      const QVariantList& values)
-{
-    return OpenRowSet(sql, values);
-}
-
-bool cWH_Con::CekExistRecord(const QString& table, const QString& field, const QString& condition,
-                             const QVariantList& values)
-{
-    return RecordExists(table, field, condition, values);
-}
-
-void cWH_Con::ErrMsg()
-{
-    ShowErrorBox();
+        return Outcome::done();
+    return Outcome::failed(error);
 }
 
 bool cWH_Con::CloseDBLoc()

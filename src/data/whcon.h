@@ -3,8 +3,6 @@
 #include <QString>
 #include <QVariantList>
 
-#include <optional>
-
 #include "data/database.h"
 #include "shared/connectionsettings.h"
 
@@ -15,14 +13,8 @@ class cWH_Con : public ConnectionSettings {
 public:
     // The server setting may carry ":port"; without it the driver's default port applies.
     ConnectionParams Params() const;
-    // Opens the shared connection; on failure shows the server's message.
-    bool ConnectDatabase();
-    ExecResult ExecuteSQL(const QString& sql, const QVariantList& values = {});
-    std::optional<RowSet> ExecuteSQLReturnRowSet(const QString& sql,
-                                                 const QVariantList& values = {});
-    bool CekExistRecord(const QString& table, const QString& field, const QString& condition,
-                        const QVariantList& values = {});
-    void ErrMsg();
+    // Opens the shared connection; failed with the server's message.
+    Outcome ConnectDatabase();
     // Closes the connection, ignoring errors; always false.
     bool CloseDBLoc();
 };

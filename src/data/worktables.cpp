@@ -50,9 +50,12 @@ Outcome StageReportTable(const QString& name, const Statement& select, const QSt
 {
     QString company;
     QString depot;
-    if (auto rs = OpenRowSet(QStringLiteral("SELECT company_name, company_addr1 FROM mst_company "
-                                            "WHERE company_default=true LIMIT 1"));
-        rs && rs->next()) {
+    auto rs =
+        QueryRows(QStringLiteral("SELECT company_name, company_addr1 FROM mst_company "
+                                 "WHERE company_default=true LIMIT 1"));
+    if (!rs)
+        return DbFailure();
+    if (rs->next()) {
         company = rs->value(0).toString();
         depot = rs->value(1).toString();
     }

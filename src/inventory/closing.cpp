@@ -33,7 +33,7 @@ DateMove CheckDateMove(const QDate& from, const QDate& to)
                                        "startdate <= ?"),
                         {current->start, current->start, target->start});
     if (!rs || !rs->next()) {
-        move.outcome = Outcome::failed(LastDbError().description);
+        move.outcome = DbFailure();
         return move;
     }
     // The week of the system date and the new one: two rows for the next week.
@@ -75,7 +75,7 @@ Outcome SaveSystemSettings(const SystemSettingsChange& change, DateMove* done)
     ClearDbError();
     DbTransaction tx;
     if (!tx.isActive())
-        return Outcome::failed(LastDbError().description);
+        return DbFailure();
     // Line saves read the date with the row shared; holding it here makes them wait for
     // the snapshot and the new date together.
     auto sys =
@@ -90,7 +90,7 @@ Outcome SaveSystemSettings(const SystemSettingsChange& change, DateMove* done)
     if (move.closing && !change.closingAgreed)
         return ClosingNotAgreed(change.date);
     if (move.closing && !CloseStockPeriod(move.target))
-        return Outcome::failed(LastDbError().description);
+        return DbFailure();
     if (move.closing && move.newYear) {
         const Outcome reset = ResetNumberCounters();
         if (!reset)
@@ -105,7 +105,7 @@ Outcome SaveSystemSettings(const SystemSettingsChange& change, DateMove* done)
     if (!saved.ok)
         return Outcome::failed(saved.error);
     if (!tx.commit())
-        return Outcome::failed(LastDbError().description);
+        return DbFailure();
     if (done)
         *done = move;
     return Outcome::done();

@@ -11,11 +11,6 @@ namespace tovak {
 
 namespace {
 
-Outcome failed()
-{
-    return Outcome::failed(LastDbError().description);
-}
-
 // Held until the transaction ends: a second computer adding to or deleting from the same
 // opname waits here, then reads the line numbers the first one wrote.
 bool lockDocument(const QString& trnNo)
@@ -42,7 +37,7 @@ DocumentState documentState(const QString& trnNo)
                             QLatin1String(kTblOpname) + QStringLiteral(" WHERE trn_no = ?"),
                         {trnNo});
     if (!rs || !rs->next())
-        return {failed()};
+        return {DbFailure()};
     if (rs->value(2).toInt() == 0)
         return {Outcome::refusedWith(QStringLiteral("Opname %1 not found!").arg(trnNo))};
     return {Outcome::done(), rs->value(0).toString(), rs->value(1).toBool(), rs->value(2).toInt(),
@@ -55,11 +50,11 @@ OpnameSaved attempt(const OpnameCount& c, const QString& givenNo, bool* retry)
     ClearDbError();
     auto failedSave = [retry] {
         *retry = LastErrorIsRetryable();
-        return OpnameSaved{failed()};
+        return OpnameSaved{DbFailure()};
     };
     DbTransaction tx;
     if (!tx.isActive())
-        return {failed()};
+        return {DbFailure()};
     const BusinessDay day = HoldBusinessDay();
     if (!day.outcome) {
         *retry = LastErrorIsRetryable();
@@ -136,13 +131,13 @@ OpnameSaved attempt(const OpnameCount& c, const QString& givenNo, bool* retry)
     row.Date_Trn = day.today;
     row.Period = day.period;
     if (!row.Rec_Save(QLatin1String(kTblOpname)) || !tx.commit())
-        return failedSave();
+        return failedSave();  // the server's last error is the save's
     return {Outcome::done(), trnNo, sequence, small, system};
 }
 
 }  // namespace
 
-bool cTrnSOP::Rec_Save(const QString& table)
+Outcome cTrnSOP::Rec_Save(const QString& table)
 {
     const ExecResult inserted = RunSQL(
         QStringLiteral("INSERT INTO ") + table +
@@ -153,12 +148,13 @@ bool cTrnSOP::Rec_Save(const QString& table)
         {WH_Code, Trn_No, Date_Trn, Reff_No, Ori_No, Product_Code, Qty, Package, Small, Small_Sys,
          Period.month, Period.week, Sequence, session().gUserCode, ComputerName()});
     if (!inserted.ok)
-        return false;
-    return RunSQL(QStringLiteral("UPDATE ") + table +
-                      QStringLiteral(" SET trn_small_sys = ? WHERE trn_no = ? AND trn_wh_code = ? "
-                                     "AND trn_prd_code = ?"),
-                  {Small_Sys, Trn_No, WH_Code, Product_Code})
-        .ok;
+        return Outcome::failed(inserted.error);
+    const ExecResult updated =
+        RunSQL(QStringLiteral("UPDATE ") + table +
+                   QStringLiteral(" SET trn_small_sys = ? WHERE trn_no = ? AND trn_wh_code = ? "
+                                  "AND trn_prd_code = ?"),
+               {Small_Sys, Trn_No, WH_Code, Product_Code});
+    return updated.ok ? Outcome::done() : Outcome::failed(updated.error);
 }
 
 OpnameSaved SaveOpnameCount(const OpnameCount& count, const QString& trnNo)
@@ -184,7 +180,7 @@ Outcome DeleteOpnameLine(const QString& trnNo, int sequence)
     ClearDbError();
     DbTransaction tx;
     if (!tx.isActive() || !lockDocument(trnNo))
-        return failed();
+        return DbFailure();
     const DocumentState doc = documentState(trnNo);
     if (!doc.outcome)
         return doc.outcome;
@@ -196,11 +192,11 @@ Outcome DeleteOpnameLine(const QString& trnNo, int sequence)
                                           QStringLiteral(" WHERE trn_no = ? AND trn_seq = ?"),
                                       {trnNo, sequence});
     if (!removed.ok)
-        return failed();
+        return DbFailure();
     if (removed.rowsAffected == 0)
         return Outcome::refusedWith(
             QStringLiteral("Line %1 of %2 is gone already.").arg(sequence).arg(trnNo));
-    return tx.commit() ? Outcome::done() : failed();
+    return tx.commit() ? Outcome::done() : DbFailure();
 }
 
 Outcome ReadOpnameDocument(const QString& trnNo, OpnameDocument* doc)
@@ -212,7 +208,7 @@ Outcome ReadOpnameDocument(const QString& trnNo, OpnameDocument* doc)
                       QStringLiteral(" WHERE trn_no = ? ORDER BY status DESC, trn_seq LIMIT 1"),
                   {trnNo});
     if (!rs)
-        return failed();
+        return DbFailure();
     if (!rs->next())
         return Outcome::refusedWith(QStringLiteral("Opname %1 not found!").arg(trnNo));
     *doc = {trnNo, rs->value(0).toString(), rs->value(1).toString(), rs->value(2).toString(),
@@ -231,7 +227,7 @@ Outcome ReadOpnameLines(const QString& trnNo, std::vector<OpnameLine>* lines)
                                            "WHERE trn_no = ? ORDER BY trn_seq"),
                         {trnNo});
     if (!rs)
-        return failed();
+        return DbFailure();
     while (rs->next())
         lines->push_back({rs->value(0).toInt(), rs->value(1).toString(), rs->value(2).toString(),
                           rs->value(3).toString(), rs->value(4).toDouble(), rs->value(5).toDouble(),
@@ -257,7 +253,7 @@ Outcome ReadOpnameReport(const QDate& from, const QDate& to, std::vector<OpnameR
                            "trn_no, 5, trn_prd_code"),
         {from, to});
     if (!rs)
-        return failed();
+        return DbFailure();
     while (rs->next())
         rows->push_back({rs->value(0).toString(), rs->value(1).toString(), rs->value(2).toString(),
                          rs->value(3).toDate(), rs->value(4).toString(), rs->value(5).toString(),
@@ -290,7 +286,7 @@ Outcome UpdateOpnameSystemStock(const QDate& from, const QDate& to, int* updated
     ClearDbError();
     DbTransaction tx;
     if (!tx.isActive())
-        return failed();
+        return DbFailure();
     // Held like every stock write: not while the database is locked, not across a closing.
     if (const BusinessDay day = HoldBusinessDay(); !day.outcome)
         return day.outcome;
@@ -302,7 +298,7 @@ Outcome UpdateOpnameSystemStock(const QDate& from, const QDate& to, int* updated
                            "a.trn_wh_code), 0) WHERE a.trn_date BETWEEN ? AND ? AND NOT a.status"),
         {from, to});
     if (!r.ok || !tx.commit())
-        return failed();
+        return DbFailure();
     if (updated)
         *updated = r.rowsAffected;
     return Outcome::done();

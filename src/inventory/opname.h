@@ -26,8 +26,8 @@ public:
     PeriodKey Period;
 
     // The row, then the system quantity of every line of the same product in the document
-    // (of its warehouse) set to the latest one. False, with LastDbError(), on failure.
-    bool Rec_Save(const QString& table);
+    // (of its warehouse) set to the latest one.
+    Outcome Rec_Save(const QString& table);
 };
 
 // A count as the entry screen or a command gives it.

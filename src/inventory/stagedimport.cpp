@@ -291,7 +291,7 @@ StagedImport ImportStagedFile(StagedKind kind, const QString& path, bool checkOn
 
     DbTransaction tx;
     if (!tx.isActive())
-        return {Outcome::failed(LastDbError().description)};
+        return {DbFailure()};
     if (const Outcome o = HoldImport(kind == StagedKind::Dop ? ImportKind::Dop : ImportKind::Srl);
         !o)
         return {o};
@@ -302,14 +302,14 @@ StagedImport ImportStagedFile(StagedKind kind, const QString& path, bool checkOn
                     QStringLiteral(" WHERE trn_no = ANY(?)"),
                 {documents})
              .ok)
-        return {Outcome::failed(LastDbError().description)};
+        return {DbFailure()};
     auto taken = QueryRows(QStringLiteral("SELECT DISTINCT trn_ori, trn_prd_code FROM ") +
                                QLatin1String(kTblTransaction) +
                                QStringLiteral(" "
                                               "WHERE trn_ori = ANY(?) AND trn_doc_code = ?"),
                            {documents, StagedDocCode(kind)});
     if (!taken)
-        return {Outcome::failed(LastDbError().description)};
+        return {DbFailure()};
     QSet<QString> takenOver;
     while (taken->next())
         takenOver.insert(taken->value(0).toString() + QLatin1Char('\t') +
@@ -334,9 +334,9 @@ StagedImport ImportStagedFile(StagedKind kind, const QString& path, bool checkOn
     }
     CopyStream copy(StagedTable(kind), columns);
     if (!copy.send(data) || !copy.finish())
-        return {Outcome::failed(LastDbError().description)};
+        return {DbFailure()};
     if (!tx.commit())
-        return {Outcome::failed(LastDbError().description)};
+        return {DbFailure()};
     return result;
 }
 

@@ -215,7 +215,7 @@ Outcome readLineFacts(const StockHeader& h, const QList<StockLine>& lines, LineF
                                        "ANY(?)"),
                         {remarks});
     if (!rs)
-        return Outcome::failed(LastDbError().description);
+        return DbFailure();
     while (rs->next())
         facts->remarks.insert(rs->value(0).toString());
     return Outcome::done();
@@ -655,10 +655,10 @@ Outcome VerifyStock(const QString& warehouse, QList<StockDifference>* difference
     DbTransaction tx;
     if (!tx.isActive() ||
         !RunSQL(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ READ ONLY")).ok)
-        return Outcome::failed(LastDbError().description);
+        return DbFailure();
     auto sys = QueryRows(QStringLiteral("SELECT sys_date FROM setting_system WHERE sys_auth='P'"));
     if (!sys)
-        return Outcome::failed(LastDbError().description);
+        return DbFailure();
     if (!sys->next())
         return Outcome::failed(QStringLiteral("The system settings row is missing."));
     const QDate today = sys->value(0).toDate();
@@ -686,7 +686,7 @@ Outcome VerifyStock(const QString& warehouse, QList<StockDifference>* difference
         card.values + QVariantList{week->year, week->month, week->week, week->start, today,
                                    warehouse, warehouse});
     if (!rs)
-        return Outcome::failed(LastDbError().description);
+        return DbFailure();
     while (rs->next())
         differences->append({rs->value(0).toString(), rs->value(1).toString(),
                              rs->value(2).toDouble(), rs->value(3).toDouble()});

@@ -10,11 +10,6 @@ namespace tovak {
 
 namespace {
 
-Outcome failed()
-{
-    return Outcome::failed(LastDbError().description);
-}
-
 // The other warehouse's condition by document: vehicles for loading and returns, secondary
 // warehouses for "WTL", any for "TRAN" and "STL", buildings for the rest.
 QString otherWarehouseCondition(const QString& doc)
@@ -29,18 +24,18 @@ QString otherWarehouseCondition(const QString& doc)
 }
 
 // The first row of a lookup by code, as "not found", "found" or a failed read.
-struct Found {
+struct LookedUp {
     bool ok = true;
     bool found = false;
     QVariantList values;
 };
 
-Found lookUp(const QString& sql, const QVariantList& values)
+LookedUp lookUp(const QString& sql, const QVariantList& values)
 {
     auto rs = QueryRows(sql, values);
     if (!rs)
         return {false, false, {}};
-    Found f;
+    LookedUp f;
     if (rs->next()) {
         f.found = true;
         for (int i = 0; i < rs->columnCount(); ++i)
@@ -59,9 +54,9 @@ CounterpartCheck notFound(const QString& text)
 CounterpartCheck described(const QString& sql, const QString& code, const QString& missing,
                            QVariantList* row = nullptr)
 {
-    const Found f = lookUp(sql, {code});
+    const LookedUp f = lookUp(sql, {code});
     if (!f.ok)
-        return {failed(), {}, {}, false};
+        return {DbFailure(), {}, {}, false};
     if (!f.found)
         return notFound(missing);
     if (row)
@@ -101,10 +96,10 @@ CounterpartCheck CheckCounterpart(const StockHeader& h, const QString& originDoc
                                         "'') FROM mst_principal WHERE princ_code=?"),
                          code, QStringLiteral("Principal Code not found!"));
     case StockSource::Customer: {
-        const Found c =
+        const LookedUp c =
             lookUp(QStringLiteral("SELECT 1 FROM mst_cust_reg WHERE creg_code=?"), {code});
         if (!c.ok)
-            return {failed(), {}, {}, false};
+            return {DbFailure(), {}, {}, false};
         if (!c.found && !h.unregisteredCustomer)
             return {Outcome::refusedWith(UnregisteredCustomerText(code)), {}, {}, true};
         return {Outcome::done(), StockSourceButton(h.source), {}, false};
@@ -152,11 +147,11 @@ Outcome CheckDocumentWarehouse(const StockHeader& h)
     if (!doc)
         return Outcome::refusedWith(QStringLiteral("There is no document %1.").arg(h.docCode));
     // The document's own warehouse list, as the screen offers it.
-    const Found w = lookUp(QStringLiteral("SELECT 1 FROM (") + doc->warehouses +
-                               QStringLiteral(") w WHERE w.wh_code = ?"),
-                           {h.warehouse});
+    const LookedUp w = lookUp(QStringLiteral("SELECT 1 FROM (") + doc->warehouses +
+                                  QStringLiteral(") w WHERE w.wh_code = ?"),
+                              {h.warehouse});
     if (!w.ok)
-        return failed();
+        return DbFailure();
     if (!w.found)
         return Outcome::refusedWith(h.warehouse + QStringLiteral(" code not verified!!"));
     return Outcome::done();
@@ -187,7 +182,7 @@ Outcome ReadStockProducts(const StockHeader& h, const QStringList& codes,
     }
     auto rs = QueryRows(sql, values);
     if (!rs)
-        return failed();
+        return DbFailure();
     products->clear();
     while (rs->next())
         products->insert(
@@ -262,10 +257,10 @@ QString ExpiryRefusedText(const StockProduct& product, const QDate& today)
 
 Outcome CheckSupervisor(const QString& user)
 {
-    const Found a =
+    const LookedUp a =
         lookUp(QStringLiteral("SELECT uid_super FROM mst_user_id WHERE uid_code=?"), {user});
     if (!a.ok)
-        return failed();
+        return DbFailure();
     if (!a.found || !a.values[0].toBool())
         return Outcome::refusedWith(
             QStringLiteral("Must Administrator to authorization this Procedure!!"));

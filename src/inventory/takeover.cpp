@@ -18,11 +18,6 @@ QString settledColumn(StagedKind kind)
     return kind == StagedKind::Dop ? QStringLiteral("trn_sld") : QStringLiteral("trn_srl");
 }
 
-Outcome failedRead()
-{
-    return Outcome::failed(LastDbError().description);
-}
-
 // Why nothing was pending: the document is missing, of another warehouse, cancelled,
 // settled, or lacks the product.
 Outcome nothingPending(const TakeOverRequest& r)
@@ -37,7 +32,7 @@ Outcome nothingPending(const TakeOverRequest& r)
                                      "trn_wh_code = ? DESC"),
                   {r.number, r.warehouse});
     if (!rs)
-        return failedRead();
+        return DbFailure();
     if (!rs->next())
         return Outcome::refusedWith(
             QStringLiteral("%1 %2 has no pending lines.").arg(name, r.number));
@@ -66,7 +61,7 @@ Outcome CheckStagedDocument(StagedKind kind, const QString& number, const QStrin
                             settledColumn(kind) + QStringLiteral(" LIMIT 1"),
                         {number, warehouse});
     if (!rs)
-        return failedRead();
+        return DbFailure();
     if (rs->next())
         return Outcome::done();
     TakeOverRequest r;
@@ -96,7 +91,7 @@ Outcome ReadStagedProducts(StagedKind kind, const QString& number, const QString
                            "p.prd_ctn2, b.bal_qty ORDER BY a.trn_prd_code"),
         {number, warehouse});
     if (!rs)
-        return failedRead();
+        return DbFailure();
     products->clear();
     while (rs->next())
         products->push_back({rs->value(0).toString(), rs->value(1).toString(),
@@ -165,7 +160,7 @@ TakeOver TakeOverStaged(const TakeOverRequest& r)
         for (int look = 0; look < 2 && pending.empty(); ++look) {
             auto removed = QueryRows(sql, values);
             if (!removed)
-                return failedRead();
+                return DbFailure();
             while (removed->next())
                 pending[removed->value(0).toString()] += removed->value(1).toDouble();
         }
@@ -215,7 +210,7 @@ TakeOver TakeOverStaged(const TakeOverRequest& r)
                                                      "WHERE trn_no = ? AND trn_wh_code = ?"),
                                   {r.trnNo, r.warehouse});
             if (!last || !last->next())
-                return failedRead();
+                return DbFailure();
             sequence = last->value(0).toInt() + 1;
         }
         lines->clear();

@@ -15,20 +15,20 @@ Outcome cBalanceIV::SetPeriodFor(const QDate& date)
     return Outcome::done();
 }
 
-qint16 cBalanceIV::BalanceStockOnHands()
+Outcome cBalanceIV::BalanceStockOnHands()
 {
     Qty_On_Hands = 0;
     auto rs = QueryRows(QStringLiteral("Select bal_qty FROM ") + QLatin1String(kTblBalance) +
                             QStringLiteral(" WHERE bal_wh_code=? AND bal_prd_code=? LIMIT 1"),
                         {Warehouse_Code, Product_Code});
     if (!rs)
-        return 2;
+        return DbFailure();
     if (rs->next())
         Qty_On_Hands = rs->value(0).toDouble();
-    return 1;
+    return Outcome::done();
 }
 
-bool cBalanceIV::BeginBalanceStockCard()
+Outcome cBalanceIV::BeginBalanceStockCard()
 {
     Qty_Begin = 0;
     auto rs = QueryRows(
@@ -37,16 +37,16 @@ bool cBalanceIV::BeginBalanceStockCard()
                            "bal_wh_code=? AND bal_prd_code=? LIMIT 1"),
         {int(Year_Period), int(Month_Period), int(Week_Period), Warehouse_Code, Product_Code});
     if (!rs)
-        return false;
+        return DbFailure();
     if (rs->next())
         Qty_Begin = rs->value(0).toDouble();
-    return true;
+    return Outcome::done();
 }
 
-bool cBalanceIV::BalanceStockCard()
+Outcome cBalanceIV::BalanceStockCard()
 {
-    if (!BeginBalanceStockCard())
-        return false;
+    if (Outcome begun = BeginBalanceStockCard(); !begun)
+        return begun;
     auto rs = QueryRows(QStringLiteral("select coalesce(sum(trn_small), 0) as \"qty\" from ") +
                             QLatin1String(kTblTransaction) +
                             QStringLiteral(" where trn_wh_code=? and trn_prd_code=? AND trn_date "
@@ -54,10 +54,10 @@ bool cBalanceIV::BalanceStockCard()
                         {Warehouse_Code, Product_Code, Date_Start, Date_Process});
     if (!rs || !rs->next()) {
         Qty_Begin = 0;
-        return false;
+        return rs ? Outcome::failed(QStringLiteral("The stock sum gave no row.")) : DbFailure();
     }
     Qty_Begin += rs->value(0).toDouble();
-    return true;
+    return Outcome::done();
 }
 
 }  // namespace tovak

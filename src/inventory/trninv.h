@@ -24,13 +24,13 @@ public:
     // The period arguments of a stock question on that date: its week's key and first day.
     // Refused outside the calendar, failed when the calendar could not be read.
     Outcome SetPeriodFor(const QDate& date);
-    // The balance row: 1 when answered, 2 when the query failed (and the quantity reads 0).
-    qint16 BalanceStockOnHands();
-    // The opening snapshot of the period; false when the read failed (and Qty_Begin is 0).
-    bool BeginBalanceStockCard();
-    // The opening snapshot plus the movements from Date_Start to Date_Process; false when a
+    // The balance row; failed when the query failed (and the quantity reads 0).
+    Outcome BalanceStockOnHands();
+    // The opening snapshot of the period; failed when the read failed (and Qty_Begin is 0).
+    Outcome BeginBalanceStockCard();
+    // The opening snapshot plus the movements from Date_Start to Date_Process; failed when a
     // read failed, so a broken connection is never taken for an empty stock.
-    bool BalanceStockCard();
+    Outcome BalanceStockCard();
 };
 
 }  // namespace tovak

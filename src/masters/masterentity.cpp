@@ -1,7 +1,6 @@
 #include "masterentity.h"
 
 #include "data/formatting.h"
-#include "shared/messages.h"
 
 namespace tovak {
 
@@ -11,39 +10,43 @@ QString TextOf(const RowSet& row, const QString& column)
     return v.isNull() ? QString() : DisplayText(v);
 }
 
-bool MasterEntity::Rec_Get(const QString& condition, const QVariantList& values)
+Found MasterEntity::Rec_Get(const QString& condition, const QVariantList& values)
 {
     const MasterTable& t = table();
-    auto rs = OpenRowSet(t.selectList + QStringLiteral(" FROM ") + t.source +
-                             QStringLiteral(" WHERE ") + condition + QStringLiteral(" LIMIT 1"),
-                         values);
-    if (!rs || !rs->next())
-        return false;
+    auto rs = QueryRows(t.selectList + QStringLiteral(" FROM ") + t.source +
+                            QStringLiteral(" WHERE ") + condition + QStringLiteral(" LIMIT 1"),
+                        values);
+    if (!rs)
+        return {DbFailure()};
+    if (!rs->next())
+        return {};
     readRow(*rs);
     Ins_User = TextOf(*rs, QStringLiteral("ins_user"));
     Ins_Date = TextOf(*rs, QStringLiteral("ins_date"));
     Upd_User = TextOf(*rs, QStringLiteral("upd_user"));
     Upd_Date = TextOf(*rs, QStringLiteral("upd_date"));
-    return true;
+    return {Outcome::done(), true};
 }
 
-bool MasterEntity::Rec_Get_Code(const QString& code)
+Found MasterEntity::Rec_Get_Code(const QString& code)
 {
     return Rec_Get(table().keyColumn + QStringLiteral("=?"), {code});
 }
 
-bool MasterEntity::Exists(const QString& code) const
+Found MasterEntity::Exists(const QString& code) const
 {
     const MasterTable& t = table();
-    return RecordExists(t.layout.table, t.keyColumn, t.keyColumn + QStringLiteral("=?"), {code});
+    const std::optional<bool> found =
+        CheckRecordExists(t.layout.table, t.keyColumn, t.keyColumn + QStringLiteral("=?"), {code});
+    if (!found)
+        return {DbFailure()};
+    return {Outcome::done(), *found};
 }
 
-bool MasterEntity::Rec_Save(SaveIntent intent)
+Outcome MasterEntity::Rec_Save(SaveIntent intent)
 {
-    if (const QString refused = refusal(); !refused.isEmpty()) {
-        messages().show(kTitleWarning, refused, MsgIcon::Information);
-        return false;
-    }
+    if (const QString refused = refusal(); !refused.isEmpty())
+        return Outcome::refusedWith(refused);
     StagedRecord record(table().layout);
     stage(record);
     return SaveStaged(record, table().keyColumn, code(), beforeSave(), intent);

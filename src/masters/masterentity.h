@@ -26,15 +26,15 @@ public:
     QString Ins_User, Ins_Date, Ins_Comp, Upd_User, Upd_Date, Upd_Comp;
 
     // Reads the first row that meets the condition (placeholders bound to the values);
-    // false, with the properties as they were, when there is none.
-    bool Rec_Get(const QString& condition, const QVariantList& values = {});
+    // not found, with the properties as they were, when there is none.
+    Found Rec_Get(const QString& condition, const QVariantList& values = {});
     // The row of the code.
-    bool Rec_Get_Code(const QString& code);
-    // Whether a row with the code exists (a failed test reads as no row).
-    bool Exists(const QString& code) const;
-    // Inserts or updates the row in its own transaction; false after a failure, which has
-    // been shown. A row meant to be new is never written over an existing one.
-    bool Rec_Save(SaveIntent intent = SaveIntent::Either);
+    Found Rec_Get_Code(const QString& code);
+    // Whether a row with the code exists.
+    Found Exists(const QString& code) const;
+    // Inserts or updates the row in its own transaction. Refused by a rule of the row; a
+    // row meant to be new is never written over an existing one.
+    Outcome Rec_Save(SaveIntent intent = SaveIntent::Either);
 
     virtual QString code() const = 0;
     virtual const MasterTable& table() const = 0;
@@ -44,7 +44,7 @@ protected:
     virtual void stage(StagedRecord& record) const = 0;
     // Statements that run first in the save's transaction (the "default flag" rule).
     virtual QList<Statement> beforeSave() const { return {}; }
-    // A rule of the row that refuses the save (shown as a warning); empty when it passes.
+    // A rule of the row that refuses the save; empty when it passes.
     virtual QString refusal() const { return {}; }
 };
 

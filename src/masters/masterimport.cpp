@@ -236,7 +236,7 @@ MasterImport ImportMasterFile(const QString& path, bool dryRun,
 
     DbTransaction tx;
     if (!tx.isActive())
-        return {Outcome::failed(LastDbError().description)};
+        return {DbFailure()};
     // A second import waits here, then counts what the first left.
     if (const Outcome o = HoldImport(ImportKind::Master); !o)
         return {o};
@@ -249,10 +249,10 @@ MasterImport ImportMasterFile(const QString& path, bool dryRun,
         !RunSQL(QStringLiteral("ALTER TABLE ") + t +
                 QStringLiteral(" ADD COLUMN seq bigint GENERATED ALWAYS AS IDENTITY"))
              .ok)
-        return {Outcome::failed(LastDbError().description)};
+        return {DbFailure()};
     CopyStream copy(t, targets);
     if (!copy.send(data) || !copy.finish())
-        return {Outcome::failed(LastDbError().description)};
+        return {DbFailure()};
 
     // Counted before anything is made, so a dry run tells the same.
     auto count = [&t](const QString& sql, int* into) {
@@ -287,7 +287,7 @@ MasterImport ImportMasterFile(const QString& path, bool dryRun,
                    QStringLiteral(" k WHERE c <> '' AND NOT EXISTS (SELECT 1 FROM mst_package p "
                                   "WHERE p.pack_code = k.c)"),
                &result.newPackages))
-        return {Outcome::failed(LastDbError().description)};
+        return {DbFailure()};
     if (dryRun)
         return result;  // the transaction and its table are rolled back
 
@@ -341,7 +341,7 @@ MasterImport ImportMasterFile(const QString& path, bool dryRun,
         *written[i] = r.rowsAffected;
     }
     if (!RunSQL(QStringLiteral("DROP TABLE ") + t).ok || !tx.commit())
-        return {Outcome::failed(LastDbError().description)};
+        return {DbFailure()};
     return result;
 }
 

@@ -13,7 +13,7 @@ TableLayout linkLayout(const QString& table, const QString& principalColumn,
                        TableLayout::auditFields()};
 }
 
-bool saveLink(const TableLayout& layout, const QString& principal, const QString& linked)
+Outcome saveLink(const TableLayout& layout, const QString& principal, const QString& linked)
 {
     const QString principalColumn = layout.fields.at(0).name;
     const QString linkColumn = layout.fields.at(1).name;
@@ -88,7 +88,7 @@ void cMasterPrincipal::stage(StagedRecord& r) const
     r.set(QStringLiteral("princ_contact"), Contact);
 }
 
-bool cMasterPrincipal::Rec_Save_Tax()
+Outcome cMasterPrincipal::Rec_Save_Tax()
 {
     static const TableLayout layout =
         linkLayout(QStringLiteral("mst_principal_tax_list"), QStringLiteral("ptl_princ_code"),
@@ -96,7 +96,7 @@ bool cMasterPrincipal::Rec_Save_Tax()
     return saveLink(layout, Code, Tax_Code);
 }
 
-bool cMasterPrincipal::Rec_Save_Bank()
+Outcome cMasterPrincipal::Rec_Save_Bank()
 {
     static const TableLayout layout =
         linkLayout(QStringLiteral("mst_principal_bank_list"), QStringLiteral("pbl_princ_code"),
@@ -104,7 +104,7 @@ bool cMasterPrincipal::Rec_Save_Bank()
     return saveLink(layout, Code, Bank_Code);
 }
 
-bool cMasterPrincipal::Rec_Save_BG()
+Outcome cMasterPrincipal::Rec_Save_BG()
 {
     static const TableLayout layout =
         linkLayout(QStringLiteral("mst_principal_bg_list"), QStringLiteral("pbgl_princ_code"),

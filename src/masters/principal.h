@@ -17,10 +17,10 @@ public:
     QString Tax_Code, Bank_Code, BG_NO;
 
     // Each adds the link of Code to the linked record, or refreshes its upd_ columns when
-    // the pair is there already; in a transaction of its own, failures shown.
-    bool Rec_Save_Tax();
-    bool Rec_Save_Bank();
-    bool Rec_Save_BG();
+    // the pair is there already; in a transaction of its own.
+    Outcome Rec_Save_Tax();
+    Outcome Rec_Save_Bank();
+    Outcome Rec_Save_BG();
 
     QString code() const override { return Code; }
     const MasterTable& table() const override;

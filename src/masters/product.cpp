@@ -139,7 +139,7 @@ Outcome DeleteProduct(const QString& code)
     auto rs = QueryRows(QStringLiteral("SELECT ") + exists.join(QStringLiteral(", ")),
                         {code, code, code, code});
     if (!rs || !rs->next())
-        return Outcome::failed(LastDbError().description);
+        return DbFailure();
     QStringList held;
     for (int i = 0; i < exists.size(); ++i)
         if (rs->value(i).toBool())

@@ -1,6 +1,5 @@
 #include "useraccount.h"
 
-#include "shared/messages.h"
 #include "shared/passwordhash.h"
 #include "shared/scramble.h"
 #include "shared/session.h"
@@ -98,10 +97,10 @@ Outcome HashLegacyPasswords()
                                  "WHERE uid_pass <> '' AND uid_pass NOT LIKE '$argon2%' "
                                  "ORDER BY uid_code"));
     if (!rs)
-        return Outcome::failed(LastDbError().description);
+        return DbFailure();
     DbTransaction tx;
     if (!tx.isActive())
-        return Outcome::failed(LastDbError().description);
+        return DbFailure();
     int converted = 0;
     while (rs->next()) {
         const QString plain = unscrambled(rs->value(1).toString());
@@ -109,11 +108,11 @@ Outcome HashLegacyPasswords()
         if (hash.isEmpty())
             return Outcome::failed(QStringLiteral("The password could not be hashed."));
         if (!storeHash(rs->value(0).toString(), hash))
-            return Outcome::failed(LastDbError().description);
+            return DbFailure();
         ++converted;
     }
     if (!tx.commit())
-        return Outcome::failed(LastDbError().description);
+        return DbFailure();
     return Outcome::done(converted == 0
                              ? QStringLiteral("No account keeps an old scrambled password.")
                              : QStringLiteral("%1 old scrambled account password(s) became "
@@ -127,44 +126,44 @@ cMasterUID& gUser()
     return user;
 }
 
-LoginResult LogIn(const QString& user, const QString& password)
+LoginAnswer LogIn(const QString& user, const QString& password)
 {
     if (user.isEmpty() || password.isEmpty())
-        return LoginResult::Incomplete;
+        return {LoginResult::Incomplete, Outcome::done()};
     cMasterUID account;
-    if (!account.Rec_Get(QStringLiteral(" uid_code=?"), {user}))
-        return LoginResult::UnknownUser;
-    if (!account.CheckPassword(password)) {
-        messages().show(kTitleInfo, kWrong, MsgIcon::Information);
-        return LoginResult::WrongPassword;
-    }
+    const Found found = account.Rec_Get(QStringLiteral(" uid_code=?"), {user});
+    if (!found.outcome)
+        return {LoginResult::Failed, found.outcome};
+    if (!found)
+        return {LoginResult::UnknownUser, Outcome::done()};
+    if (!account.CheckPassword(password))
+        return {LoginResult::WrongPassword, Outcome::refusedWith(kWrong)};
     gUser() = account;
     session().gUserCode = account.Code;
     session().gUserName = account.Name;
     session().gIsAdmin = account.Administrator;
-    return LoginResult::LoggedIn;
+    return {LoginResult::LoggedIn, Outcome::done()};
 }
 
-AuthResult Authorize(const QString& user, const QString& password)
+AuthAnswer Authorize(const QString& user, const QString& password)
 {
     session().gAuthGranted = false;
     if (user.isEmpty() || password.isEmpty())
-        return AuthResult::Incomplete;
+        return {AuthResult::Incomplete, Outcome::done()};
     cMasterUID account;
-    if (!account.Rec_Get(QStringLiteral(" uid_code=?"), {user})) {
-        messages().show(kTitleInfo, kWrong, MsgIcon::Information);
-        return AuthResult::UnknownUser;
-    }
-    if (!account.Administrator) {
-        messages().show(QString(),
-                        QStringLiteral("Must Administrator to authorization this Procedure!!"),
-                        MsgIcon::None);
-        return AuthResult::NotAdministrator;
-    }
+    const Found found = account.Rec_Get(QStringLiteral(" uid_code=?"), {user});
+    if (!found.outcome)
+        return {AuthResult::Failed, found.outcome};
+    if (!found)
+        return {AuthResult::UnknownUser, Outcome::refusedWith(kWrong)};
+    if (!account.Administrator)
+        return {AuthResult::NotAdministrator,
+                Outcome::refusedWith(
+                    QStringLiteral("Must Administrator to authorization this Procedure!!"))};
     if (!account.CheckPassword(password))
-        return AuthResult::WrongPassword;
+        return {AuthResult::WrongPassword, Outcome::done()};
     session().gAuthGranted = true;
-    return AuthResult::Granted;
+    return {AuthResult::Granted, Outcome::done()};
 }
 
 Outcome DeleteUser(const QString& code)

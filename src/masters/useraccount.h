@@ -33,15 +33,25 @@ cMasterUID& gUser();
 // New passwords have at most this many characters.
 inline constexpr int kMaxPasswordLength = 20;
 
-enum class LoginResult { Incomplete, UnknownUser, WrongPassword, LoggedIn };
+// What a login or an authorisation came to, with what to show: refused with the
+// dialog's message, failed when the account could not be read, done otherwise (an empty
+// box or an unknown user at the login show nothing).
+enum class LoginResult { Incomplete, UnknownUser, WrongPassword, LoggedIn, Failed };
+struct LoginAnswer {
+    LoginResult result;
+    Outcome outcome;
+};
 // Checks code and password; on success sets gUserCode, gIsAdmin and gUser. A wrong password
-// shows "User ID or Password wrong!"; an unknown user shows nothing.
-LoginResult LogIn(const QString& user, const QString& password);
+// is refused with "User ID or Password wrong!".
+LoginAnswer LogIn(const QString& user, const QString& password);
 
-enum class AuthResult { Incomplete, UnknownUser, NotAdministrator, WrongPassword, Granted };
-// An administrator's consent, leaving the logged-in user as it is; sets gAuthGranted and
-// shows the messages of the authorization dialog.
-AuthResult Authorize(const QString& user, const QString& password);
+enum class AuthResult { Incomplete, UnknownUser, NotAdministrator, WrongPassword, Granted, Failed };
+struct AuthAnswer {
+    AuthResult result;
+    Outcome outcome;
+};
+// An administrator's consent, leaving the logged-in user as it is; sets gAuthGranted.
+AuthAnswer Authorize(const QString& user, const QString& password);
 
 // Turns every account password still kept in the old scrambled form into a hash, in one
 // transaction; the scrambling is undone with this computer's pass phrase.

@@ -29,7 +29,7 @@ Mutation ReadMutation(const MutationQuery& q)
         return stop(week.outcome);
     auto sys = QueryRows(QStringLiteral("SELECT sys_date FROM setting_system WHERE sys_auth='P'"));
     if (!sys)
-        return stop(Outcome::failed(LastDbError().description));
+        return stop(DbFailure());
     if (!sys->next())
         return stop(Outcome::failed(QStringLiteral("The system settings row is missing.")));
     const PeriodOfDate current = PeriodOf(sys->value(0).toDate());
@@ -42,7 +42,7 @@ Mutation ReadMutation(const MutationQuery& q)
     m.week = *week;
     const std::optional<bool> opened = WeekOpeningKnown(*week);
     if (!opened)
-        return stop(Outcome::failed(LastDbError().description));
+        return stop(DbFailure());
     m.openingMissing = !*opened;
 
     auto rs = QueryRows(
@@ -73,7 +73,7 @@ Mutation ReadMutation(const MutationQuery& q)
         {week->year, week->month, week->week, q.warehouse, q.warehouse, q.from, q.from, q.from,
          week->start, q.to, q.warehouse, q.warehouse, q.principal, q.principal});
     if (!rs)
-        return stop(Outcome::failed(LastDbError().description));
+        return stop(DbFailure());
     m.rows.reserve(size_t(rs->size()));
     while (rs->next()) {
         MutationRow& r = m.rows.emplace_back();
@@ -116,7 +116,7 @@ Outcome MutationExportName(const QDate& from, const QDate& to, QString* name)
         QueryRows(QStringLiteral("SELECT coalesce(company_id, '') FROM mst_company WHERE "
                                  "company_default LIMIT 1"));
     if (!rs)
-        return Outcome::failed(LastDbError().description);
+        return DbFailure();
     if (!rs->next())
         return Outcome::refusedWith(
             QStringLiteral("There is no default company; set one in the "

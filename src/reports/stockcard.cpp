@@ -62,7 +62,7 @@ StockCard ReadStockCard(const StockCardQuery& q)
         card.rows.clear();
         return card;
     };
-    auto failed = [&stop] { return stop(Outcome::failed(LastDbError().description)); };
+    auto failed = [&stop] { return stop(DbFailure()); };
     if (q.warehouse.trimmed().isEmpty())
         return stop(Outcome::refusedWith(QStringLiteral("Choose a warehouse first.")));
     // The card's week, the system's week and whether the card's week has its snapshot, in

@@ -71,14 +71,14 @@ Outcome ReadStockOnHand(const StockOnHandQuery& q, std::vector<StockOnHandRow>* 
             QueryRows(QStringLiteral("SELECT sys_date FROM setting_system WHERE "
                                      "sys_auth='P'"));
         if (!sys)
-            return Outcome::failed(LastDbError().description);
+            return DbFailure();
         if (sys->next() && week->start > sys->date(0))
             return Outcome::refusedWith(
                 QStringLiteral("Date is over an range active Calendar Operational"));
         // A past week's stock is its opening snapshot: without one the list would be empty.
         const std::optional<bool> opened = WeekOpeningKnown(*week);
         if (!opened)
-            return Outcome::failed(LastDbError().description);
+            return DbFailure();
         if (!*opened)
             return Outcome::refusedWith(NoOpeningText(*week) + QLatin1Char('.'));
     }
@@ -88,7 +88,7 @@ Outcome ReadStockOnHand(const StockOnHandQuery& q, std::vector<StockOnHandRow>* 
                           "coalesce(prd_pack1, '')"));
     auto rs = QueryRows(s.sql, s.values);
     if (!rs)
-        return Outcome::failed(LastDbError().description);
+        return DbFailure();
     rows->reserve(size_t(rs->size()));
     while (rs->next())
         rows->push_back({rs->text(0), rs->text(1), rs->text(2), rs->text(3), rs->text(4),

@@ -151,13 +151,16 @@ void tst_Accounts::legacyScrambledAccountBecomesAHash()
                    {old})
                 .ok);
     RecordingMessages msgs;
-    QCOMPARE(LogIn(QStringLiteral("OLDIE"), QStringLiteral("wrong")), LoginResult::WrongPassword);
+    QCOMPARE(LogIn(QStringLiteral("OLDIE"), QStringLiteral("wrong")).result,
+             LoginResult::WrongPassword);
     QCOMPARE(storedPassword(QStringLiteral("OLDIE")), old);
-    QCOMPARE(LogIn(QStringLiteral("OLDIE"), QStringLiteral("old-pw")), LoginResult::LoggedIn);
+    QCOMPARE(LogIn(QStringLiteral("OLDIE"), QStringLiteral("old-pw")).result,
+             LoginResult::LoggedIn);
     const QString now = storedPassword(QStringLiteral("OLDIE"));
     QVERIFY(IsPasswordHash(now));
     QVERIFY(VerifyPassword(now, QStringLiteral("old-pw")));
-    QCOMPARE(LogIn(QStringLiteral("OLDIE"), QStringLiteral("old-pw")), LoginResult::LoggedIn);
+    QCOMPARE(LogIn(QStringLiteral("OLDIE"), QStringLiteral("old-pw")).result,
+             LoginResult::LoggedIn);
     QCOMPARE(session().gUserCode, QStringLiteral("OLDIE"));
     QVERIFY(!session().gIsAdmin);
 }
@@ -173,9 +176,10 @@ void tst_Accounts::weakHashIsMadeAnewAtLogin()
                    {QString::fromLatin1(weak)})
                 .ok);
     RecordingMessages msgs;
-    QCOMPARE(LogIn(QStringLiteral("WEAK"), QStringLiteral("wrong")), LoginResult::WrongPassword);
+    QCOMPARE(LogIn(QStringLiteral("WEAK"), QStringLiteral("wrong")).result,
+             LoginResult::WrongPassword);
     QCOMPARE(storedPassword(QStringLiteral("WEAK")), QString::fromLatin1(weak));
-    QCOMPARE(LogIn(QStringLiteral("WEAK"), QStringLiteral("pw")), LoginResult::LoggedIn);
+    QCOMPARE(LogIn(QStringLiteral("WEAK"), QStringLiteral("pw")).result, LoginResult::LoggedIn);
     const QString now = storedPassword(QStringLiteral("WEAK"));
     QVERIFY(now != QString::fromLatin1(weak));
     QVERIFY(!PasswordNeedsRehash(now));
@@ -184,7 +188,8 @@ void tst_Accounts::weakHashIsMadeAnewAtLogin()
 
 void tst_Accounts::accountScreenForAnOrdinaryUser()
 {
-    QCOMPARE(LogIn(QStringLiteral("CLERK"), QStringLiteral("clerk1")), LoginResult::LoggedIn);
+    QCOMPARE(LogIn(QStringLiteral("CLERK"), QStringLiteral("clerk1")).result,
+             LoginResult::LoggedIn);
     RecordingMessages msgs;
     frmMstUID screen;
     QVERIFY(showActive(screen));
@@ -208,7 +213,8 @@ void tst_Accounts::accountScreenForAnOrdinaryUser()
 
 void tst_Accounts::accountScreenSaveAndDelete()
 {
-    QCOMPARE(LogIn(QStringLiteral("BOSS"), QStringLiteral("Boss'pw")), LoginResult::LoggedIn);
+    QCOMPARE(LogIn(QStringLiteral("BOSS"), QStringLiteral("Boss'pw")).result,
+             LoginResult::LoggedIn);
     RecordingMessages msgs;
     frmMstUID screen;
     QVERIFY(showActive(screen));
@@ -275,7 +281,8 @@ void tst_Accounts::accountScreenSaveAndDelete()
 
 void tst_Accounts::authorization()
 {
-    QCOMPARE(LogIn(QStringLiteral("CLERK"), QStringLiteral("clerk1")), LoginResult::LoggedIn);
+    QCOMPARE(LogIn(QStringLiteral("CLERK"), QStringLiteral("clerk1")).result,
+             LoginResult::LoggedIn);
     RecordingMessages msgs;
     {
         frmUIDAuth dialog;
@@ -332,12 +339,14 @@ void tst_Accounts::userCommands()
              QStringLiteral("--name"), QStringLiteral("Store Keeper"), QStringLiteral("--super")},
             "first\n"),
         0);
-    QCOMPARE(LogIn(QStringLiteral("KEEPER"), QStringLiteral("first")), LoginResult::LoggedIn);
+    QCOMPARE(LogIn(QStringLiteral("KEEPER"), QStringLiteral("first")).result,
+             LoginResult::LoggedIn);
     QVERIFY(session().gIsAdmin);
     QCOMPARE(run({QStringLiteral("user"), QStringLiteral("passwd"), QStringLiteral("KEEPER")},
                  "second\n"),
              0);
-    QCOMPARE(LogIn(QStringLiteral("KEEPER"), QStringLiteral("second")), LoginResult::LoggedIn);
+    QCOMPARE(LogIn(QStringLiteral("KEEPER"), QStringLiteral("second")).result,
+             LoginResult::LoggedIn);
     // An account that exists is refused by rule; a missing name is wrong usage.
     QCOMPARE(run({QStringLiteral("user"), QStringLiteral("add"), QStringLiteral("KEEPER"),
                   QStringLiteral("--name"), QStringLiteral("X")},

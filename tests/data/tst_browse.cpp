@@ -211,7 +211,7 @@ void tst_Browse::typedPercentAndUnderscoreAreLiteral()
     QFETCH(QStringList, codes);
     const Statement s = ProductItemLookup(typed);
     QStringList found;
-    auto rs = OpenRowSet(s.sql, s.values);
+    auto rs = QueryRows(s.sql, s.values);
     QVERIFY(rs);
     while (rs->next())
         found << rs->value(QStringLiteral("Code")).toString();

@@ -2,6 +2,7 @@
 
 #include "data/database.h"
 #include "data/system.h"
+#include "data/ui/inputhelpers.h"
 #include "masters/simplemasters.h"
 #include "masters/useraccount.h"
 #include "support/recordingmessages.h"
@@ -21,7 +22,7 @@ private slots:
     void boundValuesArriveUnchanged_data();
     void boundValuesArriveUnchanged();
     void recordExists();
-    void recordExistsFailureShowsErrorBox();
+    void recordExistsFailureIsNoAnswer();
     void writeConventionRollsBack();
     void transactionGuardRollsBack();
     void droppedConnectionShowsTwoMessages();
@@ -39,6 +40,16 @@ private slots:
 private:
     TestDatabase* m_db = nullptr;
 };
+
+namespace {
+
+bool packageExists(const QString& code)
+{
+    auto rs = QueryRows(QStringLiteral("SELECT 1 FROM mst_package WHERE pack_code = ?"), {code});
+    return rs && rs->next();
+}
+
+}  // namespace
 
 void tst_Database::initTestCase()
 {
@@ -102,22 +113,23 @@ void tst_Database::boundValuesArriveUnchanged()
 void tst_Database::recordExists()
 {
     QVERIFY(RunSQL(QStringLiteral("INSERT INTO mst_remarks (remarks_code) VALUES ('RX')")).ok);
-    QVERIFY(RecordExists(QStringLiteral("mst_remarks"), QStringLiteral("remarks_code"),
-                         QStringLiteral("remarks_code=?"), {QStringLiteral("RX")}));
-    QVERIFY(!RecordExists(QStringLiteral("mst_remarks"), QStringLiteral("remarks_code"),
-                          QStringLiteral("remarks_code=?"), {QStringLiteral("RY")}));
+    QCOMPARE(CheckRecordExists(QStringLiteral("mst_remarks"), QStringLiteral("remarks_code"),
+                               QStringLiteral("remarks_code=?"), {QStringLiteral("RX")}),
+             std::optional<bool>(true));
+    QCOMPARE(CheckRecordExists(QStringLiteral("mst_remarks"), QStringLiteral("remarks_code"),
+                               QStringLiteral("remarks_code=?"), {QStringLiteral("RY")}),
+             std::optional<bool>(false));
 }
 
-void tst_Database::recordExistsFailureShowsErrorBox()
+// A failed test answers nothing (never "no row"), and the core shows nothing.
+void tst_Database::recordExistsFailureIsNoAnswer()
 {
     RecordingMessages msgs;
-    QVERIFY(!RecordExists(QStringLiteral("no_such_table"), QStringLiteral("a"),
-                          QStringLiteral("a=?"), {1}));
-    QCOMPARE(msgs.all.size(), 1);
-    QCOMPARE(msgs.all[0].title, QStringLiteral("Error!!"));
-    QCOMPARE(msgs.all[0].icon, MsgIcon::Critical);
-    QVERIFY(msgs.all[0].text.endsWith(QStringLiteral(" [42P01]")));
-    QVERIFY(!LastDbError().isSet());  // shown errors are cleared
+    QVERIFY(!CheckRecordExists(QStringLiteral("no_such_table"), QStringLiteral("a"),
+                               QStringLiteral("a=?"), {1}));
+    QCOMPARE(LastDbError().number, QStringLiteral("42P01"));
+    QVERIFY(!DbFailure().ok && DbFailure().message == LastDbError().description);
+    QVERIFY(msgs.all.isEmpty());
 }
 
 void tst_Database::writeConventionRollsBack()
@@ -126,14 +138,14 @@ void tst_Database::writeConventionRollsBack()
     QVERIFY(WriteInTransaction(
         QStringLiteral("INSERT INTO mst_package (pack_code, pack_name) VALUES (?, ?)"),
         {QStringLiteral("W1"), QStringLiteral("first")}));
-    // A duplicate key fails: rolled back, the server's text shown in a plain box.
-    QVERIFY(!WriteInTransaction(
+    // A duplicate key fails: rolled back, the server's text returned, nothing shown.
+    const Outcome duplicate = WriteInTransaction(
         QStringLiteral("INSERT INTO mst_package (pack_code, pack_name) VALUES (?, ?)"),
-        {QStringLiteral("W1"), QStringLiteral("second")}));
-    QCOMPARE(msgs.all.size(), 1);
-    QCOMPARE(msgs.all[0].icon, MsgIcon::None);
-    QVERIFY2(msgs.all[0].text.contains(QStringLiteral("duplicate key")),
-             qPrintable(msgs.all[0].text));
+        {QStringLiteral("W1"), QStringLiteral("second")});
+    QVERIFY(!duplicate && !duplicate.refused);
+    QVERIFY2(duplicate.message.contains(QStringLiteral("duplicate key")),
+             qPrintable(duplicate.message));
+    QVERIFY(msgs.all.isEmpty());
     // The connection is usable again and no transaction is left open.
     auto rs = OpenRowSet(QStringLiteral("SELECT pack_name FROM mst_package WHERE pack_code='W1'"));
     QVERIFY(rs && rs->next());
@@ -147,15 +159,13 @@ void tst_Database::transactionGuardRollsBack()
         QVERIFY(tx.isActive());
         QVERIFY(RunSQL(QStringLiteral("INSERT INTO mst_package (pack_code) VALUES ('T1')")).ok);
     }
-    QVERIFY(!RecordExists(QStringLiteral("mst_package"), QStringLiteral("pack_code"),
-                          QStringLiteral("pack_code='T1'")));
+    QVERIFY(!packageExists(QStringLiteral("T1")));
     {
         DbTransaction tx;
         QVERIFY(RunSQL(QStringLiteral("INSERT INTO mst_package (pack_code) VALUES ('T2')")).ok);
         QVERIFY(tx.commit());
     }
-    QVERIFY(RecordExists(QStringLiteral("mst_package"), QStringLiteral("pack_code"),
-                         QStringLiteral("pack_code='T2'")));
+    QVERIFY(packageExists(QStringLiteral("T2")));
 }
 
 void tst_Database::droppedConnectionShowsTwoMessages()
@@ -191,13 +201,7 @@ void terminateSession()
     QVERIFY(AdminExec(QStringLiteral("SELECT pg_terminate_backend(%1, 5000)").arg(pid)));
 }
 
-bool packageExists(const QString& code)
-{
-    auto rs = QueryRows(QStringLiteral("SELECT 1 FROM mst_package WHERE pack_code = ?"), {code});
-    return rs && rs->next();
-}
-
-using WritePath = std::function<bool()>;
+using WritePath = std::function<Outcome()>;
 
 }  // namespace
 
@@ -249,22 +253,22 @@ void tst_Database::lostConnectionFailsEveryWrite()
         },
         [] {
             DbTransaction tx;
-            return tx.isActive() &&
-                   RunSQL(QStringLiteral("INSERT INTO mst_package (pack_code) VALUES ('LOST5')"))
-                       .ok &&
-                   tx.commit();
+            const bool written =
+                tx.isActive() &&
+                RunSQL(QStringLiteral("INSERT INTO mst_package (pack_code) VALUES ('LOST5')")).ok &&
+                tx.commit();
+            return written ? Outcome::done() : DbFailure();
         },
     };
     terminateSession();
 
     RecordingMessages msgs;
-    QVERIFY(!paths[path]());
-    for (const RecordedMessage& m : msgs.all) {
-        QVERIFY2(!m.text.trimmed().startsWith(QLatin1Char('[')), qPrintable(m.text));
-        QVERIFY(!m.text.trimmed().isEmpty());
-    }
-    if (path != 5)
-        QVERIFY(!msgs.all.isEmpty());
+    const Outcome written = paths[path]();
+    QVERIFY(!written && !written.refused);
+    QVERIFY2(!written.message.trimmed().isEmpty() &&
+                 !written.message.trimmed().startsWith(QLatin1Char('[')),
+             qPrintable(written.message));
+    QVERIFY(msgs.all.isEmpty());
 
     // The next action connects again with the same values; nothing was written.
     msgs.clear();

@@ -117,16 +117,14 @@ void tst_Formatting::dates()
     SplitDate(QStringLiteral("09/12/2026"), &d, &m, &y);
     QCOMPARE(QStringList({d, m, y}), QStringList({"09", "12", "2026"}));
 
-    RecordingMessages msgs;
     QCOMPARE(JoinDate(QStringLiteral("29"), QStringLiteral("02"), QStringLiteral("2028")),
              QDate(2028, 2, 29));
-    QVERIFY(msgs.all.isEmpty());
     QCOMPARE(JoinDate(QStringLiteral("31"), QStringLiteral("02"), QStringLiteral("2026")),
              ZeroDate());
     QCOMPARE(JoinDate(QStringLiteral("1x"), QStringLiteral("02"), QStringLiteral("2026")),
              ZeroDate());
-    QCOMPARE(msgs.texts(), QStringList(2, QStringLiteral("Please enter a correct Date format !")));
-    QCOMPARE(msgs.all[0].icon, MsgIcon::Information);
+    QCOMPARE(JoinDate(QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("26")),
+             ZeroDate());
 }
 
 void tst_Formatting::taxFactor()

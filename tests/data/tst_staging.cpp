@@ -40,7 +40,7 @@ const TableLayout& groupLayout()
 QVariantList row(const QString& sql, const QVariantList& values)
 {
     QVariantList out;
-    auto rs = OpenRowSet(sql, values);
+    auto rs = QueryRows(sql, values);
     if (rs && rs->next())
         for (int i = 0; i < rs->columnCount(); ++i)
             out << rs->value(i);
@@ -133,11 +133,10 @@ void tst_Staging::unsetNumberOrBooleanIsRefused()
     QVERIFY(!BuildUpdate(r, QStringLiteral("mst_product_group"), QStringLiteral("pgr_code=?"),
                          {QStringLiteral("G2")}, &s));
 
-    RecordingMessages msgs;
-    QVERIFY(!SaveStaged(r, QStringLiteral("pgr_code"), QStringLiteral("G2")));
-    QCOMPARE(msgs.all.size(), 1);
-    QVERIFY(!RecordExists(QStringLiteral("mst_product_group"), QStringLiteral("pgr_code"),
-                          QStringLiteral("pgr_code='G2'")));
+    const Outcome saved = SaveStaged(r, QStringLiteral("pgr_code"), QStringLiteral("G2"));
+    QVERIFY(!saved && saved.message.contains(QStringLiteral("pgr_status")));
+    QVERIFY(
+        row(QStringLiteral("SELECT 1 FROM mst_product_group WHERE pgr_code='G2'"), {}).isEmpty());
 }
 
 void tst_Staging::saveNewThenExisting()
@@ -187,11 +186,11 @@ void tst_Staging::failedSaveRollsBack()
     r.set(QStringLiteral("pgr_status"), false);
     const Statement first{QStringLiteral("INSERT INTO mst_package (pack_code) VALUES ('BEFORE')"),
                           {}};
-    QVERIFY(!SaveStaged(r, QStringLiteral("pgr_code"), QStringLiteral("G4"), {first}));
-    QCOMPARE(msgs.all.size(), 1);
-    QCOMPARE(msgs.all[0].icon, MsgIcon::None);
-    QVERIFY(!RecordExists(QStringLiteral("mst_package"), QStringLiteral("pack_code"),
-                          QStringLiteral("pack_code='BEFORE'")));
+    const Outcome saved = SaveStaged(r, QStringLiteral("pgr_code"), QStringLiteral("G4"), {first});
+    QVERIFY(!saved && !saved.refused && !saved.message.isEmpty());
+    QVERIFY(msgs.all.isEmpty());
+    QVERIFY(
+        row(QStringLiteral("SELECT 1 FROM mst_package WHERE pack_code='BEFORE'"), {}).isEmpty());
 }
 
 void tst_Staging::tempNamesAndReportTable()

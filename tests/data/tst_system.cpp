@@ -132,15 +132,13 @@ void tst_System::lockCommand()
             .out.trimmed();
     };
     QCOMPARE(run(QStringLiteral("on")), QStringLiteral("locked"));
-    RecordingMessages msgs;
-    QVERIFY(IsDatabaseLocked());
-    QCOMPARE(msgs.texts(),
-             QStringList{QStringLiteral(
-                 "Connection database is locking by Administrator! Try again later")});
+    const Outcome locked = CheckDatabaseOpen();
+    QVERIFY(!locked && locked.refused);
+    QCOMPARE(locked.message,
+             QStringLiteral("Connection database is locking by Administrator! Try again later"));
     QCOMPARE(run(QStringLiteral("status")), QStringLiteral("locked"));
     QCOMPARE(run(QStringLiteral("off")), QStringLiteral("unlocked"));
-    QVERIFY(!IsDatabaseLocked());
-    QCOMPARE(msgs.all.size(), 1);
+    QVERIFY(CheckDatabaseOpen());
 }
 
 // The weeks up to the system week key the stock's snapshots: a replacement that would

@@ -41,7 +41,7 @@ void openCode(MasterEditScreen& screen, const QString& code)
     QTest::keyClick(screen.codeBox(), Qt::Key_Return);
 }
 
-bool saveCompany(const QString& code, bool isDefault)
+Outcome saveCompany(const QString& code, bool isDefault)
 {
     cMasterCompany c;
     c.Code = code;
@@ -51,7 +51,7 @@ bool saveCompany(const QString& code, bool isDefault)
     return c.Rec_Save();
 }
 
-bool saveWarehouse(const QString& code, bool isDefault)
+Outcome saveWarehouse(const QString& code, bool isDefault)
 {
     cMasterWarehouse w;
     w.Code = code;
@@ -146,7 +146,7 @@ void tst_DepotMasters::oneDefaultOnly()
     QVERIFY(other.exec(QStringLiteral("UPDATE %1 SET %2=false WHERE %2").arg(table, flag)));
     QVERIFY(
         other.exec(QStringLiteral("UPDATE %1 SET %2=true WHERE %3='DC'").arg(table, flag, key)));
-    const bool saved = RaceAgainst([&] { return save(QStringLiteral("DD"), true); },
+    const bool saved = RaceAgainst([&] { return save(QStringLiteral("DD"), true).ok; },
                                    [&] { QVERIFY(other.exec(QStringLiteral("COMMIT"))); });
     QVERIFY(saved);
     QCOMPARE(defaults(table, key, flag), QStringLiteral("DD"));

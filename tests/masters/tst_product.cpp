@@ -202,10 +202,10 @@ void tst_Product::saveKeepsCombosAndRefusesBadDays()
     p.Code = QStringLiteral("NEG");
     p.Ctn1 = -12;
     p.Ctn2 = 10;
-    msgs.clear();
-    QVERIFY(!p.Rec_Save());
-    QCOMPARE(msgs.texts(),
-             QStringList{QStringLiteral("The contents of the packages must be numbers above 0.")});
+    const Outcome saved = p.Rec_Save();
+    QVERIFY(!saved && saved.refused);
+    QCOMPARE(saved.message,
+             QStringLiteral("The contents of the packages must be numbers above 0."));
     QVERIFY(!Scalar(QStringLiteral("SELECT 1 FROM mst_product WHERE prd_code='NEG'")).isValid());
 
     msgs.clear();

@@ -6,7 +6,7 @@
 // The floors of the source tree, lowest first: the ground, data and file formats, the output
 // engine, then the features in their order, then the programs. A file may include its own
 // floor and the floors below it, never one above; a core folder never includes a screen
-// folder.
+// folder. Below the programs the core returns its outcomes and never shows a message itself.
 namespace {
 
 int floorOf(const QString& folder)
@@ -78,6 +78,10 @@ void tst_Layers::includesPointDown()
                              .arg(relative)
                              .arg(line)
                              .arg(target);
+            if (core && own < floorOf(QStringLiteral("app")) &&
+                target == QLatin1String("shared/messages.h"))
+                wrong
+                    << QStringLiteral("%1:%2 shows messages from the core").arg(relative).arg(line);
             if (core && to.contains(QStringLiteral("ui")))
                 wrong << QStringLiteral("%1:%2 includes %3, a screen, from the core")
                              .arg(relative)

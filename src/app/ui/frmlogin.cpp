@@ -32,9 +32,13 @@ frmLogIn::~frmLogIn() = default;
 
 void frmLogIn::Ok()
 {
-    switch (LogIn(m_ui->txtUser->text(), m_ui->txtPass->text())) {
+    const LoginAnswer answer = LogIn(m_ui->txtUser->text(), m_ui->txtPass->text());
+    if (!answer.outcome)
+        ShowOutcome(answer.outcome);
+    switch (answer.result) {
     case LoginResult::Incomplete:
     case LoginResult::UnknownUser:
+    case LoginResult::Failed:
         return;
     case LoginResult::WrongPassword:
         m_ui->txtPass->setFocus();

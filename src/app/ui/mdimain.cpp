@@ -141,7 +141,7 @@ bool MDI_Main::LoadWindow()
     showLogin();
     if (ProgramEnding())
         return false;
-    gSystem().Rec_Get();
+    DoneOrShown(gSystem().Rec_Get());
     if (gSystem().Lock_System && !session().gIsAdmin) {
         messages().show(kTitleWarning, DatabaseLockedText(), MsgIcon::Information);
         return false;
@@ -312,8 +312,8 @@ void MDI_Main::ExecuteCommand(int id)
         return;
     // While the lock is on, a super user may still open Setting to clear it.
     if (cmd->id == kSettingCommand && session().gIsAdmin)
-        gSystem().Rec_Get();
-    else if (IsDatabaseLocked())
+        DoneOrShown(gSystem().Rec_Get());
+    else if (!DoneOrShown(CheckDatabaseOpen(), kTitleWarning))
         return;
     if (cmd->superOnly && !session().gIsAdmin) {
         messages().show(kTitleWarning, QStringLiteral("Only Super User can access this module!!"),

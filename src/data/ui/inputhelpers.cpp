@@ -324,6 +324,46 @@ void ShowOutcome(const Outcome& o, const QString& refusedTitle)
         messages().show(kTitleError, o.message, MsgIcon::Critical);
 }
 
+bool DoneOrShown(const Outcome& o, const QString& refusedTitle)
+{
+    if (!o)
+        ShowOutcome(o, refusedTitle);
+    return o.ok;
+}
+
+std::optional<QDate> ReadDateBoxes(QLineEdit* day, QLineEdit* month, QLineEdit* year)
+{
+    if (day->text().isEmpty() && month->text().isEmpty() && year->text().isEmpty())
+        return QDate();
+    const QDate date = JoinDate(day->text(), month->text(), year->text());
+    if (date != ZeroDate())
+        return date;
+    messages().show(kTitleInfo, DateFormatText(), MsgIcon::Information);
+    day->setFocus();
+    return std::nullopt;
+}
+
+bool FoundRow(const Found& found)
+{
+    if (!found.outcome)
+        ShowOutcome(found.outcome);
+    return found.found;
+}
+
+std::optional<RowSet> OpenRowSet(const QString& sql, const QVariantList& values)
+{
+    if (auto rows = QueryRows(sql, values))
+        return rows;
+    const DbError error = LastDbError();
+    if (error.connectionLost)
+        messages().show(QString(),
+                        error.description + QStringLiteral(" Or Connection to Server is Closed!!") +
+                            QLatin1Char('\n') + QStringLiteral("QXD will be done."),
+                        MsgIcon::Critical);
+    messages().show(QString(), error.description, MsgIcon::Critical);
+    return std::nullopt;
+}
+
 void FillPackages(QComboBox* list, const QString (&packs)[3])
 {
     const QSignalBlocker quiet(list);

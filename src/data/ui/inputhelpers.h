@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 
+#include "data/database.h"
 #include "data/outcome.h"
 #include "shared/messages.h"
 
@@ -75,6 +76,17 @@ QPushButton* AddButton(QWidget* parent, QBoxLayout* layout, const char* name, co
 
 // A refusal in an information box under the title given, or a failure's text under "Error!!".
 void ShowOutcome(const Outcome& o, const QString& refusedTitle = kTitleInfo);
+// True when done; otherwise shows it as ShowOutcome does.
+bool DoneOrShown(const Outcome& o, const QString& refusedTitle = kTitleInfo);
+// Whether the row was found; a failed lookup is shown as the failure it is.
+bool FoundRow(const Found& found);
+// The date of a screen's day, month and year boxes: no date when all three are empty; a
+// date that does not exist shows "Please enter a correct Date format !", puts the focus in
+// the day box and gives nothing.
+std::optional<QDate> ReadDateBoxes(QLineEdit* day, QLineEdit* month, QLineEdit* year);
+// The screens' row set: a failed statement is shown (two boxes when the connection is
+// gone) and gives nothing.
+std::optional<RowSet> OpenRowSet(const QString& sql, const QVariantList& values = {});
 // "Finish" with the path and rows of a file written for the head office.
 void ShowFinish(const QString& path, int rows);
 

@@ -34,7 +34,7 @@ frmEntrySOP::frmEntrySOP(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("frmEntrySOP"));
     setWindowTitle(QStringLiteral("Stock Opname"));
     buildLayout();
-    gSystem().Rec_Get();
+    DoneOrShown(gSystem().Rec_Get());
     capDateSys->setText(
         QLocale(QLocale::English).toString(gSystem().Date_System, QStringLiteral("dd MMMM yyyy")));
     FillCodeList(cboWH, kBuildingsSql);
@@ -269,9 +269,9 @@ bool frmEntrySOP::readBalance()
     cBalanceIV balance;
     balance.Product_Code = txtProduct->text();
     balance.Warehouse_Code = warehouse();
-    if (balance.BalanceStockOnHands() != 1) {
+    if (const Outcome read = balance.BalanceStockOnHands(); !read) {
         // A count is judged against the balance: a failed read shows no figure.
-        ShowOutcome(Outcome::failed(LastDbError().description), kTitleWarning);
+        ShowOutcome(read, kTitleWarning);
         capStock->clear();
         return false;
     }

@@ -51,7 +51,7 @@ frmEntryStock::frmEntryStock(QWidget* parent) : QWidget(parent)
     setWindowTitle(QStringLiteral("Form Entry Stock"));
     buildLayout();
     connectBehaviour();
-    gSystem().Rec_Get();
+    DoneOrShown(gSystem().Rec_Get());
     const QDate today = gSystem().Date_System;
     capDateSys->setText(QLocale(QLocale::English).toString(today, QStringLiteral("dd MMMM yyyy")));
     PrepareObj(false, true);
@@ -238,7 +238,7 @@ void frmEntryStock::connectBehaviour()
         if (warehouse().isEmpty())
             return;
         cMasterWarehouse w;
-        if (w.Rec_Get(QStringLiteral("wh_code=?"), {warehouse()}))
+        if (FoundRow(w.Rec_Get(QStringLiteral("wh_code=?"), {warehouse()})))
             m_ownCompany = w.Distric;
         if (QWidget* next = NextField(cboWH))
             next->setFocus(Qt::TabFocusReason);
@@ -387,13 +387,10 @@ void frmEntryStock::openTakeOver()
                       {},
                       m_updateNumber ? QString() : cmdTrnNo->text(),
                       cmdTrnNo->text()};
-    if (!(txtDate->text().isEmpty() && txtMonth->text().isEmpty() && txtYear->text().isEmpty())) {
-        entry.deliveryDate = JoinDate(txtDate->text(), txtMonth->text(), txtYear->text());
-        if (entry.deliveryDate == ZeroDate()) {
-            txtDate->setFocus();
-            return;
-        }
-    }
+    const std::optional<QDate> delivery = ReadDateBoxes(txtDate, txtMonth, txtYear);
+    if (!delivery)
+        return;
+    entry.deliveryDate = *delivery;
     QString trnNo;
     if (kind == StagedKind::Dop) {
         frmINVShowDOP screen(entry, this);
@@ -759,11 +756,14 @@ bool frmEntryStock::readBalance(const QString& product)
     cBalanceIV balance;
     balance.Product_Code = product;
     balance.Warehouse_Code = m_balanceWarehouse;
-    gSystem().Rec_Get();
-    const Outcome period = balance.SetPeriodFor(gSystem().Date_System);
-    if (!period || !balance.BalanceStockCard()) {
-        // A stock line the clerk could trust must come from a read that worked.
-        ShowOutcome(period ? Outcome::failed(LastDbError().description) : period, kTitleWarning);
+    // A stock line the clerk could trust must come from a read that worked.
+    Outcome read = gSystem().Rec_Get();
+    if (read)
+        read = balance.SetPeriodFor(gSystem().Date_System);
+    if (read)
+        read = balance.BalanceStockCard();
+    if (!read) {
+        ShowOutcome(read, kTitleWarning);
         capStock->clear();
         return false;
     }
@@ -783,9 +783,12 @@ void frmEntryStock::showStock()
 bool frmEntryStock::ValidateField()
 {
     cMasterWarehouse w;
-    if (!w.Rec_Get(QStringLiteral("wh_code=?"), {warehouse()})) {
-        messages().show(kTitleWarning, warehouse() + QStringLiteral(" code not verified!!"),
-                        MsgIcon::Information);
+    const Found found = w.Rec_Get(QStringLiteral("wh_code=?"), {warehouse()});
+    if (!found) {
+        ShowOutcome(found.outcome
+                        ? Outcome::refusedWith(warehouse() + QStringLiteral(" code not verified!!"))
+                        : found.outcome,
+                    kTitleWarning);
         return false;
     }
     m_ownCompany = w.Distric;
@@ -816,21 +819,17 @@ bool frmEntryStock::SaveTransaction(Confirm confirm)
         !messages().ask(kTitleInfo, QStringLiteral("Are you sure to save?"), MsgIcon::Information,
                         false))
         return false;
-    if (IsDatabaseLocked() || !ValidateField())
+    if (!DoneOrShown(CheckDatabaseOpen(), kTitleWarning) || !ValidateField())
         return false;
-    gSystem().Rec_Get();
     if (m_updateNumber)
         ShowTrnNumber();
     StockHeader h = header();
     // Empty date boxes: no document date. A date that does not exist is refused, not
     // saved as the zero date.
-    if (!(txtDate->text().isEmpty() && txtMonth->text().isEmpty() && txtYear->text().isEmpty())) {
-        h.deliveryDate = JoinDate(txtDate->text(), txtMonth->text(), txtYear->text());
-        if (h.deliveryDate == ZeroDate()) {
-            txtDate->setFocus();
-            return false;
-        }
-    }
+    const std::optional<QDate> delivery = ReadDateBoxes(txtDate, txtMonth, txtYear);
+    if (!delivery)
+        return false;
+    h.deliveryDate = *delivery;
     StockLine line;
     line.product = txtProduct->text();
     line.packageLevel = cboPackage->currentIndex() + 1;

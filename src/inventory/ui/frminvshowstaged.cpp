@@ -254,9 +254,9 @@ void frmINVShowStaged::checkProduct()
     cBalanceIV balance;
     balance.Product_Code = m_product.code;
     balance.Warehouse_Code = m_kind == StagedKind::Dop ? m_entry.warehouse : m_entry.vehicle;
-    if (balance.BalanceStockOnHands() != 1) {
+    if (const Outcome read = balance.BalanceStockOnHands(); !read) {
         // A failed read shows no figure rather than a stock of 0.
-        ShowOutcome(Outcome::failed(LastDbError().description), kTitleWarning);
+        ShowOutcome(read, kTitleWarning);
         capStock->clear();
         return;
     }

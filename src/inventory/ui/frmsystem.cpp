@@ -115,7 +115,7 @@ frmSystem::frmSystem(QWidget* parent) : QDialog(parent)
 void frmSystem::showSettings()
 {
     cSystem& system = gSystem();
-    system.Rec_Get();
+    DoneOrShown(system.Rec_Get());
     m_settingBack = true;
     updDate->setDate(system.Date_System);
     m_settingBack = false;
@@ -232,7 +232,7 @@ bool frmSystem::SaveSettings()
         showSettings();
         return false;
     }
-    gSystem().Rec_Get();
+    DoneOrShown(gSystem().Rec_Get());
     CreateHome(QStringLiteral("Quarlo Warehouse"));
     accept();
     messages().show(kTitleInfo, QStringLiteral("OK."), MsgIcon::Information);

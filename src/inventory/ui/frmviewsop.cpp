@@ -30,7 +30,7 @@ frmViewSOP::frmViewSOP(QWidget* parent) : QWidget(parent)
     root->addLayout(panel);
     txtFilter = AddSearchBox(this, panel);
     panel->addWidget(new QLabel(QStringLiteral("Periode:"), this));
-    gSystem().Rec_Get();
+    DoneOrShown(gSystem().Rec_Get());
     for (QDateEdit** d : {&dtPeriod1, &dtPeriod2}) {
         *d = new QDateEdit(gSystem().Date_System, this);
         (*d)->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));

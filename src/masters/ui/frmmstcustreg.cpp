@@ -60,7 +60,7 @@ frmMstCustReg::frmMstCustReg(QWidget* parent)
         m_ui->txtGroup, {m_ui->capGroup},
         [this] {
             cMasterCustGroup group;
-            if (!group.Rec_Get(QStringLiteral("cgr_code=?"), {m_ui->txtGroup->text()}))
+            if (!FoundRow(group.Rec_Get(QStringLiteral("cgr_code=?"), {m_ui->txtGroup->text()})))
                 return false;
             m_ui->capGroup->setText(group.Name);
             return true;
@@ -86,7 +86,7 @@ frmMstCustReg::frmMstCustReg(QWidget* parent)
          m_ui->capTaxCity},
         [this] {
             cMasterCustTax tax;
-            if (!tax.Rec_Get(QStringLiteral("ctx_code=?"), {m_ui->txtTaxCode->text()}))
+            if (!FoundRow(tax.Rec_Get(QStringLiteral("ctx_code=?"), {m_ui->txtTaxCode->text()})))
                 return false;
             m_ui->capTax->setText(tax.Tax_NPWP);
             m_ui->capTaxDate->setText(
@@ -135,8 +135,8 @@ frmMstCustReg::frmMstCustReg(QWidget* parent)
 
     connect(m_ui->cboCustType, &QComboBox::currentTextChanged, this, [this](const QString& code) {
         cMasterCustType type;
-        m_ui->capCust->setText(type.Rec_Get(QStringLiteral("ct_code=?"), {code}) ? type.Name
-                                                                                 : QString());
+        m_ui->capCust->setText(
+            FoundRow(type.Rec_Get(QStringLiteral("ct_code=?"), {code})) ? type.Name : QString());
     });
 
     for (auto [grid, model] : {std::pair{m_ui->rptControlBank, &m_banks},
@@ -202,7 +202,7 @@ void frmMstCustReg::verifiedBox(QLineEdit* box, QList<QLabel*> captions,
 bool frmMstCustReg::showZip(const QString& code, QLabel* name, QLabel* region, QLabel* regency)
 {
     cMasterZip zip;
-    if (!zip.Rec_Get(QStringLiteral("zip_code=?"), {code}))
+    if (!FoundRow(zip.Rec_Get(QStringLiteral("zip_code=?"), {code})))
         return false;
     name->setText(zip.Name);
     region->setText(zip.Region());

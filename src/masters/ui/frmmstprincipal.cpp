@@ -58,7 +58,7 @@ frmMstPrincipal::frmMstPrincipal(QWidget* parent)
                        "princ_tax_code"),
         [](LinkPage& p) {
             cMasterPrincipalTax tax;
-            if (tax.Rec_Get(QStringLiteral("princ_tax_code=?"), {p.box->text()})) {
+            if (FoundRow(tax.Rec_Get(QStringLiteral("princ_tax_code=?"), {p.box->text()}))) {
                 p.first->setText(tax.Number);
                 p.second->setText(tax.Name);
             }
@@ -73,7 +73,7 @@ frmMstPrincipal::frmMstPrincipal(QWidget* parent)
                        "mst_principal_bank order by princb_code"),
         [](LinkPage& p) {
             cMasterPrincipalBank bank;
-            if (bank.Rec_Get(QStringLiteral("princb_code=?"), {p.box->text()})) {
+            if (FoundRow(bank.Rec_Get(QStringLiteral("princb_code=?"), {p.box->text()}))) {
                 p.first->setText(bank.NoACC);
                 p.second->setText(bank.Desc);
             }
@@ -88,7 +88,7 @@ frmMstPrincipal::frmMstPrincipal(QWidget* parent)
                        "princ_bg_no"),
         [](LinkPage& p) {
             cMasterPrincipalBG bg;
-            if (bg.Rec_Get(QStringLiteral("princ_bg_no=?"), {p.box->text()})) {
+            if (FoundRow(bg.Rec_Get(QStringLiteral("princ_bg_no=?"), {p.box->text()}))) {
                 p.first->setText(bg.Bank);
                 p.second->setText(FormatAmount(bg.Amount));
             }
@@ -106,7 +106,7 @@ frmMstPrincipal::~frmMstPrincipal() = default;
 void frmMstPrincipal::setUpLinkPage(LinkPage& page, QPushButton* add, const QString& lookupTitle,
                                     const QString& lookupQuery,
                                     std::function<void(LinkPage&)> verify,
-                                    std::function<bool()> save)
+                                    std::function<Outcome()> save)
 {
     page.model = new LookupModel(this);
     page.grid->setModel(page.model);
@@ -137,7 +137,9 @@ void frmMstPrincipal::setUpLinkPage(LinkPage& page, QPushButton* add, const QStr
             return;
         // Saved at once under the code in the box, also for a principal still new.
         m_entity.Code = m_ui->txtID->text();
-        if (save())
+        if (const Outcome saved = save(); !saved)
+            ShowOutcome(saved, kTitleWarning);
+        else
             refresh(page);
     });
 }

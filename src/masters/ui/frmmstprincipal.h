@@ -48,7 +48,7 @@ private:
     };
     void setUpLinkPage(LinkPage& page, QPushButton* add, const QString& lookupTitle,
                        const QString& lookupQuery, std::function<void(LinkPage&)> verify,
-                       std::function<bool()> save);
+                       std::function<Outcome()> save);
     void refresh(LinkPage& page);
 
     std::unique_ptr<Ui::frmMstPrincipal> m_ui;

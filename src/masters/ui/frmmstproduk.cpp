@@ -162,7 +162,7 @@ void frmMstProduk::setUpPackage(QLineEdit* box, QLabel* name)
     });
     EnterRuns(box, [box, name] {
         cMasterPackage package;
-        if (!package.Rec_Get_Code(box->text())) {
+        if (!FoundRow(package.Rec_Get_Code(box->text()))) {
             messages().show(kTitleInfo, QStringLiteral("Package not exist!"), MsgIcon::Information);
             return;
         }
@@ -273,13 +273,16 @@ void frmMstProduk::showRelationNames()
         label->setToolTip(name);
     };
     cMasterPrincipal p;
-    show(m_ui->capPrinc, p.Rec_Get(QStringLiteral("princ_code=?"), {m_ui->cboPrinc->currentText()})
-                             ? p.Name
-                             : QString());
+    show(m_ui->capPrinc,
+         FoundRow(p.Rec_Get(QStringLiteral("princ_code=?"), {m_ui->cboPrinc->currentText()}))
+             ? p.Name
+             : QString());
     cMasterProductGroup g;
-    show(m_ui->capGroup, g.Rec_Get_Code(m_ui->cboGroup->currentText()) ? g.Name : QString());
+    show(m_ui->capGroup,
+         FoundRow(g.Rec_Get_Code(m_ui->cboGroup->currentText())) ? g.Name : QString());
     cMasterProductBrand b;
-    show(m_ui->capBrand, b.Rec_Get_Code(m_ui->cboBrand->currentText()) ? b.Name : QString());
+    show(m_ui->capBrand,
+         FoundRow(b.Rec_Get_Code(m_ui->cboBrand->currentText())) ? b.Name : QString());
 }
 
 void frmMstProduk::clearFields()

@@ -4,6 +4,7 @@
 
 #include "masters/ui/masterlistscreen.h"
 #include "shared/messages.h"
+#include "shared/ui/edittoolbar.h"
 #include "ui_frmmstuid.h"
 
 namespace tovak {
@@ -25,7 +26,7 @@ frmMstUID::frmMstUID(QWidget* parent)
     m_ui->txtConfirm->installEventFilter(this);
     initPattern(&m_entity, KeyFilter::Code, true,
                 {m_ui->txtName, m_ui->txtPass, m_ui->chkAdministrator});
-    switchOff(3135);  // the account screen has nothing to preview
+    switchOff(EditToolbar::Preview);  // the account screen has nothing to preview
 }
 
 frmMstUID::~frmMstUID() = default;

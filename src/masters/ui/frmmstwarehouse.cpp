@@ -33,7 +33,7 @@ frmMstWarehouse::~frmMstWarehouse() = default;
 void frmMstWarehouse::verifyCompany()
 {
     cMasterCompany company;
-    if (company.Rec_Get(QStringLiteral("company_code=?"), {m_ui->txtDistric->text()})) {
+    if (FoundRow(company.Rec_Get(QStringLiteral("company_code=?"), {m_ui->txtDistric->text()}))) {
         m_ui->capDistric->setText(company.Name);
         m_ui->txtSpaces->setFocus();
     } else {

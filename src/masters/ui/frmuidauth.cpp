@@ -26,9 +26,13 @@ frmUIDAuth::~frmUIDAuth() = default;
 
 void frmUIDAuth::Ok()
 {
-    switch (Authorize(m_ui->txtUser->text(), m_ui->txtPass->text())) {
+    const AuthAnswer answer = Authorize(m_ui->txtUser->text(), m_ui->txtPass->text());
+    if (!answer.outcome)
+        ShowOutcome(answer.outcome);
+    switch (answer.result) {
     case AuthResult::Incomplete:
     case AuthResult::WrongPassword:
+    case AuthResult::Failed:
         return;
     case AuthResult::UnknownUser:
         m_ui->txtUser->setFocus();

@@ -52,9 +52,9 @@ void MasterEditScreen::initPattern(MasterEntity* entity, KeyFilter codeFilter,
             FocusColour(w);
     // The master screens print nothing of their own (their lists do), and only some delete:
     // a command that does nothing is shown disabled, never left to do nothing.
-    switchOff(3135);
+    switchOff(EditToolbar::Preview);
     if (!deletes())
-        switchOff(3133);
+        switchOff(EditToolbar::Delete);
     ClearForm(this);
     PropertyObj(false);
 }
@@ -105,8 +105,10 @@ void MasterEditScreen::updateCommands()
 {
     const bool open = rowOpen();
     const bool editing = status() == QLatin1String("EDIT");
-    const QList<QPair<int, bool>> states{
-        {3132, open}, {3134, open}, {3133, editing}, {3135, editing}};
+    const QList<QPair<int, bool>> states{{EditToolbar::Confirm, open},
+                                         {EditToolbar::Clear, open},
+                                         {EditToolbar::Delete, editing},
+                                         {EditToolbar::Preview, editing}};
     for (const auto& [id, on] : states)
         m_toolbar->setCommandEnabled(id, on && !m_switchedOff.contains(id));
 }
@@ -116,10 +118,16 @@ void MasterEditScreen::OpenCode()
     const QString code = m_code->text();
     if (code.isEmpty() && !m_emptyCodeAccepted)
         return;
-    const bool found = m_entity->Exists(code);
+    // A failed test is no proof that the code is new: nothing opens.
+    const Found exists = m_entity->Exists(code);
+    if (!exists.outcome) {
+        ShowOutcome(exists.outcome);
+        return;
+    }
+    const bool found = exists.found;
     setStatus(found ? QStringLiteral("EDIT") : QStringLiteral("NEW"));
     PropertyObj(true);
-    if (found && m_entity->Rec_Get_Code(code)) {
+    if (found && FoundRow(m_entity->Rec_Get_Code(code))) {
         fillFields();
         fillInfoCaptions();
         ShowBeginnings(this);
@@ -154,9 +162,12 @@ void MasterEditScreen::SaveData()
         return;
     copyFields();
     // A code opened as new must still be new: another computer may have saved it since.
-    if (!m_entity->Rec_Save(status() == QLatin1String("NEW") ? SaveIntent::NewRow
-                                                             : SaveIntent::Either))
+    if (const Outcome saved = m_entity->Rec_Save(
+            status() == QLatin1String("NEW") ? SaveIntent::NewRow : SaveIntent::Either);
+        !saved) {
+        ShowOutcome(saved, kTitleWarning);
         return;
+    }
     clearFields();
     PropertyObj(false);
     m_code->setFocus();
@@ -180,17 +191,17 @@ void MasterEditScreen::ClearScreen()
 void MasterEditScreen::onCommand(int id)
 {
     switch (id) {
-    case 3132:
+    case EditToolbar::Confirm:
         SaveData();
         break;
-    case 3133:
+    case EditToolbar::Delete:
         if (status() == QLatin1String("EDIT"))
             deleteRow();
         break;
-    case 3134:
+    case EditToolbar::Clear:
         ClearScreen();
         break;
-    case 3136:
+    case EditToolbar::Exit:
         close();
         break;
     default:

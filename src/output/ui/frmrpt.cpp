@@ -16,6 +16,7 @@
 #include <QToolBar>
 
 #include "data/database.h"
+#include "data/ui/inputhelpers.h"
 #include "output/spreadsheet.h"
 #include "shared/messages.h"
 #include "shared/paths.h"
@@ -30,7 +31,7 @@ constexpr double kScreenDpi = 96;
 void showOutcome(const Outcome& o)
 {
     if (o.refused && o.message == QLatin1String("Can't find template!!"))
-        ShowNoTemplate();
+        messages().show(kTitleInfo, o.message, MsgIcon::Warning);
     else
         messages().show(kTitleInfo, o.message, MsgIcon::Critical);
 }

@@ -109,7 +109,7 @@ frmViewEndingWH::frmViewEndingWH(QWidget* parent) : QWidget(parent)
 
     FillBuildingsWithAll(cboWH);
     // The boxes and the caption name the system's week by its period year.
-    gSystem().Rec_Get();
+    DoneOrShown(gSystem().Rec_Get());
     if (const PeriodOfDate week = PeriodOf(gSystem().Date_System)) {
         m_systemYear = week->year;
         m_systemMonth = week->month;

@@ -40,7 +40,7 @@ frmViewMutation::frmViewMutation(QWidget* parent) : QWidget(parent)
 
     auto* filters = new QGroupBox(QStringLiteral("Periode"), this);
     auto* fg = new QGridLayout(filters);
-    gSystem().Rec_Get();
+    DoneOrShown(gSystem().Rec_Get());
     for (QDateEdit** d : {&dtPeriod1, &dtPeriod2}) {
         *d = new QDateEdit(gSystem().Date_System, filters);
         (*d)->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));

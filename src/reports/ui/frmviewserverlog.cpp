@@ -71,7 +71,7 @@ frmViewServerLog::frmViewServerLog(QWidget* parent) : QWidget(parent)
     panel->addWidget(chkSummary);
 
     panel->addWidget(new QLabel(QStringLiteral("Periode:"), this));
-    gSystem().Rec_Get();
+    DoneOrShown(gSystem().Rec_Get());
     dtPeriod1 = new QDateEdit(gSystem().Date_System, this);
     dtPeriod2 = new QDateEdit(QDate::currentDate(), this);
     for (QDateEdit* d : {dtPeriod1, dtPeriod2}) {

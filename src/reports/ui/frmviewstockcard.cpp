@@ -37,7 +37,7 @@ frmViewStockCard::frmViewStockCard(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("frmViewStockCard"));
     setWindowTitle(QStringLiteral("Stock Card"));
     buildLayout();
-    gSystem().Rec_Get();
+    DoneOrShown(gSystem().Rec_Get());
     const QDate today = gSystem().Date_System;
     {
         const QSignalBlocker quiet(dtPeriod);
