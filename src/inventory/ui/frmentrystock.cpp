@@ -1,18 +1,13 @@
 #include "frmentrystock.h"
 
-#include <QButtonGroup>
 #include <QComboBox>
-#include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
-#include <QVBoxLayout>
 
 #include "data/formatting.h"
 #include "data/lookups.h"
@@ -31,29 +26,19 @@
 #include "shared/messages.h"
 #include "shared/session.h"
 #include "shared/ui/edittoolbar.h"
+#include "ui_frmentrystock.h"
 
 namespace tovak {
 
-namespace {
-
-QComboBox* list(QWidget* parent, const char* name)
+frmEntryStock::frmEntryStock(QWidget* parent)
+    : QWidget(parent), m_ui(std::make_unique<Ui::frmEntryStock>())
 {
-    auto* c = new QComboBox(parent);
-    c->setObjectName(QLatin1String(name));
-    return c;
-}
-
-}  // namespace
-
-frmEntryStock::frmEntryStock(QWidget* parent) : QWidget(parent)
-{
-    setObjectName(QStringLiteral("frmEntryStock"));
-    setWindowTitle(QStringLiteral("Form Entry Stock"));
     buildLayout();
     connectBehaviour();
     DoneOrShown(gSystem().Rec_Get());
     const QDate today = gSystem().Date_System;
-    capDateSys->setText(QLocale(QLocale::English).toString(today, QStringLiteral("dd MMMM yyyy")));
+    m_ui->capDateSys->setText(
+        QLocale(QLocale::English).toString(today, QStringLiteral("dd MMMM yyyy")));
     PrepareObj(false, true);
     // A fixed window that fits a 1024x768 desktop.
     setFixedSize(sizeHint().expandedTo(QSize(940, 650)));
@@ -63,141 +48,28 @@ frmEntryStock::~frmEntryStock() = default;
 
 void frmEntryStock::buildLayout()
 {
-    auto* root = new QVBoxLayout(this);
-    root->setSpacing(6);
+    m_ui->setupUi(this);
     m_toolbar = new EditToolbar(this);
-    root->addWidget(m_toolbar);
-
-    // The header: where, what kind, and from or to whom.
-    auto* header = new QHBoxLayout;
-    auto* left = new QVBoxLayout;
-    m_location = new QGroupBox(QStringLiteral("LOCATION"), this);
-    auto* loc = new QGridLayout(m_location);
-    cboDoc = list(m_location, "cboDoc");
-    capDateSys = NamedCaption(m_location, "capDateSys");
-    cboWH = list(m_location, "cboWH");
-    cboWH->setMinimumWidth(220);
-    loc->addWidget(cboDoc, 0, 0);
-    loc->addWidget(capDateSys, 0, 1);
-    loc->addWidget(new QLabel(QStringLiteral("Warehouse:"), m_location), 1, 0);
-    loc->addWidget(cboWH, 1, 1);
-    left->addWidget(m_location);
-    m_typeGroup = new QGroupBox(QStringLiteral("TYPE OF TRANSACTION"), this);
-    auto* typ = new QGridLayout(m_typeGroup);
-    cboType = list(m_typeGroup, "cboType");
-    cboSource = list(m_typeGroup, "cboSource");
-    cmdTrnNo = new QPushButton(QStringLiteral("#"), m_typeGroup);
-    cmdTrnNo->setObjectName(QStringLiteral("cmdTrnNo"));
-    cmdTrnNo->setFocusPolicy(Qt::NoFocus);
-    typ->addWidget(new QLabel(QStringLiteral("Type:"), m_typeGroup), 0, 0);
-    typ->addWidget(cboType, 0, 1);
-    typ->addWidget(new QLabel(QStringLiteral("From/Source:"), m_typeGroup), 0, 2);
-    typ->addWidget(cboSource, 0, 3);
-    typ->addWidget(cmdTrnNo, 1, 0, 1, 4);
-    left->addWidget(m_typeGroup);
-    header->addLayout(left);
-
-    auto* right = new QVBoxLayout;
-    capDoc = NamedCaption(this, "capDoc");
-    capDoc->setStyleSheet(QStringLiteral("color: #1f3f6f; font-weight: bold; font-size: 13pt;"));
-    right->addWidget(capDoc);
-    m_expedition = new QGroupBox(QStringLiteral("EXPEDITION INFORMATION -SECTION"), this);
-    auto* exp = new QGridLayout(m_expedition);
-    cmdCode = new QPushButton(m_expedition);
-    cmdCode->setObjectName(QStringLiteral("cmdCode"));
-    cmdCode->setMinimumWidth(130);
-    txtCode = NamedBox(m_expedition, "txtCode", 20);
-    txtDate = NamedBox(m_expedition, "txtDate", 2, 36);
-    txtMonth = NamedBox(m_expedition, "txtMonth", 2, 36);
-    txtYear = NamedBox(m_expedition, "txtYear", 4, 52);
-    txtReffNo = NamedBox(m_expedition, "txtReffNo", 50);
-    txtOri = NamedBox(m_expedition, "txtOri", 50);
-    exp->addWidget(cmdCode, 0, 0);
-    exp->addWidget(txtCode, 0, 1);
-    exp->addWidget(new QLabel(QStringLiteral("Date:"), m_expedition), 1, 0);
-    auto* date = new QHBoxLayout;
-    date->addWidget(txtDate);
-    date->addWidget(new QLabel(QStringLiteral("/"), m_expedition));
-    date->addWidget(txtMonth);
-    date->addWidget(new QLabel(QStringLiteral("/"), m_expedition));
-    date->addWidget(txtYear);
-    date->addStretch(1);
-    exp->addLayout(date, 1, 1);
-    exp->addWidget(new QLabel(QStringLiteral("Reff Number :"), m_expedition), 2, 0);
-    exp->addWidget(txtReffNo, 2, 1);
-    exp->addWidget(new QLabel(QStringLiteral("Ext No:"), m_expedition), 3, 0);
-    exp->addWidget(txtOri, 3, 1);
-    right->addWidget(m_expedition);
-    capCodeDesc = NamedCaption(this, "capCodeDesc");
-    right->addWidget(capCodeDesc);
-    header->addLayout(right, 1);
-    root->addLayout(header);
-
-    // The lines of the document.
-    rptControl = new QTableView(this);
-    rptControl->setObjectName(QStringLiteral("rptControl"));
-    rptControl->setSelectionBehavior(QAbstractItemView::SelectRows);
-    rptControl->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    CompactRows(rptControl);
-    rptControl->horizontalHeader()->setStretchLastSection(true);
-    rptControl->setMinimumHeight(160);
-    rptControl->setFocusPolicy(Qt::ClickFocus);
+    m_ui->rootLayout->insertWidget(0, m_toolbar);
+    CompactRows(m_ui->rptControl);
     m_rows = new LookupModel(this);
-    rptControl->setModel(m_rows);
-    root->addWidget(rptControl, 1);
-    auto* size = new QHBoxLayout;
-    radkecil = new QRadioButton(QStringLiteral("1/2 Letter"), this);
-    radkecil->setObjectName(QStringLiteral("radkecil"));
-    RadLetter = new QRadioButton(QStringLiteral("Letter"), this);
-    RadLetter->setObjectName(QStringLiteral("RadLetter"));
-    radkecil->setChecked(true);
-    size->addWidget(radkecil);
-    size->addWidget(RadLetter);
-    size->addStretch(1);
-    root->addLayout(size);
-
-    m_entry = new QGroupBox(QStringLiteral("TRANSACTION ENTRY - SYSTEM"), this);
-    auto* ent = new QGridLayout(m_entry);
-    cmdProduct = new QPushButton(QStringLiteral("F1 - Item Code"), m_entry);
-    cmdProduct->setObjectName(QStringLiteral("cmdProduct"));
-    cmdProduct->setFocusPolicy(Qt::NoFocus);
-    txtProduct = NamedBox(m_entry, "txtProduct", 20);
-    capBarcode = NamedCaption(m_entry, "capBarcode");
-    capDescPrd = NamedCaption(m_entry, "capDescPrd");
-    cboPackage = list(m_entry, "cboPackage");
-    txtQty = NamedBox(m_entry, "txtQty", 9, 90);
-    cboRemarks = list(m_entry, "cboRemarks");
-    ent->addWidget(cmdProduct, 0, 0);
-    ent->addWidget(txtProduct, 0, 1);
-    ent->addWidget(capBarcode, 0, 2);
-    ent->addWidget(new QLabel(QStringLiteral("Description Product"), m_entry), 1, 0);
-    ent->addWidget(capDescPrd, 1, 1, 1, 3);
-    ent->addWidget(new QLabel(QStringLiteral("Package"), m_entry), 2, 0);
-    ent->addWidget(cboPackage, 2, 1);
-    ent->addWidget(new QLabel(QStringLiteral("Quantity"), m_entry), 2, 2);
-    ent->addWidget(txtQty, 2, 3);
-    ent->addWidget(new QLabel(QStringLiteral("Remark"), m_entry), 3, 0);
-    ent->addWidget(cboRemarks, 3, 1, 1, 3);
-    ent->setColumnStretch(1, 1);
-    root->addWidget(m_entry);
-    capStock = NamedCaption(this, "capStock");
-    capStock->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold;"));
-    root->addWidget(capStock);
-
-    setTabOrder(cboDoc, cboWH);
-    setTabOrder(cboWH, cboType);
-    setTabOrder(cboType, cboSource);
-    setTabOrder(cboSource, txtCode);
-    setTabOrder(txtCode, txtDate);
-    setTabOrder(txtDate, txtMonth);
-    setTabOrder(txtMonth, txtYear);
-    setTabOrder(txtYear, txtReffNo);
-    setTabOrder(txtReffNo, txtOri);
-    setTabOrder(txtOri, txtProduct);
-    setTabOrder(txtProduct, cboPackage);
-    setTabOrder(cboPackage, txtQty);
-    setTabOrder(txtQty, cboRemarks);
+    m_ui->rptControl->setModel(m_rows);
 }
+
+namespace {
+
+// Enter moves on where the box has something, as Tab does.
+void moveOnWhenFilled(QWidget* w)
+{
+    auto* c = qobject_cast<QComboBox*>(w);
+    auto* b = qobject_cast<QLineEdit*>(w);
+    if ((c && c->currentText().isEmpty()) || (b && b->text().isEmpty()))
+        return;
+    if (QWidget* next = NextField(w))
+        next->setFocus(Qt::TabFocusReason);
+}
+
+}  // namespace
 
 void frmEntryStock::connectBehaviour()
 {
@@ -205,189 +77,213 @@ void frmEntryStock::connectBehaviour()
     m_toolbar->commandAction(EditToolbar::Confirm)->setText(QStringLiteral("C&onfirm"));
     m_toolbar->setCommandEnabled(EditToolbar::Delete, false);
 
-    for (QLineEdit* b : {txtCode, txtProduct})
+    for (QLineEdit* b : {m_ui->txtCode, m_ui->txtProduct})
         AttachKeyFilter(b, KeyFilter::Code);
-    for (QLineEdit* b : {txtReffNo, txtOri})
+    for (QLineEdit* b : {m_ui->txtReffNo, m_ui->txtOri})
         AttachKeyFilter(b, KeyFilter::Text);
-    for (QLineEdit* b : {txtDate, txtMonth, txtYear})
+    for (QLineEdit* b : {m_ui->txtDate, m_ui->txtMonth, m_ui->txtYear})
         AttachKeyFilter(b, KeyFilter::Numeric);
-    AttachKeyFilter(txtQty, KeyFilter::Integer);
-    for (QWidget* w : std::initializer_list<QWidget*>{cboDoc, cboWH, cboType, cboSource, txtCode,
-                                                      txtDate, txtMonth, txtYear, txtReffNo, txtOri,
-                                                      txtProduct, cboPackage, txtQty})
+    AttachKeyFilter(m_ui->txtQty, KeyFilter::Integer);
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             m_ui->cboDoc, m_ui->cboWH, m_ui->cboType, m_ui->cboSource, m_ui->txtCode,
+             m_ui->txtDate, m_ui->txtMonth, m_ui->txtYear, m_ui->txtReffNo, m_ui->txtOri,
+             m_ui->txtProduct, m_ui->cboPackage, m_ui->txtQty})
         FocusColour(w);
-    // Enter moves on where the box has something, as Tab does.
-    for (QWidget* w : std::initializer_list<QWidget*>{cboType, cboSource, txtDate, txtMonth,
-                                                      txtYear, cboPackage})
-        EnterRuns(w, [w] {
-            auto* c = qobject_cast<QComboBox*>(w);
-            auto* b = qobject_cast<QLineEdit*>(w);
-            if ((c && c->currentText().isEmpty()) || (b && b->text().isEmpty()))
-                return;
-            if (QWidget* next = NextField(w))
-                next->setFocus(Qt::TabFocusReason);
-        });
-    EnterRuns(cboDoc, [this] {
-        if (cboDoc->currentText().isEmpty())
-            return;
-        (cboDoc->currentText() == QLatin1String("TRAN") ? static_cast<QWidget*>(txtReffNo)
-                                                        : txtCode)
-            ->setFocus();
-    });
-    EnterRuns(cboWH, [this] {
-        if (warehouse().isEmpty())
-            return;
-        cMasterWarehouse w;
-        if (FoundRow(w.Rec_Get(QStringLiteral("wh_code=?"), {warehouse()})))
-            m_ownCompany = w.Distric;
-        if (QWidget* next = NextField(cboWH))
-            next->setFocus(Qt::TabFocusReason);
-    });
-    connect(cboWH, &QComboBox::currentIndexChanged, this, [this] {
-        m_ownCompany.clear();
-        m_otherCompany.clear();
-    });
-    connect(cboDoc, &QComboBox::currentIndexChanged, this, &frmEntryStock::documentChosen);
-    connect(cboSource, &QComboBox::currentIndexChanged, this, &frmEntryStock::sourceChosen);
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{m_ui->cboType, m_ui->cboSource, m_ui->txtDate,
+                                         m_ui->txtMonth, m_ui->txtYear, m_ui->cboPackage})
+        EnterRuns(w, std::bind_front(moveOnWhenFilled, w));
 
-    AttachLookup(
-        txtCode,
-        [this] {
-            QString title;
-            const Statement s = codeLookup(&title);
-            if (s.sql.isEmpty())
-                return QString();
-            frmBrowseData browser(s, title, this);
-            browser.exec();
-            return browser.chosenCode();
-        },
-        cmdCode);
-    EnterRuns(txtCode, [this] { checkCode(); });
+    EnterRuns(m_ui->cboDoc, std::bind_front(&frmEntryStock::documentEntered, this));
+    connect(m_ui->cboDoc, &QComboBox::currentIndexChanged, this, &frmEntryStock::documentChosen);
+    EnterRuns(m_ui->cboWH, std::bind_front(&frmEntryStock::warehouseEntered, this));
+    connect(m_ui->cboWH, &QComboBox::currentIndexChanged, this, &frmEntryStock::warehouseChosen);
+    connect(m_ui->cboSource, &QComboBox::currentIndexChanged, this, &frmEntryStock::sourceChosen);
 
-    AttachLookup(
-        txtProduct, QStringLiteral("Product Item List"), [this] { return productLookup(); },
-        cmdProduct);
-    connect(txtProduct, &QLineEdit::textChanged, this, [this] {
-        capStock->clear();
-        capBarcode->clear();
-        capDescPrd->clear();
-        m_productVerified = false;
-        m_expiry = QDate();
-        // The packages belong to the product checked last, not to the one being typed.
-        const QSignalBlocker quiet(cboPackage);
-        cboPackage->clear();
-    });
-    EnterRuns(txtProduct, [this] { checkProduct(); });
-    connect(cboPackage, &QComboBox::currentIndexChanged, this, &frmEntryStock::showStock);
+    AttachLookup(m_ui->txtCode, std::bind_front(&frmEntryStock::lookUpCode, this), m_ui->cmdCode);
+    EnterRuns(m_ui->txtCode, std::bind_front(&frmEntryStock::checkCode, this));
 
-    OnLeave(txtQty, [this] {
-        bool ok = false;
-        const double q = txtQty->text().toDouble(&ok);
-        txtQty->setText(QString::number(ok ? static_cast<qlonglong>(q) : 0));
-    });
-    EnterRuns(txtQty, [this] {
-        bool ok = false;
-        const double q = txtQty->text().toDouble(&ok);
-        if (ok && q != 0)
-            SaveTransaction();
-    });
+    AttachLookup(m_ui->txtProduct, QStringLiteral("Product Item List"),
+                 std::bind_front(&frmEntryStock::productLookup, this), m_ui->cmdProduct);
+    connect(m_ui->txtProduct, &QLineEdit::textChanged, this, &frmEntryStock::productTyped);
+    EnterRuns(m_ui->txtProduct, std::bind_front(&frmEntryStock::checkProduct, this));
+    connect(m_ui->cboPackage, &QComboBox::currentIndexChanged, this, &frmEntryStock::showStock);
+
+    OnLeave(m_ui->txtQty, std::bind_front(&frmEntryStock::quantityLeft, this));
+    EnterRuns(m_ui->txtQty, std::bind_front(&frmEntryStock::quantityEntered, this));
 
     // "SLD" and "SRD" take a DOP or SRL over: F1 lists the pending documents, Enter opens the
     // take-over screen.
-    AttachLookup(txtOri, [this] {
-        const QString doc = cboDoc->currentText();
-        if (doc != QLatin1String("SLD") && doc != QLatin1String("SRD"))
-            return QString();
-        const bool dop = doc == QLatin1String("SLD");
-        frmBrowseDataNew browser(this);
-        browser.setCaption(QStringLiteral("Document List"));
-        if (FillCodeList(QStringLiteral("Select trn_no, trn_wh_code from ") +
-                             StagedTable(dop ? StagedKind::Dop : StagedKind::Srl) +
-                             (dop ? QStringLiteral(" where trn_cancel=false and trn_sld=false")
-                                  : QStringLiteral(" where trn_cancel=false and trn_srl=false")) +
-                             QStringLiteral(" Group By trn_no, trn_wh_code Order by trn_no"),
-                         {}, &browser))
-            browser.exec();
-        return browser.chosenCode();
-    });
-    EnterRuns(txtOri, [this] {
-        const QString doc = cboDoc->currentText();
-        const bool takeOver = doc == QLatin1String("SLD") || doc == QLatin1String("SRD");
-        // Enter never dies in an empty box: an ordinary document goes on to its lines, a
-        // take-over says what it needs.
-        if (txtOri->text().isEmpty() && takeOver) {
-            messages().show(kTitleInfo,
-                            QStringLiteral("Enter the number of the document to take over, or "
-                                           "F1 for the list."),
-                            MsgIcon::Information);
-            return;
-        }
-        if (takeOver) {
-            openTakeOver();
-            return;
-        }
-        m_entry->setEnabled(true);
-        if (QWidget* next = NextField(txtOri))
-            next->setFocus(Qt::TabFocusReason);
-    });
-    AttachLookup(txtReffNo, [this] {
-        if (cboDoc->currentText() != QLatin1String("TRAN"))
-            return QString();
-        // The documents of the last week; the number goes to "Ext No:", its reference here.
-        const QString sql = QStringLiteral(
-                                "Select trn_no as \"Trn No\",trn_reff as \"Reff No\", "
-                                "trn_date as \"Date\", trn_wh_code as \"WH Code\" "
-                                "from ") +
-                            QLatin1String(kTblTransaction) +
-                            QStringLiteral(
-                                " Where trn_date>=? group by trn_no,trn_reff,trn_date, "
-                                "trn_wh_code order by trn_date desc, trn_no");
-        frmBrowseData browser({sql, {gSystem().Date_System.addDays(-7)}},
-                              QStringLiteral("Transaction List"), this);
+    AttachLookup(m_ui->txtOri, std::bind_front(&frmEntryStock::lookUpPendingDocument, this));
+    EnterRuns(m_ui->txtOri, std::bind_front(&frmEntryStock::extNumberEntered, this));
+    AttachLookup(m_ui->txtReffNo, std::bind_front(&frmEntryStock::lookUpReversedDocument, this));
+    EnterRuns(m_ui->txtReffNo, std::bind_front(&frmEntryStock::reffEntered, this));
+}
+
+void frmEntryStock::documentEntered()
+{
+    if (m_ui->cboDoc->currentText().isEmpty())
+        return;
+    (m_ui->cboDoc->currentText() == QLatin1String("TRAN") ? static_cast<QWidget*>(m_ui->txtReffNo)
+                                                          : m_ui->txtCode)
+        ->setFocus();
+}
+
+void frmEntryStock::warehouseEntered()
+{
+    if (warehouse().isEmpty())
+        return;
+    cMasterWarehouse w;
+    if (FoundRow(w.Rec_Get(QStringLiteral("wh_code=?"), {warehouse()})))
+        m_ownCompany = w.Distric;
+    if (QWidget* next = NextField(m_ui->cboWH))
+        next->setFocus(Qt::TabFocusReason);
+}
+
+void frmEntryStock::warehouseChosen()
+{
+    m_ownCompany.clear();
+    m_otherCompany.clear();
+}
+
+QString frmEntryStock::lookUpCode()
+{
+    QString title;
+    const Statement s = codeLookup(&title);
+    if (s.sql.isEmpty())
+        return {};
+    frmBrowseData browser(s, title, this);
+    browser.exec();
+    return browser.chosenCode();
+}
+
+void frmEntryStock::productTyped()
+{
+    m_ui->capStock->clear();
+    m_ui->capBarcode->clear();
+    m_ui->capDescPrd->clear();
+    m_productVerified = false;
+    m_expiry = QDate();
+    // The packages belong to the product checked last, not to the one being typed.
+    const QSignalBlocker quiet(m_ui->cboPackage);
+    m_ui->cboPackage->clear();
+}
+
+void frmEntryStock::quantityLeft()
+{
+    bool ok = false;
+    const double q = m_ui->txtQty->text().toDouble(&ok);
+    m_ui->txtQty->setText(QString::number(ok ? static_cast<qlonglong>(q) : 0));
+}
+
+void frmEntryStock::quantityEntered()
+{
+    bool ok = false;
+    const double q = m_ui->txtQty->text().toDouble(&ok);
+    if (ok && q != 0)
+        SaveTransaction();
+}
+
+QString frmEntryStock::lookUpPendingDocument()
+{
+    const QString doc = m_ui->cboDoc->currentText();
+    if (doc != QLatin1String("SLD") && doc != QLatin1String("SRD"))
+        return {};
+    const bool dop = doc == QLatin1String("SLD");
+    frmBrowseDataNew browser(this);
+    browser.setCaption(QStringLiteral("Document List"));
+    if (FillCodeList(QStringLiteral("Select trn_no, trn_wh_code from ") +
+                         StagedTable(dop ? StagedKind::Dop : StagedKind::Srl) +
+                         (dop ? QStringLiteral(" where trn_cancel=false and trn_sld=false")
+                              : QStringLiteral(" where trn_cancel=false and trn_srl=false")) +
+                         QStringLiteral(" Group By trn_no, trn_wh_code Order by trn_no"),
+                     {}, &browser))
         browser.exec();
-        if (!browser.chosenCode().isEmpty())
-            txtOri->setText(browser.chosenCode());
-        return browser.chosenName();
-    });
-    EnterRuns(txtReffNo, [this] {
-        if (cboDoc->currentText() == QLatin1String("TRAN")) {
-            if (!txtReffNo->text().isEmpty())
-                openTransit();
-            return;
-        }
-        if (QWidget* next = NextField(txtReffNo))
-            next->setFocus(Qt::TabFocusReason);
-    });
+    return browser.chosenCode();
+}
+
+void frmEntryStock::extNumberEntered()
+{
+    const QString doc = m_ui->cboDoc->currentText();
+    const bool takeOver = doc == QLatin1String("SLD") || doc == QLatin1String("SRD");
+    // Enter never dies in an empty box: an ordinary document goes on to its lines, a
+    // take-over says what it needs.
+    if (m_ui->txtOri->text().isEmpty() && takeOver) {
+        messages().show(kTitleInfo,
+                        QStringLiteral("Enter the number of the document to take over, or "
+                                       "F1 for the list."),
+                        MsgIcon::Information);
+        return;
+    }
+    if (takeOver) {
+        openTakeOver();
+        return;
+    }
+    m_ui->grpEntry->setEnabled(true);
+    if (QWidget* next = NextField(m_ui->txtOri))
+        next->setFocus(Qt::TabFocusReason);
+}
+
+QString frmEntryStock::lookUpReversedDocument()
+{
+    if (m_ui->cboDoc->currentText() != QLatin1String("TRAN"))
+        return {};
+    // The documents of the last week; the number goes to "Ext No:", its reference here.
+    const QString sql = QStringLiteral(
+                            "Select trn_no as \"Trn No\",trn_reff as \"Reff No\", "
+                            "trn_date as \"Date\", trn_wh_code as \"WH Code\" from ") +
+                        QLatin1String(kTblTransaction) +
+                        QStringLiteral(
+                            " Where trn_date>=? group by trn_no,trn_reff,trn_date, trn_wh_code "
+                            "order by trn_date desc, trn_no");
+    frmBrowseData browser({sql, {gSystem().Date_System.addDays(-7)}},
+                          QStringLiteral("Transaction List"), this);
+    browser.exec();
+    if (!browser.chosenCode().isEmpty())
+        m_ui->txtOri->setText(browser.chosenCode());
+    return browser.chosenName();
+}
+
+void frmEntryStock::reffEntered()
+{
+    if (m_ui->cboDoc->currentText() == QLatin1String("TRAN")) {
+        if (!m_ui->txtReffNo->text().isEmpty())
+            openTransit();
+        return;
+    }
+    if (QWidget* next = NextField(m_ui->txtReffNo))
+        next->setFocus(Qt::TabFocusReason);
 }
 
 QString frmEntryStock::warehouse() const
 {
-    return cboWH->currentData().toString();
+    return m_ui->cboWH->currentData().toString();
 }
 
 QString frmEntryStock::transitNumber() const
 {
-    return txtOri->text();
+    return m_ui->txtOri->text();
 }
 
 void frmEntryStock::openTakeOver()
 {
     const StagedKind kind =
-        cboDoc->currentText() == QLatin1String("SLD") ? StagedKind::Dop : StagedKind::Srl;
-    if (const Outcome o = CheckStagedDocument(kind, txtOri->text(), warehouse()); !o) {
+        m_ui->cboDoc->currentText() == QLatin1String("SLD") ? StagedKind::Dop : StagedKind::Srl;
+    if (const Outcome o = CheckStagedDocument(kind, m_ui->txtOri->text(), warehouse()); !o) {
         ShowOutcome(o, kTitleWarning);
         return;
     }
     if (m_updateNumber)
         ShowTrnNumber();
     StagedEntry entry{warehouse(),
-                      txtCode->text(),
-                      txtOri->text(),
-                      txtReffNo->text(),
+                      m_ui->txtCode->text(),
+                      m_ui->txtOri->text(),
+                      m_ui->txtReffNo->text(),
                       {},
-                      m_updateNumber ? QString() : cmdTrnNo->text(),
-                      cmdTrnNo->text()};
-    const std::optional<QDate> delivery = ReadDateBoxes(txtDate, txtMonth, txtYear);
+                      m_updateNumber ? QString() : m_ui->cmdTrnNo->text(),
+                      m_ui->cmdTrnNo->text()};
+    const std::optional<QDate> delivery =
+        ReadDateBoxes(m_ui->txtDate, m_ui->txtMonth, m_ui->txtYear);
     if (!delivery)
         return;
     entry.deliveryDate = *delivery;
@@ -405,7 +301,7 @@ void frmEntryStock::openTakeOver()
         return;
     // The take-over's lines belong to this document: one number, lines counted from it.
     m_updateNumber = false;
-    cmdTrnNo->setText(trnNo);
+    m_ui->cmdTrnNo->setText(trnNo);
     ShowRptControl();
     m_lineCount = m_rows->rowCount();
     if (m_lineCount > 0)
@@ -420,7 +316,7 @@ void frmEntryStock::openTransit()
                              QLatin1String(kTblTransaction) +
                              QStringLiteral(" Where trn_no=? order by trn_notes_code='VS', "
                                             "trn_seq limit 1"),
-                         {txtOri->text()});
+                         {m_ui->txtOri->text()});
     if (!rs)
         return;  // the server's error is shown already
     if (!rs->next()) {
@@ -431,24 +327,24 @@ void frmEntryStock::openTransit()
     m_origin = {rs->value(1).toString(), rs->value(0).toString(), rs->value(2).toString(),
                 rs->value(3).toInt(),    rs->value(4).toString(), rs->value(5).toString(),
                 rs->value(6).toString()};
-    if (cboWH->findData(m_origin.warehouse) < 0) {
+    if (m_ui->cboWH->findData(m_origin.warehouse) < 0) {
         // The document's warehouse was removed since.
         messages().show(kTitleInfo, QStringLiteral("Warehouse Code not found!"),
                         MsgIcon::Information);
         return;
     }
-    cboWH->setCurrentIndex(cboWH->findData(m_origin.warehouse));
-    cboType->setCurrentText(m_origin.type == QLatin1String("IN") ? QStringLiteral("OUT")
-                                                                 : QStringLiteral("IN"));
-    cboSource->setCurrentIndex(m_origin.source);
-    txtCode->setText(m_origin.code);
+    m_ui->cboWH->setCurrentIndex(m_ui->cboWH->findData(m_origin.warehouse));
+    m_ui->cboType->setCurrentText(m_origin.type == QLatin1String("IN") ? QStringLiteral("OUT")
+                                                                       : QStringLiteral("IN"));
+    m_ui->cboSource->setCurrentIndex(m_origin.source);
+    m_ui->txtCode->setText(m_origin.code);
     checkCode();
     if (!m_codeVerified)
         return;
     frmTransactionList list(this);
     list.exec();
     if (m_transitMode)
-        m_entry->setEnabled(false);
+        m_ui->grpEntry->setEnabled(false);
 }
 
 bool frmEntryStock::EnterTransitLine(int seq, const QString& product, const QString& package,
@@ -456,11 +352,11 @@ bool frmEntryStock::EnterTransitLine(int seq, const QString& product, const QStr
                                      Confirm confirm)
 {
     m_transitMode = true;
-    txtProduct->setText(product);
+    m_ui->txtProduct->setText(product);
     checkProduct();
     if (!m_productVerified)
         return false;
-    const int level = cboPackage->findText(package);
+    const int level = m_ui->cboPackage->findText(package);
     if (level < 0) {
         // The product's packages changed since: the quantity would be read in another one.
         messages().show(
@@ -469,10 +365,10 @@ bool frmEntryStock::EnterTransitLine(int seq, const QString& product, const QStr
             MsgIcon::Information);
         return false;
     }
-    cboPackage->setCurrentIndex(level);
-    txtQty->setText(QString::number(qAbs(qty)));
-    if (const int r = cboRemarks->findData(remark); r >= 0)
-        cboRemarks->setCurrentIndex(r);
+    m_ui->cboPackage->setCurrentIndex(level);
+    m_ui->txtQty->setText(QString::number(qAbs(qty)));
+    if (const int r = m_ui->cboRemarks->findData(remark); r >= 0)
+        m_ui->cboRemarks->setCurrentIndex(r);
     m_reverses = {transitNumber(), seq};
     m_expiry = expiry;  // the reversal keeps the expiry of the line it reverses
     const bool saved = SaveTransaction(confirm);
@@ -482,37 +378,37 @@ bool frmEntryStock::EnterTransitLine(int seq, const QString& product, const QStr
 
 void frmEntryStock::closeLineEntry()
 {
-    m_entry->setEnabled(false);
+    m_ui->grpEntry->setEnabled(false);
 }
 
 const StockDocumentKind* frmEntryStock::document() const
 {
-    return FindStockDocument(cboDoc->currentText());
+    return FindStockDocument(m_ui->cboDoc->currentText());
 }
 
 StockSource frmEntryStock::source() const
 {
-    return StockSource(qMax(0, cboSource->currentIndex()));
+    return StockSource(qMax(0, m_ui->cboSource->currentIndex()));
 }
 
 void frmEntryStock::FillCombo()
 {
-    const QSignalBlocker docs(cboDoc);
-    cboSource->clear();
-    cboSource->addItems(StockSourceNames());
-    cboType->clear();
-    cboType->addItems({QStringLiteral("IN"), QStringLiteral("OUT")});
-    cboDoc->clear();
+    const QSignalBlocker docs(m_ui->cboDoc);
+    m_ui->cboSource->clear();
+    m_ui->cboSource->addItems(StockSourceNames());
+    m_ui->cboType->clear();
+    m_ui->cboType->addItems({QStringLiteral("IN"), QStringLiteral("OUT")});
+    m_ui->cboDoc->clear();
     for (const StockDocumentKind& d : StockDocuments())
-        cboDoc->addItem(d.code);
-    cboRemarks->clear();
+        m_ui->cboDoc->addItem(d.code);
+    m_ui->cboRemarks->clear();
     if (auto rows = OpenRowSet(QStringLiteral(
             "Select remarks_code, remarks_desc from mst_remarks Order by remarks_default desc")))
         while (rows->next())
-            cboRemarks->addItem(
+            m_ui->cboRemarks->addItem(
                 rows->value(0).toString() + QStringLiteral("   ") + rows->value(1).toString(),
                 rows->value(0).toString());
-    cboRemarks->setCurrentIndex(cboRemarks->count() > 0 ? 0 : -1);
+    m_ui->cboRemarks->setCurrentIndex(m_ui->cboRemarks->count() > 0 ? 0 : -1);
 }
 
 void frmEntryStock::PrepareObj(bool lineEntry, bool first)
@@ -523,21 +419,21 @@ void frmEntryStock::PrepareObj(bool lineEntry, bool first)
         m_origin = {};
         m_reverses = {};
         ClearEdits(this);
-        SplitDate(gSystem().Date_System.toString(QStringLiteral("dd/MM/yyyy")), txtDate, txtMonth,
-                  txtYear);
+        SplitDate(gSystem().Date_System.toString(QStringLiteral("dd/MM/yyyy")), m_ui->txtDate,
+                  m_ui->txtMonth, m_ui->txtYear);
         m_updateNumber = true;
         m_codeVerified = false;
         m_unregisteredCustomer = false;
         m_productVerified = false;
         m_expiry = QDate();
         m_authorisedBy.clear();
-        txtQty->setText(QStringLiteral("0"));
+        m_ui->txtQty->setText(QStringLiteral("0"));
         FillCombo();
-        cmdTrnNo->setText(QString());
-        capCodeDesc->clear();
-        capDescPrd->clear();
-        capBarcode->clear();
-        capStock->clear();
+        m_ui->cmdTrnNo->setText(QString());
+        m_ui->capCodeDesc->clear();
+        m_ui->capDescPrd->clear();
+        m_ui->capBarcode->clear();
+        m_ui->capStock->clear();
         documentChosen();
     }
     if (!lineEntry) {
@@ -546,13 +442,13 @@ void frmEntryStock::PrepareObj(bool lineEntry, bool first)
     } else {
         setHeaderEnabled(false);
     }
-    m_entry->setEnabled(lineEntry);
+    m_ui->grpEntry->setEnabled(lineEntry);
     ShowRptControl();
 }
 
 void frmEntryStock::setHeaderEnabled(bool enabled)
 {
-    for (QGroupBox* g : {m_location, m_typeGroup, m_expedition})
+    for (QGroupBox* g : {m_ui->grpLocation, m_ui->grpType, m_ui->grpExpedition})
         g->setEnabled(enabled);
 }
 
@@ -561,7 +457,7 @@ void frmEntryStock::ShowTrnNumber()
     const StockDocumentKind* doc = document();
     if (!doc)
         return;
-    cmdTrnNo->setText(doc->code + gNumber().GenerateNumber(doc->numberCode()));
+    m_ui->cmdTrnNo->setText(doc->code + gNumber().GenerateNumber(doc->numberCode()));
 }
 
 void frmEntryStock::documentChosen()
@@ -569,24 +465,24 @@ void frmEntryStock::documentChosen()
     const StockDocumentKind* doc = document();
     if (!doc)
         return;
-    txtOri->setEnabled(true);
-    cboType->setEnabled(false);
-    cboSource->setEnabled(false);
-    capDoc->setText(doc->caption);
-    const bool found = FillCodeList(cboWH, doc->warehouses);
+    m_ui->txtOri->setEnabled(true);
+    m_ui->cboType->setEnabled(false);
+    m_ui->cboSource->setEnabled(false);
+    m_ui->capDoc->setText(doc->caption);
+    const bool found = FillCodeList(m_ui->cboWH, doc->warehouses);
     if (found)
-        cboWH->setCurrentIndex(0);  // the document's default warehouse comes first
+        m_ui->cboWH->setCurrentIndex(0);  // the document's default warehouse comes first
     if (doc->code == QLatin1String("TRAN")) {
-        txtOri->setEnabled(false);
+        m_ui->txtOri->setEnabled(false);
     } else if (!found) {
         messages().show(kTitleInfo, QStringLiteral("Warehouse default not set!"),
                         MsgIcon::Information);
         return;
     } else {
-        cboType->setCurrentText(doc->type);
-        cboSource->setCurrentIndex(int(doc->source));
+        m_ui->cboType->setCurrentText(doc->type);
+        m_ui->cboSource->setCurrentIndex(int(doc->source));
         sourceChosen();
-        cboType->setEnabled(doc->code == QLatin1String("STL"));
+        m_ui->cboType->setEnabled(doc->code == QLatin1String("STL"));
     }
     ShowTrnNumber();
 }
@@ -595,15 +491,15 @@ void frmEntryStock::sourceChosen()
 {
     m_codeVerified = false;
     m_unregisteredCustomer = false;
-    m_entry->setEnabled(true);
-    cmdCode->setText(StockSourceButton(source()));
+    m_ui->grpEntry->setEnabled(true);
+    m_ui->cmdCode->setText(StockSourceButton(source()));
 }
 
 Statement frmEntryStock::codeLookup(QString* title) const
 {
     title->clear();
-    const QString doc = cboDoc->currentText();
-    const QString button = cmdCode->text();
+    const QString doc = m_ui->cboDoc->currentText();
+    const QString button = m_ui->cmdCode->text();
     auto titled = [title](const QString& caption, const QString& sql, QVariantList values = {}) {
         *title = caption;
         return Statement{sql, values};
@@ -647,27 +543,27 @@ Statement frmEntryStock::codeLookup(QString* title) const
 Statement frmEntryStock::productLookup() const
 {
     if (source() == StockSource::Principal)
-        return ProductItemLookup(txtProduct->text(), txtCode->text());
-    return ProductItemLookup(txtProduct->text());
+        return ProductItemLookup(m_ui->txtProduct->text(), m_ui->txtCode->text());
+    return ProductItemLookup(m_ui->txtProduct->text());
 }
 
 StockHeader frmEntryStock::header() const
 {
     StockHeader h;
-    h.docCode = cboDoc->currentText();
+    h.docCode = m_ui->cboDoc->currentText();
     h.warehouse = warehouse();
-    h.type = cboType->currentText();
+    h.type = m_ui->cboType->currentText();
     h.source = source();
-    h.code = txtCode->text();
-    h.reff = txtReffNo->text();
-    h.ori = txtOri->text();
+    h.code = m_ui->txtCode->text();
+    h.reff = m_ui->txtReffNo->text();
+    h.ori = m_ui->txtOri->text();
     h.unregisteredCustomer = m_unregisteredCustomer;
     return h;
 }
 
 void frmEntryStock::checkCode()
 {
-    if (txtCode->text().isEmpty())
+    if (m_ui->txtCode->text().isEmpty())
         return;
     m_unregisteredCustomer = false;
     const CounterpartCheck check = CheckCounterpart(header(), m_origin.docCode);
@@ -679,55 +575,56 @@ void frmEntryStock::checkCode()
         if (!check.unregisteredCustomer)
             ShowOutcome(check.outcome,
                         check.outcome.message == SameWarehouseText() ? kTitleWarning : kTitleInfo);
-        capCodeDesc->clear();
+        m_ui->capCodeDesc->clear();
         m_codeVerified = false;
-        txtCode->setFocus();
+        m_ui->txtCode->setFocus();
         return;
     }
-    capCodeDesc->setText(m_unregisteredCustomer ? StockSourceButton(source()) : check.description);
+    m_ui->capCodeDesc->setText(m_unregisteredCustomer ? StockSourceButton(source())
+                                                      : check.description);
     m_otherCompany = check.company;
     m_codeVerified = true;
-    if (QWidget* next = NextField(txtCode))
+    if (QWidget* next = NextField(m_ui->txtCode))
         next->setFocus(Qt::TabFocusReason);
 }
 
 void frmEntryStock::checkProduct()
 {
-    const QString code = txtProduct->text();
+    const QString code = m_ui->txtProduct->text();
     if (code.isEmpty())
         return;
     StockProduct product;
     if (const Outcome found = CheckStockProduct(header(), code, &product); !found) {
         ShowOutcome(found);
         m_productVerified = false;
-        txtProduct->setFocus();
-        txtProduct->selectAll();
+        m_ui->txtProduct->setFocus();
+        m_ui->txtProduct->selectAll();
         return;
     }
-    capDescPrd->setText(product.name);
-    capBarcode->setText(product.barcode);
+    m_ui->capDescPrd->setText(product.name);
+    m_ui->capBarcode->setText(product.barcode);
     m_ctn1 = product.ctn1;
     m_ctn2 = product.ctn2;
-    FillPackages(cboPackage, product.packs);
+    FillPackages(m_ui->cboPackage, product.packs);
     // The stock of the warehouse the line takes from: the other one for a transfer in.
-    m_balanceWarehouse =
-        source() == StockSource::OtherWarehouse && cboType->currentText() == QLatin1String("IN")
-            ? txtCode->text()
-            : warehouse();
+    m_balanceWarehouse = source() == StockSource::OtherWarehouse &&
+                                 m_ui->cboType->currentText() == QLatin1String("IN")
+                             ? m_ui->txtCode->text()
+                             : warehouse();
     if (!readBalance(code)) {
         m_productVerified = false;
-        txtProduct->setFocus();
+        m_ui->txtProduct->setFocus();
         return;
     }
     m_authorisedBy.clear();
-    if (cboDoc->currentText() == QLatin1String("PDR") && product.lockDays > 0) {
+    if (m_ui->cboDoc->currentText() == QLatin1String("PDR") && product.lockDays > 0) {
         // A receipt of a product with an age limit: its expiry, and a supervisor's yes
         // when it leaves less than the limit.
         frmEntryDate dialog(code + QStringLiteral(" - ") + product.name, gSystem().Date_System,
                             this);
         dialog.exec();
         m_expiry = dialog.expiry();
-        if (ExpiryNeedsAuthorisation(cboDoc->currentText(), product, gSystem().Date_System,
+        if (ExpiryNeedsAuthorisation(m_ui->cboDoc->currentText(), product, gSystem().Date_System,
                                      m_expiry)) {
             frmUIDAuth auth(this);
             auth.setReason(
@@ -740,14 +637,14 @@ void frmEntryStock::checkProduct()
                           .arg(product.lockDays));
             auth.exec();
             if (!session().gAuthGranted) {
-                txtProduct->setFocus();
+                m_ui->txtProduct->setFocus();
                 return;
             }
             m_authorisedBy = auth.authorisedBy();
         }
     }
     m_productVerified = true;
-    if (QWidget* next = NextField(txtProduct))
+    if (QWidget* next = NextField(m_ui->txtProduct))
         next->setFocus(Qt::TabFocusReason);
 }
 
@@ -764,7 +661,7 @@ bool frmEntryStock::readBalance(const QString& product)
         read = balance.BalanceStockCard();
     if (!read) {
         ShowOutcome(read, kTitleWarning);
-        capStock->clear();
+        m_ui->capStock->clear();
         return false;
     }
     m_balance = balance.Qty_Begin;
@@ -774,10 +671,10 @@ bool frmEntryStock::readBalance(const QString& product)
 
 void frmEntryStock::showStock()
 {
-    if (m_balanceWarehouse.isEmpty() || cboPackage->count() == 0)
+    if (m_balanceWarehouse.isEmpty() || m_ui->cboPackage->count() == 0)
         return;
-    capStock->setText(
-        BalanceText(m_balanceWarehouse, m_balance, m_ctn1, m_ctn2, cboPackage->currentIndex()));
+    m_ui->capStock->setText(BalanceText(m_balanceWarehouse, m_balance, m_ctn1, m_ctn2,
+                                        m_ui->cboPackage->currentIndex()));
 }
 
 bool frmEntryStock::ValidateField()
@@ -793,15 +690,16 @@ bool frmEntryStock::ValidateField()
     }
     m_ownCompany = w.Distric;
     if (!m_codeVerified) {
-        messages().show(kTitleWarning, cmdCode->text() + QStringLiteral(" code not verified!!"),
+        messages().show(kTitleWarning,
+                        m_ui->cmdCode->text() + QStringLiteral(" code not verified!!"),
                         MsgIcon::Information);
-        txtCode->setFocus();
+        m_ui->txtCode->setFocus();
         return false;
     }
     if (!m_productVerified) {
         messages().show(kTitleWarning, QStringLiteral("Product code not verified!!"),
                         MsgIcon::Information);
-        txtProduct->setFocus();
+        m_ui->txtProduct->setFocus();
         return false;
     }
     return true;
@@ -810,7 +708,7 @@ bool frmEntryStock::ValidateField()
 void frmEntryStock::MsgStockNE(const QString& warehouseCode)
 {
     messages().show(kTitleWarning, StockNotEnoughText(warehouseCode), MsgIcon::Information);
-    txtQty->setFocus();
+    m_ui->txtQty->setFocus();
 }
 
 bool frmEntryStock::SaveTransaction(Confirm confirm)
@@ -826,21 +724,22 @@ bool frmEntryStock::SaveTransaction(Confirm confirm)
     StockHeader h = header();
     // Empty date boxes: no document date. A date that does not exist is refused, not
     // saved as the zero date.
-    const std::optional<QDate> delivery = ReadDateBoxes(txtDate, txtMonth, txtYear);
+    const std::optional<QDate> delivery =
+        ReadDateBoxes(m_ui->txtDate, m_ui->txtMonth, m_ui->txtYear);
     if (!delivery)
         return false;
     h.deliveryDate = *delivery;
     StockLine line;
-    line.product = txtProduct->text();
-    line.packageLevel = cboPackage->currentIndex() + 1;
-    line.qty = txtQty->text().toDouble();
-    line.remark = cboRemarks->currentData().toString();
+    line.product = m_ui->txtProduct->text();
+    line.packageLevel = m_ui->cboPackage->currentIndex() + 1;
+    line.qty = m_ui->txtQty->text().toDouble();
+    line.remark = m_ui->cboRemarks->currentData().toString();
     line.sequence = m_lineCount + 1;
     line.expiry = m_expiry;
     line.authorisedBy = m_authorisedBy;
     line.reverses = m_reverses;
     const StockLineSaved saved =
-        SaveStockLine(h, line, m_updateNumber ? QString() : cmdTrnNo->text());
+        SaveStockLine(h, line, m_updateNumber ? QString() : m_ui->cmdTrnNo->text());
     if (!saved.outcome) {
         if (saved.outcome.message == StockNotEnoughText(h.warehouse)) {
             MsgStockNE(h.warehouse);
@@ -855,7 +754,7 @@ bool frmEntryStock::SaveTransaction(Confirm confirm)
         return false;
     }
     m_updateNumber = false;
-    cmdTrnNo->setText(saved.trnNo);
+    m_ui->cmdTrnNo->setText(saved.trnNo);
     ++m_lineCount;
     ShowRptControl();
     // The balance line shows the stock after this line.
@@ -863,7 +762,7 @@ bool frmEntryStock::SaveTransaction(Confirm confirm)
     setHeaderEnabled(false);
     m_expiry = QDate();
     m_authorisedBy.clear();
-    txtProduct->setFocus();
+    m_ui->txtProduct->setFocus();
     return true;
 }
 
@@ -883,7 +782,7 @@ void frmEntryStock::ShowRptControl()
                 QLatin1String(kTblTransaction) +
                 QStringLiteral(" INNER JOIN mst_product ON trn_prd_code=prd_code where trn_no=? "
                                "AND trn_wh_code=? order by trn_seq"),
-            {cmdTrnNo->text(), warehouse()})) {
+            {m_ui->cmdTrnNo->text(), warehouse()})) {
         while (rs->next())
             rows.push_back({FormatWhole(rs->value(0).toDouble()), rs->value(1).toString(),
                             rs->value(2).toString(), FormatWhole(rs->value(3).toDouble()),
@@ -891,9 +790,9 @@ void frmEntryStock::ShowRptControl()
                             DisplayText(rs->value(6))});
     }
     m_rows->setRows(std::move(rows));
-    ApplyColumnWidths(rptControl, *m_rows);
+    ApplyColumnWidths(m_ui->rptControl, *m_rows);
     if (m_rows->rowCount() > 0)
-        rptControl->setCurrentIndex(m_rows->index(m_rows->rowCount() - 1, 0));
+        m_ui->rptControl->setCurrentIndex(m_rows->index(m_rows->rowCount() - 1, 0));
     updateCommands();
 }
 
@@ -904,12 +803,12 @@ void frmEntryStock::updateCommands()
 
 void frmEntryStock::Preview()
 {
-    session().UseLetterForm = !radkecil->isChecked();
+    session().UseLetterForm = !m_ui->radkecil->isChecked();
     auto* viewer = new frmRptTrans(this);
     viewer->setWindowFlag(Qt::Window);
     if (!viewer->PreviewRpt(QStringLiteral("select * from v_wh_server_log where trn_no = ? and "
                                            "trn_wh_code = ? order by trn_seq"),
-                            {cmdTrnNo->text(), warehouse()})) {
+                            {m_ui->cmdTrnNo->text(), warehouse()})) {
         delete viewer;
         return;
     }
@@ -929,21 +828,21 @@ void frmEntryStock::onCommand(int id)
         PrepareObj(false, true);
         if (transit && !origin.docCode.isEmpty()) {
             // Back to the reversed document's header.
-            cboDoc->setCurrentText(origin.docCode);
-            cboWH->setCurrentIndex(qMax(0, cboWH->findData(origin.warehouse)));
-            cboType->setCurrentText(origin.type);
-            cboSource->setCurrentIndex(origin.source);
-            txtCode->setText(origin.code);
-            txtReffNo->setText(origin.reff);
-            txtOri->setText(origin.ori);
+            m_ui->cboDoc->setCurrentText(origin.docCode);
+            m_ui->cboWH->setCurrentIndex(qMax(0, m_ui->cboWH->findData(origin.warehouse)));
+            m_ui->cboType->setCurrentText(origin.type);
+            m_ui->cboSource->setCurrentIndex(origin.source);
+            m_ui->txtCode->setText(origin.code);
+            m_ui->txtReffNo->setText(origin.reff);
+            m_ui->txtOri->setText(origin.ori);
             checkCode();
         }
-        cboDoc->setFocus();
+        m_ui->cboDoc->setFocus();
         break;
     }
     case EditToolbar::Clear:
         PrepareObj(false, true);
-        cboWH->setFocus();
+        m_ui->cboWH->setFocus();
         break;
     case EditToolbar::Preview:
         Preview();

@@ -2,17 +2,14 @@
 
 #include <QWidget>
 
+#include <memory>
+
 #include "inventory/stockline.h"
 #include "inventory/trninv.h"
 
-class QButtonGroup;
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
-class QTableView;
+namespace Ui {
+class frmEntryStock;
+}
 
 namespace tovak {
 
@@ -57,8 +54,20 @@ public:
 private:
     void buildLayout();
     void connectBehaviour();
+    // What the boxes do: Enter in each, a choice in each list, F1 on each lookup.
+    void documentEntered();
     void documentChosen();
+    void warehouseEntered();
+    void warehouseChosen();
     void sourceChosen();
+    QString lookUpCode();
+    void productTyped();
+    void quantityLeft();
+    void quantityEntered();
+    QString lookUpPendingDocument();
+    void extNumberEntered();
+    QString lookUpReversedDocument();
+    void reffEntered();
     void checkCode();
     void checkProduct();
     void showStock();
@@ -80,37 +89,8 @@ private:
     Statement codeLookup(QString* title) const;
     Statement productLookup() const;
 
+    std::unique_ptr<Ui::frmEntryStock> m_ui;
     EditToolbar* m_toolbar = nullptr;
-    QGroupBox* m_location = nullptr;
-    QGroupBox* m_typeGroup = nullptr;
-    QGroupBox* m_expedition = nullptr;
-    QGroupBox* m_entry = nullptr;
-    QComboBox* cboDoc = nullptr;
-    QComboBox* cboWH = nullptr;
-    QComboBox* cboType = nullptr;
-    QComboBox* cboSource = nullptr;
-    QComboBox* cboPackage = nullptr;
-    QComboBox* cboRemarks = nullptr;
-    QLabel* capDateSys = nullptr;
-    QLabel* capDoc = nullptr;
-    QLabel* capCodeDesc = nullptr;
-    QLabel* capBarcode = nullptr;
-    QLabel* capDescPrd = nullptr;
-    QLabel* capStock = nullptr;
-    QPushButton* cmdTrnNo = nullptr;
-    QPushButton* cmdCode = nullptr;
-    QPushButton* cmdProduct = nullptr;
-    QLineEdit* txtCode = nullptr;
-    QLineEdit* txtDate = nullptr;
-    QLineEdit* txtMonth = nullptr;
-    QLineEdit* txtYear = nullptr;
-    QLineEdit* txtReffNo = nullptr;
-    QLineEdit* txtOri = nullptr;
-    QLineEdit* txtProduct = nullptr;
-    QLineEdit* txtQty = nullptr;
-    QRadioButton* radkecil = nullptr;
-    QRadioButton* RadLetter = nullptr;
-    QTableView* rptControl = nullptr;
     LookupModel* m_rows = nullptr;
 
     int m_lineCount = 0;
