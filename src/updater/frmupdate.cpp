@@ -101,7 +101,7 @@ frmUpdate::frmUpdate(const QString& folder, int waitSeconds, SingleInstance* pro
     auto* buttons = new QHBoxLayout;
     root->addLayout(buttons);
     buttons->addStretch(1);
-    PusUpgrade = new QPushButton(QStringLiteral("Download QXD"), this);
+    PusUpgrade = new QPushButton(QStringLiteral("&Download QXD"), this);
     PusUpgrade->setObjectName(QStringLiteral("PusUpgrade"));
     PusClose = new QPushButton(QStringLiteral("&Close"), this);
     PusClose->setObjectName(QStringLiteral("PusClose"));

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDir>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -61,7 +62,8 @@ using namespace tovak::test;
 
 namespace {
 
-// Texts shown shorter than they are: buttons and labels narrower than their text needs.
+// Texts shown shorter than they are (buttons and labels narrower than their text needs), grids
+// that keep Tab or hide their figures, buttons without a key.
 QStringList clippedTexts(QWidget* root)
 {
     QStringList out;
@@ -82,10 +84,42 @@ QStringList clippedTexts(QWidget* root)
                        .arg(l->width())
                        .arg(l->minimumSizeHint().width());
     }
+    // The keyboard: a grid is one Tab stop, and a button that takes the focus has a key.
+    for (QAbstractItemView* v : root->findChildren<QAbstractItemView*>()) {
+        if (!v->isVisibleTo(root))
+            continue;
+        if (v->tabKeyNavigation())
+            out << QStringLiteral("%1: Tab stays in the grid").arg(v->objectName());
+        // The quantities (and what names their row) show without scrolling.
+        static const QStringList quantities{
+            QStringLiteral("Qty"),     QStringLiteral("IN"),        QStringLiteral("OUT"),
+            QStringLiteral("Begin"),   QStringLiteral("In"),        QStringLiteral("Out"),
+            QStringLiteral("Ending"),  QStringLiteral("Qty Fisik"), QStringLiteral("Qty WHS"),
+            QStringLiteral("Variant"), QStringLiteral("Status"),    QStringLiteral("Product"),
+            QStringLiteral("ID")};
+        auto* table = qobject_cast<QTableView*>(v);
+        if (!table || !table->model() || table->model()->rowCount() == 0)
+            continue;
+        QHeaderView* header = table->horizontalHeader();
+        for (int c = 0; c < table->model()->columnCount(); ++c) {
+            const QString heading = table->model()->headerData(c, Qt::Horizontal).toString();
+            if (table->isColumnHidden(c) || !quantities.contains(heading))
+                continue;
+            if (header->sectionPosition(c) + header->sectionSize(c) > table->viewport()->width())
+                out << QStringLiteral("%1: \"%2\" is off the screen").arg(v->objectName(), heading);
+        }
+    }
+    for (QPushButton* b : root->findChildren<QPushButton*>()) {
+        if (!b->isVisibleTo(root) || !(b->focusPolicy() & Qt::TabFocus) || b->text().isEmpty())
+            continue;
+        if (QKeySequence::mnemonic(b->text()).isEmpty() && b->shortcut().isEmpty())
+            out << QStringLiteral("%1 \"%2\" has no key").arg(b->objectName(), b->text());
+    }
     return out;
 }
 
-// Layouts settle in the event loop: the check waits for them, a real cut stays a failure.
+// Layouts settle in the event loop: the check waits for them, a real cut (or a control the
+// keyboard cannot reach) stays a failure.
 #define VERIFY_NOTHING_CUT(widget)                            \
     QTRY_VERIFY2_WITH_TIMEOUT(clippedTexts(widget).isEmpty(), \
                               qPrintable(clippedTexts(widget).join(QStringLiteral("; "))), 3000)

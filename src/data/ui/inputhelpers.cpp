@@ -422,6 +422,100 @@ void CompactRows(QTableView* grid)
 {
     grid->verticalHeader()->hide();
     grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
+    grid->setTabKeyNavigation(false);
+}
+
+namespace {
+
+const char* const kNaturalWidths = "tovakNaturalWidths";
+const char* const kFitting = "tovakFitting";
+
+void fitFigures(QTableView* grid)
+{
+    QAbstractItemModel* model = grid->model();
+    const QVariantList natural = grid->property(kNaturalWidths).toList();
+    if (!model || model->rowCount() == 0 || natural.size() != model->columnCount())
+        return;
+    QHeaderView* header = grid->horizontalHeader();
+    const QFontMetrics metrics(header->font());
+    QList<int> widths, least;
+    QList<bool> text;
+    int total = 0;
+    for (int c = 0; c < natural.size(); ++c) {
+        widths << natural[c].toInt();
+        const auto align = model->index(0, c).data(Qt::TextAlignmentRole).value<Qt::Alignment>();
+        text << !(align & Qt::AlignRight);
+        least << metrics.horizontalAdvance(model->headerData(c, Qt::Horizontal).toString()) + 16;
+        if (!grid->isColumnHidden(c))
+            total += widths[c];
+    }
+    const int room = grid->viewport()->width();
+    if (room > 0 && total > room) {
+        // The figures first give up what their texts do not need.
+        const QFontMetrics cells(grid->font());
+        const int sample = qMin(model->rowCount(), 300);
+        for (int c = 0; c < widths.size(); ++c) {
+            if (text[c])
+                continue;
+            int need = least[c];
+            for (int r = 0; r < sample; ++r)
+                need =
+                    qMax(need, cells.horizontalAdvance(model->index(r, c).data().toString()) + 16);
+            widths[c] = qMin(widths[c], need);
+        }
+        // The widest text columns are cut to one cap, the lowest that makes the row fit.
+        auto sumAt = [&](int cap) {
+            int sum = 0;
+            for (int c = 0; c < widths.size(); ++c)
+                if (!grid->isColumnHidden(c))
+                    sum += text[c] ? qMin(widths[c], qMax(cap, least[c])) : widths[c];
+            return sum;
+        };
+        int low = 0, high = *std::max_element(widths.begin(), widths.end());
+        while (low < high) {
+            const int cap = (low + high + 1) / 2;
+            if (sumAt(cap) <= room)
+                low = cap;
+            else
+                high = cap - 1;
+        }
+        for (int c = 0; c < widths.size(); ++c)
+            if (text[c])
+                widths[c] = qMin(widths[c], qMax(low, least[c]));
+    }
+    for (int c = 0; c < widths.size(); ++c)
+        header->resizeSection(c, widths[c]);
+}
+
+class FigureFitter : public QObject {
+public:
+    explicit FigureFitter(QTableView* grid) : QObject(grid), m_grid(grid) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize)
+            fitFigures(m_grid);
+        return false;
+    }
+
+private:
+    QTableView* m_grid;
+};
+
+}  // namespace
+
+void FitFigures(QTableView* grid)
+{
+    QVariantList natural;
+    for (int c = 0; c < grid->horizontalHeader()->count(); ++c)
+        natural << grid->horizontalHeader()->sectionSize(c);
+    grid->setProperty(kNaturalWidths, natural);
+    if (!grid->property(kFitting).toBool()) {
+        grid->setProperty(kFitting, true);
+        grid->viewport()->installEventFilter(new FigureFitter(grid));
+    }
+    fitFigures(grid);
 }
 
 namespace {

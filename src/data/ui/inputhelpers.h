@@ -109,8 +109,14 @@ void FillPackages(QComboBox* list, const QString (&packs)[3]);
 // An entry screen as a window of its own, centred over the window it was opened from.
 void ShowEntryWindow(QWidget* entry, QWidget* over);
 
-// A grid of read-only rows: no row numbers, rows one text line high.
+// A grid of read-only rows: no row numbers, rows one text line high, one Tab stop (the
+// arrows move inside it).
 void CompactRows(QTableView* grid);
+// The figures first: when the grid's columns are wider than the grid, its text columns give
+// up width (the widest first, never below what their heading needs) so that the figure
+// columns (right-aligned) show without scrolling. Call it after setting the widths; it keeps
+// fitting when the grid changes size.
+void FitFigures(QTableView* grid);
 
 // Empties every edit box of the form.
 void ClearEdits(QWidget* form);

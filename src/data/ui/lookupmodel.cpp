@@ -117,6 +117,7 @@ void ApplyColumnWidths(QTableView* view, const LookupModel& model)
 {
     for (int i = 0; i < model.columns().size(); ++i)
         view->horizontalHeader()->resizeSection(i, model.columns()[i].width * 5 / 4);
+    FitFigures(view);
 }
 
 QLineEdit* AddSearchBox(QWidget* screen, QBoxLayout* panel)

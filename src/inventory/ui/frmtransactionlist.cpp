@@ -34,11 +34,11 @@ frmTransactionList::frmTransactionList(frmEntryStock* entry) : QDialog(entry), m
     rptControl->setSelectionBehavior(QAbstractItemView::SelectRows);
     rptControl->setSelectionMode(QAbstractItemView::SingleSelection);
     rptControl->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    rptControl->verticalHeader()->hide();
+    CompactRows(rptControl);
     rptControl->horizontalHeader()->setStretchLastSection(true);
-    PusProcessAll = new QPushButton(QStringLiteral("Process All"), this);
+    PusProcessAll = new QPushButton(QStringLiteral("&Process All"), this);
     PusProcessAll->setObjectName(QStringLiteral("PusProcessAll"));
-    PusClose = new QPushButton(QStringLiteral("Close"), this);
+    PusClose = new QPushButton(QStringLiteral("&Close"), this);
     PusClose->setObjectName(QStringLiteral("PusClose"));
     PusProcessAll->setAutoDefault(false);
     PusClose->setAutoDefault(false);

@@ -42,8 +42,8 @@ frmViewSOP::frmViewSOP(QWidget* parent) : QWidget(parent)
     QPushButton* refresh = AddButton(this, panel, "cmdRefresh", QStringLiteral("&Refresh"));
     QPushButton* preview = AddButton(this, panel, "cmdPreview", QStringLiteral("&Preview"));
     QPushButton* update =
-        AddButton(this, panel, "cmdUpdate", QStringLiteral("Update Stock System"));
-    QPushButton* excel = AddButton(this, panel, "PusExcel", QStringLiteral("Excel"));
+        AddButton(this, panel, "cmdUpdate", QStringLiteral("&Update Stock System"));
+    QPushButton* excel = AddButton(this, panel, "PusExcel", QStringLiteral("&Excel"));
     QPushButton* closing = AddButton(this, panel, "cmdClose", QStringLiteral("&Close"));
     panel->addStretch(1);
     for (QWidget* w : std::initializer_list<QWidget*>{txtFilter, dtPeriod1, dtPeriod2, refresh,

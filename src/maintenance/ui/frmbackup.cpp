@@ -21,7 +21,7 @@ frmBackup::frmBackup(QWidget* parent) : QDialog(parent)
     MakeFixedDialog(this);
     capBackup = new QLabel(this);
     capBackup->setObjectName(QStringLiteral("capBackup"));
-    PusBackup = new QPushButton(QStringLiteral("Backup"), this);
+    PusBackup = new QPushButton(QStringLiteral("&Backup"), this);
     PusBackup->setObjectName(QStringLiteral("PusBackup"));
     PusBackup->setDefault(true);
     PusClose = new QPushButton(QStringLiteral("&Close"), this);

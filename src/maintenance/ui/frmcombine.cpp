@@ -24,7 +24,7 @@ frmCombine::frmCombine(QWidget* parent) : QDialog(parent)
     auto* root = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
     root->addLayout(top);
-    QPushButton* choose = AddButton(this, top, "PusMutationFile", QStringLiteral("Mutation File"));
+    QPushButton* choose = AddButton(this, top, "PusMutationFile", QStringLiteral("Mutation &File"));
     capFolder = NamedCaption(this, "capFolder");
     capFolder->setWordWrap(true);
     capFolder->setMinimumWidth(360);
@@ -36,7 +36,7 @@ frmCombine::frmCombine(QWidget* parent) : QDialog(parent)
     auto* buttons = new QHBoxLayout;
     root->addLayout(buttons);
     buttons->addStretch(1);
-    QPushButton* mixing = AddButton(this, buttons, "PusMixing", QStringLiteral("Mixing"));
+    QPushButton* mixing = AddButton(this, buttons, "PusMixing", QStringLiteral("&Mixing"));
     QPushButton* closing = AddButton(this, buttons, "PusClose", QStringLiteral("&Close"));
     mixing->setDefault(true);  // Enter combines what is listed
 

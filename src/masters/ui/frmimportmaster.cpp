@@ -26,8 +26,8 @@ frmImportMaster::frmImportMaster(QWidget* parent) : QDialog(parent)
     auto* g = new QVBoxLayout(group);
     auto* buttons = new QHBoxLayout;
     g->addLayout(buttons);
-    QPushButton* choose = AddButton(group, buttons, "PusDBAccess", QStringLiteral("DB Access"));
-    PusImport = AddButton(group, buttons, "PusImport", QStringLiteral("Import"));
+    QPushButton* choose = AddButton(group, buttons, "PusDBAccess", QStringLiteral("&DB Access"));
+    PusImport = AddButton(group, buttons, "PusImport", QStringLiteral("&Import"));
     PusImport->setEnabled(false);
     buttons->addStretch(1);
     capAccess = NamedCaption(group, "capAccess");

@@ -78,7 +78,7 @@ frmViewEndingWH::frmViewEndingWH(QWidget* parent) : QWidget(parent)
 
     QPushButton* refresh = AddButton(this, panel, "PushButton1", QStringLiteral("&Refresh"));
     QPushButton* preview = AddButton(this, panel, "cmdPreviewa", QStringLiteral("&Preview"));
-    QPushButton* excel = AddButton(this, panel, "PusExcel", QStringLiteral("Excel"));
+    QPushButton* excel = AddButton(this, panel, "PusExcel", QStringLiteral("&Excel"));
     QPushButton* closing = AddButton(this, panel, "cmdClose", QStringLiteral("&Close"));
     panel->addStretch(1);
 

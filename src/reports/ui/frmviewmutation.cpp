@@ -68,9 +68,9 @@ frmViewMutation::frmViewMutation(QWidget* parent) : QWidget(parent)
 
     QPushButton* refresh = AddButton(this, panel, "PushButton1", QStringLiteral("&Refresh"));
     QPushButton* preview = AddButton(this, panel, "cmdPreviewa", QStringLiteral("&Preview"));
-    QPushButton* excel = AddButton(this, panel, "PusExcel", QStringLiteral("Excel"));
-    QPushButton* exporting = AddButton(this, panel, "PusExport", QStringLiteral("Export"));
-    QPushButton* combine = AddButton(this, panel, "PusCombine", QStringLiteral("Combine"));
+    QPushButton* excel = AddButton(this, panel, "PusExcel", QStringLiteral("&Excel"));
+    QPushButton* exporting = AddButton(this, panel, "PusExport", QStringLiteral("Expor&t"));
+    QPushButton* combine = AddButton(this, panel, "PusCombine", QStringLiteral("Com&bine"));
     QPushButton* closing = AddButton(this, panel, "cmdClose", QStringLiteral("&Close"));
     panel->addStretch(1);
 

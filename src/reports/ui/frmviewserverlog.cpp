@@ -95,8 +95,8 @@ frmViewServerLog::frmViewServerLog(QWidget* parent) : QWidget(parent)
 
     PushButton1 = AddButton(this, panel, "PushButton1", QStringLiteral("&Refresh"));
     QPushButton* preview = AddButton(this, panel, "cmdPreviewa", QStringLiteral("&Preview"));
-    QPushButton* csv = AddButton(this, panel, "PusCSV", QStringLiteral("CSV"));
-    PusRefreshTemp = AddButton(this, panel, "PusRefreshTemp", QStringLiteral("R&efresh"));
+    QPushButton* csv = AddButton(this, panel, "PusCSV", QStringLiteral("C&SV"));
+    PusRefreshTemp = AddButton(this, panel, "PusRefreshTemp", QStringLiteral("Pendin&g DOP/SRL"));
     QPushButton* closing = AddButton(this, panel, "cmdClose", QStringLiteral("&Close"));
     prg = new QProgressBar(this);
     prg->setObjectName(QStringLiteral("prg"));

@@ -129,7 +129,7 @@ void frmViewStockCard::buildLayout()
     txtFilter = AddSearchBox(this, panel);
     QPushButton* refresh = AddButton(this, panel, "PushButton1", QStringLiteral("&Refresh"));
     QPushButton* preview = AddButton(this, panel, "cmdPreviewa", QStringLiteral("&Preview"));
-    QPushButton* excel = AddButton(this, panel, "PusExcel", QStringLiteral("Excel"));
+    QPushButton* excel = AddButton(this, panel, "PusExcel", QStringLiteral("&Excel"));
     QPushButton* closing = AddButton(this, panel, "cmdClose", QStringLiteral("&Close"));
     panel->addStretch(1);
     panel->setSizeConstraint(QLayout::SetMinimumSize);
