@@ -153,7 +153,7 @@ void tst_MainWindow::ribbonCarriesEveryCommand()
     for (QAction* a : ribbon->systemMenu()->actions())
         menu << a->text();
     QCOMPARE(menu, (QStringList{"&Company", "&Setting", "&User Account", "&Import Master",
-                                "&Database Setup", "&Backup", "E&xit"}));
+                                "&Database Setup", "&Backup", "E&xit", QString(), "&Keyboard"}));
     // Every ribbon command has a key of its own, shown in its tooltip.
     QSet<QKeySequence> keys;
     for (const RibbonGroup& g : RibbonGroups())
@@ -171,6 +171,24 @@ void tst_MainWindow::ribbonCarriesEveryCommand()
         QVERIFY(ribbon->commandAction(id)->isEnabled());
     QVERIFY(ribbon->commandAction(60102)->isEnabled());
     QVERIFY(ribbon->commandAction(50030)->isEnabled());
+
+    // Alt held shows each key on its button; letting go hides them again.
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    QTest::keyPress(m_window, Qt::Key_Alt, Qt::AltModifier);
+    auto* tip = ribbon->findChild<QLabel*>(QStringLiteral("tipcmd60150"));
+    QVERIFY(tip && tip->isVisible());
+    QCOMPARE(tip->text(),
+             QKeySequence(QStringLiteral("Ctrl+Shift+M")).toString(QKeySequence::NativeText));
+    QTest::keyRelease(m_window, Qt::Key_Alt);
+    QVERIFY(!tip->isVisible());
+    // The keyboard page names every ribbon command's key.
+    QStringList listed;
+    for (const auto& [key, what] : Ribbon::KeyboardKeys())
+        listed << key;
+    for (const QKeySequence& key : std::as_const(keys))
+        QVERIFY2(listed.contains(key.toString(QKeySequence::NativeText)),
+                 qPrintable(key.toString()));
 }
 
 void tst_MainWindow::loadShowsLoginHomeAndStatus()

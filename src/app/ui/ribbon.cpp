@@ -1,9 +1,13 @@
 #include "ribbon.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QStyle>
 #include <QTabWidget>
 #include <QToolButton>
@@ -47,6 +51,7 @@ QStyle::StandardPixmap iconOf(int id)
 Ribbon::Ribbon(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("RibbonBar"));
+    qApp->installEventFilter(this);
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(4, 2, 4, 2);
     root->setSpacing(0);
@@ -66,6 +71,10 @@ Ribbon::Ribbon(QWidget* parent) : QWidget(parent)
     m_systemMenu->setObjectName(QStringLiteral("mnuSystem"));
     for (int id : SystemMenu())
         m_systemMenu->addAction(actionFor(id));
+    m_systemMenu->addSeparator();
+    QAction* keyboard = m_systemMenu->addAction(QStringLiteral("&Keyboard"));
+    keyboard->setObjectName(QStringLiteral("actKeyboard"));
+    connect(keyboard, &QAction::triggered, this, &Ribbon::showKeyboardPage);
     file->setMenu(m_systemMenu);
     tabs->setCornerWidget(file, Qt::TopLeftCorner);
 
@@ -144,6 +153,110 @@ QAction* Ribbon::actionFor(int id)
     if (id != kSetFormCommand)
         connect(action, &QAction::triggered, this, [this, id] { emit command(id); });
     return action;
+}
+
+bool Ribbon::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool alt =
+            key->key() == Qt::Key_Alt && (key->modifiers() & ~Qt::AltModifier) == Qt::NoModifier;
+        if (alt && !key->isAutoRepeat() && QApplication::activeWindow() == window())
+            showKeyTips(true);
+        else if (!alt && m_keyTipsShown)
+            showKeyTips(false);
+        break;
+    }
+    case QEvent::KeyRelease:
+        if (m_keyTipsShown && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Alt)
+            showKeyTips(false);
+        break;
+    case QEvent::WindowDeactivate:
+        if (m_keyTipsShown && watched == window())
+            showKeyTips(false);
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void Ribbon::showKeyTips(bool on)
+{
+    m_keyTipsShown = on;
+    for (QToolButton* button : findChildren<QToolButton*>()) {
+        QAction* action = button->defaultAction();
+        if (!action || action->shortcut().isEmpty())
+            continue;
+        const QString name = QStringLiteral("tip") + action->objectName();
+        auto* tip = findChild<QLabel*>(name);
+        if (!on) {
+            if (tip)
+                tip->hide();
+            continue;
+        }
+        if (!tip) {
+            tip = new QLabel(action->shortcut().toString(QKeySequence::NativeText), this);
+            tip->setObjectName(name);
+            tip->setStyleSheet(
+                QStringLiteral("background: #fff6c8; color: #202020; border: 1px "
+                               "solid #8a7a30; padding: 0 2px; font-size: 8pt;"));
+            tip->adjustSize();
+        }
+        // Over the lower left of the button, inside the ribbon.
+        const QPoint at = button->mapTo(this, QPoint(4, button->height() - tip->height()));
+        tip->move(qBound(0, at.x(), width() - tip->width()), qMax(0, at.y()));
+        tip->show();
+        tip->raise();
+    }
+}
+
+QList<QPair<QString, QString>> Ribbon::KeyboardKeys()
+{
+    QList<QPair<QString, QString>> keys;
+    for (const RibbonGroup& g : RibbonGroups())
+        for (int id : g.commands)
+            if (const QString key = CommandShortcut(id); !key.isEmpty())
+                keys.append(
+                    {QKeySequence(key).toString(QKeySequence::NativeText),
+                     g.name + QStringLiteral(": ") +
+                         QString(FindCommand(id)->caption).remove(QLatin1Char('&')).trimmed()});
+    keys.append({QStringLiteral("Alt (held)"), QStringLiteral("each command's key on the ribbon")});
+    keys.append({QStringLiteral("Alt+F"), QStringLiteral("the File menu")});
+    keys.append({QStringLiteral("Tab, Shift+Tab"),
+                 QStringLiteral("the next or the previous box; a list is one stop")});
+    keys.append({QStringLiteral("Arrows"), QStringLiteral("inside a list")});
+    keys.append({QStringLiteral("Enter"),
+                 QStringLiteral("check the box and go on; in a list, choose the row")});
+    keys.append({QStringLiteral("F1"), QStringLiteral("the list of codes for the box")});
+    keys.append({QStringLiteral("F2, F3, F4, F5, F6"),
+                 QStringLiteral("Confirm, Delete, Clear, Preview, Exit on the screens' bars")});
+    keys.append(
+        {QStringLiteral("Alt+letter"), QStringLiteral("the button with that letter underlined")});
+    return keys;
+}
+
+void Ribbon::showKeyboardPage()
+{
+    QDialog page(window());
+    page.setObjectName(QStringLiteral("frmKeyboard"));
+    page.setWindowTitle(QStringLiteral("Keyboard"));
+    QString rows;
+    for (const auto& [key, what] : KeyboardKeys())
+        rows += QStringLiteral("<tr><td><b>%1</b></td><td>%2</td></tr>")
+                    .arg(key.toHtmlEscaped(), what.toHtmlEscaped());
+    auto* table = new QLabel(
+        QStringLiteral("<table cellspacing=\"6\">") + rows + QStringLiteral("</table>"), &page);
+    table->setObjectName(QStringLiteral("capKeys"));
+    auto* close = new QPushButton(QStringLiteral("&Close"), &page);
+    close->setObjectName(QStringLiteral("cmdClose"));
+    connect(close, &QPushButton::clicked, &page, &QDialog::accept);
+    auto* layout = new QVBoxLayout(&page);
+    layout->addWidget(table);
+    layout->addWidget(close, 0, Qt::AlignRight);
+    close->setFocus();
+    page.exec();
 }
 
 QAction* Ribbon::commandAction(int id) const

@@ -23,9 +23,21 @@ public:
     QMenu* windowMenu() const { return m_windowMenu; }
     // Lists the open child windows for the "Set Form " drop-down.
     void setWindowListProvider(std::function<void(QMenu*)> provider);
+    // Key tips: each command's key written on its button, while Alt is held.
+    void showKeyTips(bool on);
+    bool keyTipsShown() const { return m_keyTipsShown; }
+    // The keyboard page (File, "Keyboard"): every command with its key, and the keys every
+    // screen shares, as key and what it does.
+    static QList<QPair<QString, QString>> KeyboardKeys();
+    void showKeyboardPage();
 
 signals:
     void command(int id);
+
+protected:
+    // Alt held in the main window shows the key tips; releasing it, another key or
+    // leaving the window hides them.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QAction* actionFor(int id);
@@ -33,6 +45,7 @@ private:
     QMenu* m_systemMenu = nullptr;
     QMenu* m_windowMenu = nullptr;
     std::function<void(QMenu*)> m_windowList;
+    bool m_keyTipsShown = false;
 };
 
 }  // namespace tovak
