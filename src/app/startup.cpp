@@ -104,11 +104,6 @@ UpdateCheck RunUpdateCheck(const FtpServer& server, const QString& programFolder
     return UpdateCheck::Updating;
 }
 
-QString FtpQuestionText()
-{
-    return QStringLiteral("Failed connect to FTP Server! Do you want to setup connection?");
-}
-
 StartOutcome StartApplication(const StartHooks& hooks)
 {
     cWH_Con& con = gCon();
@@ -125,8 +120,10 @@ StartOutcome StartApplication(const StartHooks& hooks)
         case UpdateCheck::Continue:
             break;
         case UpdateCheck::Unreachable:
-            if (messages().ask(kTitleInfo, FtpQuestionText(), MsgIcon::Information, false))
-                return StartOutcome::SetupScreen;
+            // A server that does not answer keeps nobody from working: the program starts
+            // with what it has, and the next start tries again.
+            qWarning("The FTP server %s did not answer; no update was looked for.",
+                     qPrintable(ftp));
             break;
         case UpdateCheck::Updating:
             return StartOutcome::EndProcess;

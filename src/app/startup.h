@@ -38,7 +38,7 @@ enum class StartOutcome {
 // What the update check against a configured FTP server found.
 enum class UpdateCheck {
     Continue,     // start as usual
-    Unreachable,  // the server did not answer: the FTP question is asked
+    Unreachable,  // the server did not answer: the program starts as usual
     Updating,     // the updater takes over: the program ends
 };
 
@@ -58,9 +58,6 @@ void FinishInterruptedUpdates(const QString& programFolder);
 
 UpdateCheck RunUpdateCheck(const FtpServer& server, const QString& programFolder,
                            const QByteArray& publicKey);
-
-// "Failed connect to FTP Server! Do you want to setup connection?"
-QString FtpQuestionText();
 
 // Reads the settings, runs the update check, connects, tests the lock flag and the
 // database version and names the inventory tables.

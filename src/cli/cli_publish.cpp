@@ -175,6 +175,14 @@ int check(const QStringList& args)
     }
     ConnectionSettings con;
     con.LoadDatabaseReg();
+    // The settings' marker of a missing value is no host to look for.
+    if (const QString ftp = con.FTP_Server.trimmed();
+        ftp.isEmpty() || ftp == SettingsStore::kErrorCuy) {
+        err(
+            QStringLiteral("no FTP server is set on this computer; updates are off (set one on "
+                           "the database setup screen)"));
+        return kFailed;
+    }
     const QString folder = parser.isSet(QStringLiteral("folder"))
                                ? parser.value(QStringLiteral("folder"))
                                : QCoreApplication::applicationDirPath();

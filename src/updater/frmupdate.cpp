@@ -120,8 +120,12 @@ void frmUpdate::Upgrade()
         emit finished();
         return;
     }
-    lblprog->setText(QStringLiteral("TOVAK Zip downloading..."));
-    QApplication::processEvents();
+    // Both steps are named before the transfer starts, the version first.
+    for (const char* step : {"WH Version downloading...", "TOVAK Zip downloading..."}) {
+        lblprog->setText(QLatin1String(step));
+        lblprog->repaint();
+        QApplication::processEvents();
+    }
     const Outcome o = RunUpdate(m_folder, [this](int percent) {
         ProgressBar1->setValue(percent);
         QApplication::processEvents();

@@ -31,11 +31,6 @@ void storeSettings(const TestDatabase& db, const QString& ftpServer, const QStri
     QVERIFY(con.SaveReg());
 }
 
-QString kFtpQuestion()
-{
-    return QStringLiteral("Failed connect to FTP Server! Do you want to setup connection?");
-}
-
 }  // namespace
 
 class tst_Startup : public QObject {
@@ -47,7 +42,7 @@ private slots:
     void versionText();
     void secondCopyRefused();
     void settingsMissingOpensSetup();
-    void unreachableServerAsksAndYesOpensSetup();
+    void unreachableServerStartsQuietly();
     void noFtpServerStartsWithoutQuestionOrCheck();
     void ftpServerRunsUpdateCheckWithoutQuestion();
     void databaseCannotBeOpened();
@@ -109,23 +104,19 @@ void tst_Startup::settingsMissingOpensSetup()
     QVERIFY(!IsConnected());
 }
 
-void tst_Startup::unreachableServerAsksAndYesOpensSetup()
+void tst_Startup::unreachableServerStartsQuietly()
 {
-    // A server that is set but does not answer asks the question.
+    // A server that is set but does not answer: no question, the program starts.
     TempAppHome home;
     TestDatabase db;
     storeSettings(db, QStringLiteral("127.0.0.1:1"));
     RecordingMessages msgs;
-    msgs.answer(true);
     StartHooks hooks;
     hooks.updateCheck = [] { return UpdateCheck::Unreachable; };
-    QCOMPARE(StartApplication(hooks), StartOutcome::SetupScreen);
-    QCOMPARE(msgs.all.size(), 1);
-    QCOMPARE(msgs.all[0].title, QStringLiteral("Quarlo System"));
-    QCOMPARE(msgs.all[0].text, kFtpQuestion());
-    QVERIFY(msgs.all[0].question);
-    QVERIFY(!msgs.all[0].defaultYes);
-    QVERIFY(!IsConnected());
+    QCOMPARE(StartApplication(hooks), StartOutcome::MainWindow);
+    QVERIFY(msgs.all.isEmpty());
+    QVERIFY(IsConnected());
+    CloseConnection();
 }
 
 void tst_Startup::noFtpServerStartsWithoutQuestionOrCheck()

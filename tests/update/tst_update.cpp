@@ -491,6 +491,11 @@ void tst_Update::publishingFromTheCommandLine()
 
     QCOMPARE(RunTovakctl({"publish", "release", "--version", "1"}).exitCode, 2);
     QCOMPARE(RunTovakctl({"update", "check", "--help"}).exitCode, 0);
+    // Without an FTP server the check says so, not the settings' marker as a host.
+    const CtlRun unset = RunTovakctl({"update", "check"});
+    QCOMPARE(unset.exitCode, 1);
+    QVERIFY2(unset.err.startsWith(QLatin1String("tovakctl: no FTP server is set")),
+             qPrintable(unset.err));
 }
 
 void tst_Update::startTellsABrokenReleaseOnce()
@@ -530,7 +535,7 @@ void tst_Update::startTellsABrokenReleaseOnce()
     QCOMPARE(msgs.texts(),
              QStringList{"New Version of TOVAK SYSTEM its available!!!\r\n\r\n [TOVAK System "
                          "will be close to continue this process]"});
-    // A server that does not answer asks the start's question.
+    // A server that does not answer: the start goes on without a word.
     QCOMPARE(
         RunUpdateCheck({QStringLiteral("127.0.0.1:1"), QStringLiteral("u"), QStringLiteral("p")},
                        folder, m_keys.publicKey),
