@@ -194,13 +194,13 @@ void tst_Backup::backupScreen()
     }
     frmBackup screen;
     auto* caption = screen.findChild<QLabel*>(QStringLiteral("capBackup"));
-    QCOMPARE(caption->text(), QStringLiteral("WH_D07_Backup_13-12-2026.Backup"));
+    // The dialog names the archive it writes, in its folder, before and after the run.
+    const QString archive =
+        QDir::toNativeSeparators(home.path() + QStringLiteral("/Backup/WH_D07_Backup_20261213.7z"));
+    QCOMPARE(caption->text(), archive);
     QVERIFY(screen.Backup());
-    // After the run it names the archive that exists, in its folder.
-    QCOMPARE(caption->text(),
-             QDir::toNativeSeparators(home.path() +
-                                      QStringLiteral("/Backup/WH_D07_Backup_20261213.7z")));
-    QCOMPARE(msgs.texts(), QStringList{QStringLiteral("Backup Done!!")});
+    QCOMPARE(caption->text(), archive);
+    QCOMPARE(msgs.texts(), QStringList{QStringLiteral("Backup Done!!\n") + archive});
     QCOMPARE(testArchive(home.path() + QStringLiteral("/Backup/WH_D07_Backup_20261213.7z"),
                          QStringLiteral("depot-own")),
              0);

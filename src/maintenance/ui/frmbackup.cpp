@@ -38,16 +38,16 @@ frmBackup::frmBackup(QWidget* parent) : QDialog(parent)
     connect(PusBackup, &QPushButton::clicked, this, [this] { Backup(); });
     connect(PusClose, &QPushButton::clicked, this, &QDialog::reject);
 
-    const BackupOptions o = DefaultBackupOptions(false);
-    capBackup->setText(QStringLiteral("WH_") + o.companyId + QStringLiteral("_Backup_") +
-                       o.date.toString(QStringLiteral("dd-MM-yyyy")) + QStringLiteral(".Backup"));
+    // The archive a backup now writes, in its folder.
+    capBackup->setText(QDir::toNativeSeparators(BackupArchivePath(DefaultBackupOptions(false))));
 }
 
 Outcome frmBackup::Backup(bool closing)
 {
     PusBackup->setEnabled(false);
     const BackupOptions o = DefaultBackupOptions(closing);
-    capBackup->setText(BackupBaseName(o.companyId, o.date, closing) + QStringLiteral(".Backup"));
+    const QString archive = QDir::toNativeSeparators(BackupArchivePath(o));
+    capBackup->setText(archive);
     QProgressDialog progress(QString(), QStringLiteral("Cancel"), 0, 0, this);
     progress.setWindowTitle(windowTitle());
     progress.setMinimumDuration(0);
@@ -59,10 +59,8 @@ Outcome frmBackup::Backup(bool closing)
         return !progress.wasCanceled();
     });
     progress.close();
-    // After the run the caption names the archive that exists, with its folder.
-    if (r)
-        capBackup->setText(QDir::toNativeSeparators(BackupArchivePath(o)));
-    messages().show(kTitleInfo, r.message, r ? MsgIcon::Information : MsgIcon::Warning);
+    messages().show(kTitleInfo, r ? r.message + QLatin1Char('\n') + archive : r.message,
+                    r ? MsgIcon::Information : MsgIcon::Warning);
     PusBackup->setEnabled(true);
     return r;
 }

@@ -42,9 +42,12 @@ QString ExportGridToSpreadsheet(QWidget* parent, const QAbstractItemModel& model
         return {};
     }
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        // The file is written all the same: say where, so it can be opened by hand.
         messages().show(kTitleInfo,
                         QStringLiteral("Can't find default program [Excel or WPS Spreadsheets] to "
-                                       "run this file!!! Contact your's IT"),
+                                       "run this file!!! Contact your's IT") +
+                            QStringLiteral("\n\nThe spreadsheet was written to:\n") +
+                            QDir::toNativeSeparators(path),
                         MsgIcon::Information);
     return path;
 }
