@@ -252,21 +252,31 @@ void tst_MasterImport::screenChecksThenImports()
     RecordingMessages msgs;
     frmImportMaster screen;
     QVERIFY(showActive(screen));
+    // Keys only: Tab goes from DB Access to Import, which asks for a file first.
+    auto* choose = child<QPushButton>(&screen, "PusDBAccess");
     auto* import = child<QPushButton>(&screen, "PusImport");
-    QVERIFY(!import->isEnabled());
+    choose->setFocus();
+    QTest::keyClick(choose, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), import);
+    QTest::keyClick(import, Qt::Key_Space);
+    QCOMPARE(msgs.texts(), QStringList{"Choose the Access file first (DB Access)."});
+    QCOMPARE(QApplication::focusWidget(), choose);
+    msgs.clear();
     screen.chooseFile(masterFile(m_dir.filePath(QStringLiteral("screen_plain.mdb")),
                                  {Item{QStringLiteral("S1"), QStringLiteral("x")}}, false));
     QCOMPARE(msgs.texts(), QStringList{InvalidImportFileText()});
     QVERIFY(child<QLabel>(&screen, "capAccess")->text().isEmpty());
-    QVERIFY(!import->isEnabled());
     msgs.clear();
     screen.chooseFile(masterFile(m_dir.filePath(QStringLiteral("screen.mdb")),
                                  {Item{QStringLiteral("S1"), QStringLiteral("x")}}));
-    QVERIFY(import->isEnabled());
+    QCOMPARE(QApplication::focusWidget(), import);
     import->click();
     QCOMPARE(msgs.texts(), QStringList{"Finish\n1 rows: 1 new products, 0 updated, 0 new "
                                        "principals, 0 new groups, 0 new brands, 0 new packages"});
     QCOMPARE(child<QProgressBar>(&screen, "prg")->value(), 1);
+    // The whole result shows: the dialog grew to it.
+    auto* result = child<QLabel>(&screen, "capProg");
+    QTRY_VERIFY(result->height() >= result->heightForWidth(result->width()));
 }
 
 // Three computers loading one file at once: one after the other, each reporting what it

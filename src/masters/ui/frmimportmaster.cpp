@@ -27,8 +27,8 @@ frmImportMaster::frmImportMaster(QWidget* parent) : QDialog(parent)
     auto* buttons = new QHBoxLayout;
     g->addLayout(buttons);
     QPushButton* choose = AddButton(group, buttons, "PusDBAccess", QStringLiteral("&DB Access"));
+    // Import stays a Tab stop between the two: with no file chosen it says what to do.
     PusImport = AddButton(group, buttons, "PusImport", QStringLiteral("&Import"));
-    PusImport->setEnabled(false);
     buttons->addStretch(1);
     capAccess = NamedCaption(group, "capAccess");
     capAccess->setWordWrap(true);
@@ -40,12 +40,15 @@ frmImportMaster::frmImportMaster(QWidget* parent) : QDialog(parent)
     g->addWidget(prg);
     capProg = NamedCaption(group, "capProg");
     capProg->setWordWrap(true);
+    capProg->setMinimumWidth(420);
     g->addWidget(capProg);
     root->addWidget(group);
     auto* bottom = new QHBoxLayout;
     root->addLayout(bottom);
     bottom->addStretch(1);
     QPushButton* closing = AddButton(this, bottom, "PusClose", QStringLiteral("&Close"));
+    // The dialog grows with the result it reports, never cutting a line of it.
+    root->setSizeConstraint(QLayout::SetFixedSize);
 
     cdg = new QFileDialog(this, QStringLiteral("DB Access"), QDir::homePath(),
                           QStringLiteral("Access (*.mdb *.Access)"));
@@ -68,17 +71,19 @@ void frmImportMaster::chooseFile(const QString& path)
     if (const Outcome o = ReadMaskedMasterFile(path, &restored); !o) {
         messages().show(kTitleWarning, o.message, MsgIcon::Critical);
         capAccess->clear();
-        PusImport->setEnabled(false);
         return;
     }
-    PusImport->setEnabled(true);
     PusImport->setFocus();
 }
 
 void frmImportMaster::Import()
 {
-    if (capAccess->text().isEmpty())
+    if (capAccess->text().isEmpty()) {
+        messages().show(kTitleInfo, QStringLiteral("Choose the Access file first (DB Access)."),
+                        MsgIcon::Information);
+        findChild<QPushButton*>(QStringLiteral("PusDBAccess"))->setFocus();
         return;
+    }
     PusImport->setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     capProg->setText(QStringLiteral("Reading the file..."));
