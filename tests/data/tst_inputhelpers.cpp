@@ -1,12 +1,17 @@
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
+#include <QCompleter>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <QtTest>
 
 #include "data/ui/inputhelpers.h"
 #include "shared/session.h"
+#include "support/guitest.h"
 
 using namespace tovak;
 
@@ -18,6 +23,7 @@ private slots:
     void pasteKeepsToTheFilter();
     void enterMovesAndFocusColours();
     void clearForm();
+    void fileDialogLeavesNoCompletion();
 };
 
 void tst_InputHelpers::keyFilters_data()
@@ -132,6 +138,37 @@ void tst_InputHelpers::clearForm()
     ClearForm(&form);
     QVERIFY(status->text().isEmpty() && insUser->text().isEmpty() && cap->text().isEmpty());
     QCOMPARE(label->text(), QStringLiteral("Name:"));
+}
+
+// A path typed with its completion list open, then Enter: the file comes back and the list
+// is gone with the dialog.
+void tst_InputHelpers::fileDialogLeavesNoCompletion()
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("dop_0001.csv")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    QFileDialog dialog(nullptr, QStringLiteral("CSV"), dir.path());
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    QAbstractItemView* list = nullptr;
+    tovak::test::WhenModal([&](QWidget* modal) {
+        auto* name = modal->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QVERIFY(name);
+        name->setFocus();
+        QTest::keyClicks(name, QStringLiteral("dop_"));
+        QCompleter* completer = name->completer();
+        QVERIFY(completer);
+        completer->complete();
+        list = completer->popup();
+        QTRY_VERIFY(list->isVisible());
+        name->setText(file.fileName());
+        QTest::keyClick(name, Qt::Key_Return);
+        if (modal->isVisible())
+            static_cast<QDialog*>(modal)->accept();
+    });
+    QCOMPARE(ChooseFile(&dialog), file.fileName());
+    QVERIFY(list && !list->isVisible());
 }
 
 QTEST_MAIN(tst_InputHelpers)

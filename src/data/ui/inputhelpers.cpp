@@ -4,8 +4,10 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDir>
 #include <QEvent>
+#include <QFileDialog>
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -322,6 +324,15 @@ void ShowOutcome(const Outcome& o, const QString& refusedTitle)
         messages().show(refusedTitle, o.message, MsgIcon::Information);
     else
         messages().show(kTitleError, o.message, MsgIcon::Critical);
+}
+
+QString ChooseFile(QFileDialog* dialog)
+{
+    const bool chosen = dialog->exec() == QDialog::Accepted;
+    for (QCompleter* completer : dialog->findChildren<QCompleter*>())
+        if (completer->popup())
+            completer->popup()->hide();
+    return chosen ? dialog->selectedFiles().value(0) : QString();
 }
 
 bool DoneOrShown(const Outcome& o, const QString& refusedTitle)

@@ -12,6 +12,7 @@
 
 class QBoxLayout;
 class QComboBox;
+class QFileDialog;
 class QLabel;
 class QPushButton;
 class QLineEdit;
@@ -105,6 +106,10 @@ void FillBuildingsWithAll(QComboBox* list);
 
 // A product's three packages, the largest chosen, without announcing the change.
 void FillPackages(QComboBox* list, const QString (&packs)[3]);
+
+// Runs a file dialog and gives the file (or folder) chosen, empty when none. The completion
+// list of a typed path closes with the dialog, so it never swallows the next keys.
+QString ChooseFile(QFileDialog* dialog);
 
 // An entry screen as a window of its own, centred over the window it was opened from.
 void ShowEntryWindow(QWidget* entry, QWidget* over);

@@ -45,8 +45,8 @@ frmCombine::frmCombine(QWidget* parent) : QDialog(parent)
     cdg->setFileMode(QFileDialog::Directory);
     cdg->setOption(QFileDialog::ShowDirsOnly);
     connect(choose, &QPushButton::clicked, this, [this] {
-        if (cdg->exec() == QDialog::Accepted && !cdg->selectedFiles().isEmpty())
-            chooseFolder(cdg->selectedFiles().constFirst());
+        if (const QString folder = ChooseFile(cdg); !folder.isEmpty())
+            chooseFolder(folder);
     });
     connect(mixing, &QPushButton::clicked, this, &frmCombine::Mixing);
     connect(closing, &QPushButton::clicked, this, &QDialog::reject);

@@ -55,8 +55,8 @@ frmImportMaster::frmImportMaster(QWidget* parent) : QDialog(parent)
     cdg->setObjectName(QStringLiteral("cdg"));
     cdg->setFileMode(QFileDialog::ExistingFile);
     connect(choose, &QPushButton::clicked, this, [this] {
-        if (cdg->exec() == QDialog::Accepted && !cdg->selectedFiles().isEmpty())
-            chooseFile(cdg->selectedFiles().constFirst());
+        if (const QString path = ChooseFile(cdg); !path.isEmpty())
+            chooseFile(path);
     });
     connect(PusImport, &QPushButton::clicked, this, &frmImportMaster::Import);
     connect(closing, &QPushButton::clicked, this, &QDialog::reject);

@@ -71,8 +71,10 @@ ReportViewer::ReportViewer(const QString& caption, QWidget* parent)
             showOutcome(r.outcome);
     });
     file->addAction(QStringLiteral("Save as P&DF"), this, [this] {
-        QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save as PDF"),
-                                                    proposedPdf(), QStringLiteral("PDF (*.pdf)"));
+        QFileDialog dialog(this, QStringLiteral("Save as PDF"), proposedPdf(),
+                           QStringLiteral("PDF (*.pdf)"));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        QString path = ChooseFile(&dialog);
         if (path.isEmpty())
             return;
         if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))

@@ -273,9 +273,8 @@ void frmViewServerLog::chooseFile(StagedKind kind)
         kind == StagedKind::Dop ? QStringLiteral("dop*.csv") : QStringLiteral("srl*.csv");
     cdg1->setNameFilter(QStringLiteral("CSV (%1 *.csv)").arg(proposal));
     cdg1->selectFile(QString());
-    if (cdg1->exec() != QDialog::Accepted || cdg1->selectedFiles().isEmpty())
-        return;
-    ImportFile(kind, cdg1->selectedFiles().constFirst());
+    if (const QString path = ChooseFile(cdg1); !path.isEmpty())
+        ImportFile(kind, path);
 }
 
 void frmViewServerLog::ImportFile(StagedKind kind, const QString& path)
