@@ -230,8 +230,14 @@ StockLineSaved checkLine(const StockHeader& h, const StockLine& line, const QDat
         return refuse(QStringLiteral("A document holds at most 32,767 lines."), seq);
     checked->line = &line;
     const auto product = facts.products.constFind(line.product);
-    if (product == facts.products.cend())
-        return refuse(ProductNotFoundText(), seq);
+    if (product == facts.products.cend()) {
+        // The line entry's own reason: unknown, or another principal's product.
+        StockProduct named;
+        const Outcome why = CheckStockProduct(h, line.product, &named);
+        if (!why && !why.refused)
+            return {why, {}, {}, seq};
+        return refuse(why ? ProductNotFoundText() : why.message, seq);
+    }
     checked->product = *product;
     if (Outcome o = SmallestUnits(checked->product, line.packageLevel, line.qty, &checked->small);
         !o)

@@ -1,5 +1,6 @@
 #include "stockrules.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "data/database.h"
@@ -197,14 +198,57 @@ Outcome ReadStockProducts(const StockHeader& h, const QStringList& codes,
     return Outcome::done();
 }
 
-Outcome CheckStockProduct(const StockHeader& h, const QString& code, StockProduct* product)
+Outcome CheckStockProduct(const StockHeader& h, const QString& typed, StockProduct* product)
 {
     QHash<QString, StockProduct> found;
-    if (const Outcome o = ReadStockProducts(h, {code}, &found); !o)
+    if (const Outcome o = ReadStockProducts(h, {typed}, &found); !o)
         return o;
-    if (!found.contains(code))
-        return Outcome::refusedWith(ProductNotFoundText());
-    *product = found.value(code);
+    if (found.contains(typed)) {
+        *product = found.value(typed);
+        return Outcome::done();
+    }
+    // Not a product of this document by its code: the product's barcode as a scanner types
+    // it, or a product of another principal.
+    auto rs = QueryRows(QStringLiteral("SELECT prd_code, coalesce(prd_princ_code, ''), "
+                                       "prd_code = ? FROM mst_product WHERE prd_code = ? OR "
+                                       "(prd_barcode = ? AND prd_barcode <> '') "
+                                       "ORDER BY prd_code = ? DESC, prd_code LIMIT 4"),
+                        {typed, typed, typed, typed});
+    if (!rs)
+        return DbFailure();
+    QStringList codes, principals;
+    bool byCode = false;
+    while (rs->next()) {
+        byCode = byCode || rs->value(2).toBool();
+        codes << rs->value(0).toString();
+        principals << rs->value(1).toString();
+    }
+    auto otherPrincipal = [&h](const QString& code, const QString& principal) {
+        return Outcome::refusedWith(
+            QStringLiteral("The product %1 belongs to principal %2, not "
+                           "to %3.")
+                .arg(code, principal.isEmpty() ? QStringLiteral("(none)") : principal, h.code));
+    };
+    if (codes.isEmpty()) {
+        const bool digits = !typed.isEmpty() && std::all_of(typed.begin(), typed.end(),
+                                                            [](QChar c) { return c.isDigit(); });
+        return Outcome::refusedWith(
+            digits ? ProductNotFoundText() +
+                         QStringLiteral(" No product has the code or barcode %1.").arg(typed)
+                   : ProductNotFoundText());
+    }
+    if (byCode)
+        return otherPrincipal(codes.first(), principals.first());
+    if (codes.size() > 1)
+        return Outcome::refusedWith(
+            QStringLiteral("The barcode %1 belongs to more than one product: %2. Type the "
+                           "product code.")
+                .arg(typed, codes.join(QStringLiteral(", "))));
+    if (const Outcome o = ReadStockProducts(h, codes, &found); !o)
+        return o;
+    if (!found.contains(codes.first()))
+        return otherPrincipal(codes.first(), principals.first());
+    *product = found.value(codes.first());
     return Outcome::done();
 }
 

@@ -68,9 +68,11 @@ struct StockProduct {
     int lockDays = 0;
 };
 
-// The product of a line: it exists and, for a principal's document, is that principal's.
-// Refused with "Product Code not found!".
-Outcome CheckStockProduct(const StockHeader& header, const QString& code, StockProduct* product);
+// The product of a line, by its code or by its barcode (as a handheld scanner types it): it
+// exists and, for a principal's document, is that principal's. Refused with "Product Code
+// not found!" (with the code shown when it was all digits, a barcode), with the principal it
+// belongs to, or with the products of a barcode that names more than one.
+Outcome CheckStockProduct(const StockHeader& header, const QString& typed, StockProduct* product);
 // The products of a whole document in one read, by code: those that pass the rule above.
 Outcome ReadStockProducts(const StockHeader& header, const QStringList& codes,
                           QHash<QString, StockProduct>* products);

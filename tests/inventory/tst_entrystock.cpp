@@ -68,6 +68,7 @@ private slots:
     void refusedLikeTheCore();
     void unregisteredCustomerAsked();
     void takeOverFromTheEntry();
+    void barcodeScannedIntoTheProductBox();
 
 private:
     TestDatabase* m_db = nullptr;
@@ -431,6 +432,38 @@ void tst_EntryStock::takeOverFromTheEntry()
     QCOMPARE(msgs.texts(), QStringList{"DOP DOP-9 has no pending lines."});
 }
 
+// A handheld scanner types the barcode and Enter: the product's code takes its place and the
+// line goes on to its quantity; a barcode of two products is refused naming both.
+void tst_EntryStock::barcodeScannedIntoTheProductBox()
+{
+    TempAppHome home;
+    RecordingMessages msgs;
+    frmEntryStock screen;
+    QVERIFY(showActive(screen));
+    chooseDocument(&screen, QStringLiteral("PDR"));
+    enter(&screen, "txtCode", QStringLiteral("PR1"));
+    enter(&screen, "txtOri", QStringLiteral("SCAN-1"));
+    enter(&screen, "txtProduct", QStringLiteral("8991"));
+    QVERIFY2(msgs.all.isEmpty(), qPrintable(msgs.texts().join(QLatin1Char('|'))));
+    QCOMPARE(child<QLineEdit>(&screen, "txtProduct")->text(), QStringLiteral("P1"));
+    QCOMPARE(child<QLabel>(&screen, "capDescPrd")->text(), QStringLiteral("TEH BOTOL"));
+    QCOMPARE(QApplication::focusWidget(), child<QLineEdit>(&screen, "txtQty"));
+    msgs.answer(true);
+    enter(&screen, "txtQty", QStringLiteral("2"));
+    QCOMPARE(screen.lineCount(), 1);
+
+    QVERIFY(RunSQL(QStringLiteral("UPDATE mst_product SET prd_barcode = '8991' WHERE prd_code = "
+                                  "'PN'"))
+                .ok);
+    msgs.clear();
+    enter(&screen, "txtProduct", QStringLiteral("8991"));
+    QCOMPARE(msgs.texts(), QStringList{"The barcode 8991 belongs to more than one product: P1, PN. "
+                                       "Type the product code."});
+    QCOMPARE(QApplication::focusWidget(), child<QLineEdit>(&screen, "txtProduct"));
+    QVERIFY(
+        RunSQL(QStringLiteral("UPDATE mst_product SET prd_barcode = '' WHERE prd_code = 'PN'")).ok);
+}
+
 QTEST_MAIN(tst_EntryStock)
 #include "tst_entrystock.moc"
 
@@ -581,10 +614,16 @@ void tst_EntryStock::refusedLikeTheCore_data()
                                      << "NOCO"
                                      << "" << 0 << ""
                                      << "Company Internal Code not found!";
-    QTest::newRow("another principal's product") << "PDR"
-                                                 << "PR1"
-                                                 << "Q1" << 0 << ""
-                                                 << "Product Code not found!";
+    QTest::newRow("another principal's product")
+        << "PDR"
+        << "PR1"
+        << "Q1" << 0 << ""
+        << "The product Q1 belongs to principal PR2, not to PR1.";
+    QTest::newRow("unknown barcode") << "PDR"
+                                     << "PR1"
+                                     << "8990001" << 0 << ""
+                                     << "Product Code not found! No product has the code or "
+                                        "barcode 8990001.";
     QTest::newRow("negative content")
         << "PDR"
         << "PR1"

@@ -641,7 +641,7 @@ void tst_Stock::refusedEverywhere_data()
         << ""
         << "GD01"
         << "PR1"
-        << "Q1" << 3 << 1.0 << "" << none << "Product Code not found!";
+        << "Q1" << 3 << 1.0 << "" << none << "The product Q1 belongs to principal PR2, not to PR1.";
     QTest::newRow("unknown remark")
         << "PDR"
         << ""

@@ -247,11 +247,18 @@ void frmEntrySOP::checkProduct()
     StockProduct product;
     StockHeader anyPrincipal;
     anyPrincipal.source = StockSource::Internal;
-    if (const Outcome o = CheckStockProduct(anyPrincipal, txtProduct->text(), &product); !o) {
-        ShowOutcome(o, kTitleWarning);
+    const QString typed = txtProduct->text();
+    if (const Outcome o = CheckStockProduct(anyPrincipal, typed, &product); !o) {
+        ShowOutcome(o);
         txtProduct->setFocus();
         txtProduct->selectAll();
         return;
+    }
+    // A scanned barcode becomes the product's code; the count goes on to its quantity.
+    const bool scanned = product.code != typed;
+    if (scanned) {
+        const QSignalBlocker quiet(txtProduct);
+        txtProduct->setText(product.code);
     }
     capDescPrd->setText(product.name);
     m_ctn1 = product.ctn1;
@@ -260,7 +267,9 @@ void frmEntrySOP::checkProduct()
     if (!readBalance())
         return;
     m_productVerified = true;
-    if (QWidget* next = NextField(txtProduct))
+    if (scanned)
+        txtQty->setFocus(Qt::TabFocusReason);
+    else if (QWidget* next = NextField(txtProduct))
         next->setFocus(Qt::TabFocusReason);
 }
 

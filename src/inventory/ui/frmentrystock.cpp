@@ -590,16 +590,23 @@ void frmEntryStock::checkCode()
 
 void frmEntryStock::checkProduct()
 {
-    const QString code = m_ui->txtProduct->text();
-    if (code.isEmpty())
+    const QString typed = m_ui->txtProduct->text();
+    if (typed.isEmpty())
         return;
     StockProduct product;
-    if (const Outcome found = CheckStockProduct(header(), code, &product); !found) {
+    if (const Outcome found = CheckStockProduct(header(), typed, &product); !found) {
         ShowOutcome(found);
         m_productVerified = false;
         m_ui->txtProduct->setFocus();
         m_ui->txtProduct->selectAll();
         return;
+    }
+    // A scanned barcode becomes the product's code; the line goes on to its quantity.
+    const QString code = product.code;
+    const bool scanned = code != typed;
+    if (scanned) {
+        const QSignalBlocker quiet(m_ui->txtProduct);
+        m_ui->txtProduct->setText(code);
     }
     m_ui->capDescPrd->setText(product.name);
     m_ui->capBarcode->setText(product.barcode);
@@ -644,7 +651,9 @@ void frmEntryStock::checkProduct()
         }
     }
     m_productVerified = true;
-    if (QWidget* next = NextField(m_ui->txtProduct))
+    if (scanned)
+        m_ui->txtQty->setFocus(Qt::TabFocusReason);
+    else if (QWidget* next = NextField(m_ui->txtProduct))
         next->setFocus(Qt::TabFocusReason);
 }
 

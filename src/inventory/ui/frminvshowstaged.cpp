@@ -243,11 +243,18 @@ void frmINVShowStaged::checkProduct()
         return;
     StockHeader anyPrincipal;
     anyPrincipal.source = StockSource::OtherWarehouse;
-    if (const Outcome o = CheckStockProduct(anyPrincipal, txtProduct->text(), &m_product); !o) {
+    const QString typed = txtProduct->text();
+    if (const Outcome o = CheckStockProduct(anyPrincipal, typed, &m_product); !o) {
         ShowOutcome(o, kTitleInfo);
         txtProduct->setFocus();
         txtProduct->selectAll();
         return;
+    }
+    // A scanned barcode becomes the product's code; the line goes on to its quantity.
+    const bool scanned = m_product.code != typed;
+    if (scanned) {
+        const QSignalBlocker quiet(txtProduct);
+        txtProduct->setText(m_product.code);
     }
     capProductName->setText(m_product.name);
     FillPackages(cboPackage, m_product.packs);
@@ -263,7 +270,9 @@ void frmINVShowStaged::checkProduct()
     m_onHand = balance.Qty_On_Hands;
     showStock();
     m_productVerified = true;
-    if (QWidget* next = NextField(txtProduct))
+    if (scanned)
+        txtQty->setFocus(Qt::TabFocusReason);
+    else if (QWidget* next = NextField(txtProduct))
         next->setFocus(Qt::TabFocusReason);
 }
 
