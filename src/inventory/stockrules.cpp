@@ -12,12 +12,13 @@ namespace tovak {
 namespace {
 
 // The other warehouse's condition by document: vehicles for loading and returns, secondary
-// warehouses for "WTL", any for "TRAN" and "STL", buildings for the rest.
+// warehouses for "WTL", any for "TRAN", buildings for the rest ("STL" moves between
+// buildings only).
 QString otherWarehouseCondition(const QString& doc)
 {
     if (doc == QLatin1String("SLD") || doc == QLatin1String("SRD"))
         return QStringLiteral(" AND wh_tipe=false");
-    if (doc == QLatin1String("TRAN") || doc == QLatin1String("STL"))
+    if (doc == QLatin1String("TRAN"))
         return {};
     if (doc == QLatin1String("WTL"))
         return QStringLiteral(" AND wh_second=true");
@@ -70,6 +71,14 @@ CounterpartCheck described(const QString& sql, const QString& code, const QStrin
 
 }  // namespace
 
+Statement OtherWarehouseLookup(const QString& doc, const QString& ownWarehouse)
+{
+    return {QStringLiteral("Select wh_code as \"Code\", wh_name as \"Name\" from mst_warehouse "
+                           "where wh_code<>?") +
+                otherWarehouseCondition(doc) + QStringLiteral(" order by wh_code"),
+            {ownWarehouse}};
+}
+
 QString UnregisteredCustomerText(const QString& code)
 {
     return QStringLiteral("Customer %1 is not registered.").arg(code);
@@ -113,17 +122,14 @@ CounterpartCheck CheckCounterpart(const StockHeader& h, const QString& originDoc
             return notFound(SameWarehouseText());
         const QString sql = QStringLiteral(
                                 "SELECT coalesce(wh_name, ''), coalesce(wh_seq_no, ''), "
-                                "coalesce(wh_pol_no, ''), coalesce(wh_distric, ''), "
-                                "wh_tipe FROM mst_warehouse WHERE wh_code=?") +
+                                "coalesce(wh_pol_no, ''), coalesce(wh_distric, '') "
+                                "FROM mst_warehouse WHERE wh_code=?") +
                             otherWarehouseCondition(doc);
         const QString missing = QStringLiteral("Warehouse Code not found!");
         QVariantList w;
         CounterpartCheck c = described(sql, code, missing, &w);
         if (!c.outcome)
             return c;
-        // "STL" moves between buildings only.
-        if (doc == QLatin1String("STL") && !w[4].toBool())
-            return notFound(missing);
         c.company = w[3].toString();
         return c;
     }

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "data/database.h"
 #include "data/outcome.h"
 #include "data/period.h"
 #include "inventory/documents.h"
@@ -67,6 +68,10 @@ struct StockProduct {
     double ctn1 = 0, ctn2 = 0;
     int lockDays = 0;
 };
+
+// The warehouses the code box of a document may name, as its lookup lists them: the same
+// rule the counterpart check applies, without the document's own warehouse.
+Statement OtherWarehouseLookup(const QString& doc, const QString& ownWarehouse);
 
 // The product of a line, by its code or by its barcode (as a handheld scanner types it): it
 // exists and, for a principal's document, is that principal's. Refused with "Product Code

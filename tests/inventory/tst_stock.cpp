@@ -92,6 +92,7 @@ private slots:
     void longTextsAndHugeBalancesRefused();
     void documentsInOppositeOrder();
     void postersOfOneKindNeverCollide();
+    void warehouseLookupOffersWhatTheSaveTakes();
 
 private:
     QStringList connection() const { return ConnectionArgs(m_db->params()); }
@@ -1092,6 +1093,41 @@ void tst_Stock::postersOfOneKindNeverCollide()
         sequences << n.mid(n.lastIndexOf(QLatin1Char('/')));
     sequences.sort();
     QCOMPARE(sequences, expected);
+}
+
+// The code box's F1 lists exactly the warehouses the counterpart check accepts, for every
+// document that names another warehouse.
+void tst_Stock::warehouseLookupOffersWhatTheSaveTakes()
+{
+    QStringList all;
+    auto everyone = QueryRows(QStringLiteral("SELECT wh_code FROM mst_warehouse ORDER BY 1"));
+    QVERIFY(everyone);
+    while (everyone->next())
+        all << everyone->value(0).toString();
+    int documents = 0;
+    for (const StockDocumentKind& kind : StockDocuments()) {
+        if (kind.source != StockSource::OtherWarehouse)
+            continue;
+        ++documents;
+        const Statement lookup = OtherWarehouseLookup(kind.code, QStringLiteral("GD01"));
+        auto rows = QueryRows(lookup.sql, lookup.values);
+        QVERIFY(rows);
+        QStringList listed;
+        while (rows->next())
+            listed << rows->value(0).toString();
+        for (const QString& code : std::as_const(all)) {
+            StockHeader h;
+            h.docCode = kind.code;
+            h.warehouse = QStringLiteral("GD01");
+            h.type = kind.type.isEmpty() ? QStringLiteral("OUT") : kind.type;
+            h.source = kind.source;
+            h.code = code;
+            const bool accepted = CheckCounterpart(h).outcome.ok;
+            QVERIFY2(accepted == listed.contains(code),
+                     qPrintable(kind.code + QLatin1Char(' ') + code));
+        }
+    }
+    QVERIFY(documents >= 3);
 }
 
 QTEST_GUILESS_MAIN(tst_Stock)

@@ -523,19 +523,9 @@ Statement frmEntryStock::codeLookup(QString* title) const
                                      "wh_tipe=false and wh_stio=true"));
     }
     if (button == QLatin1String("WAREHOUSE")) {
-        QString ending = QStringLiteral(" and wh_tipe=true order by wh_code");
-        if (doc == QLatin1String("SLD") || doc == QLatin1String("SRD") ||
-            doc == QLatin1String("TRAN"))
-            ending = QStringLiteral(" and wh_tipe=false order by wh_code");
-        else if (doc == QLatin1String("WTL"))
-            ending = QStringLiteral(" and wh_second=true order by wh_code");
-        else if (doc == QLatin1String("STL"))
-            ending = QStringLiteral(" order by wh_code");
-        return titled(QStringLiteral("Warehouse List"),
-                      QStringLiteral("Select wh_code as \"Code\", wh_name as \"Name\" from "
-                                     "mst_warehouse where wh_code<>?") +
-                          ending,
-                      {warehouse()});
+        // The list offers what the save accepts.
+        const Statement warehouses = OtherWarehouseLookup(doc, warehouse());
+        return titled(QStringLiteral("Warehouse List"), warehouses.sql, warehouses.values);
     }
     return {};
 }
