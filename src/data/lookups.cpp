@@ -15,7 +15,7 @@ QString LikePrefix(const QString& typed)
     return out;
 }
 
-Statement ProductItemLookup(const QString& typed, const QString& principal)
+Statement ProductItemLookup(const QString& typed, const QString& principal, ProductOrder order)
 {
     Statement s;
     s.sql = QStringLiteral(
@@ -26,7 +26,8 @@ Statement ProductItemLookup(const QString& typed, const QString& principal)
         s.sql += QStringLiteral(" AND prd_princ_code = ?");
         s.values << principal;
     }
-    s.sql += QStringLiteral(" ORDER BY prd_code");
+    s.sql += order == ProductOrder::Code ? QStringLiteral(" ORDER BY prd_code")
+                                         : QStringLiteral(" ORDER BY prd_princ_code, prd_code");
     return s;
 }
 

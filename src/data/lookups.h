@@ -14,8 +14,10 @@ QString LikePrefix(const QString& typed);
 Statement PrincipalLookup();
 
 // "Product Item List": products whose code starts with the text, optionally of one
-// principal; columns "Code" and "Name".
-Statement ProductItemLookup(const QString& typed, const QString& principal = {});
+// principal; columns "Code" and "Name"; by code, or by principal and code (the stock card).
+enum class ProductOrder { Code, PrincipalThenCode };
+Statement ProductItemLookup(const QString& typed, const QString& principal = {},
+                            ProductOrder order = ProductOrder::Code);
 // "Product List" of the opname: prd_code, prd_name, prd_princ_code.
 Statement ProductLookup(const QString& typed);
 // "Product List" of the DOP and SRD screens: products with stock above 0 in the warehouse.

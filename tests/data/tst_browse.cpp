@@ -67,6 +67,9 @@ void tst_Browse::initTestCase()
                                   "prd_ctn1, prd_ctn2) VALUES (?, ?, 'PR1', 2, 12)"),
                    {c, QStringLiteral("NAME ") + c})
                 .ok);
+    QVERIFY(RunSQL(QStringLiteral("UPDATE mst_product SET prd_princ_code = 'PR0' WHERE prd_code = "
+                                  "'PX2'"))
+                .ok);
     QVERIFY(RunSQL(QStringLiteral("INSERT INTO \"AA01a\" VALUES ('GD01', 'PX1', 25), "
                                   "('GD01', 'PX2', 0), ('GD02', 'PX1', 5)"))
                 .ok);
@@ -203,13 +206,16 @@ void tst_Browse::typedPercentAndUnderscoreAreLiteral_data()
     QTest::newRow("underscore") << "P_" << QStringList{"P_1"};
     QTest::newRow("apostrophe") << "P'" << QStringList{};
     QTest::newRow("empty lists all") << "" << QStringList{"P%1", "PX1", "PX2", "P_1", "Q1"};
+    QTest::newRow("by principal, then code") << "" << QStringList{"PX2", "P%1", "PX1", "P_1", "Q1"};
 }
 
 void tst_Browse::typedPercentAndUnderscoreAreLiteral()
 {
     QFETCH(QString, typed);
     QFETCH(QStringList, codes);
-    const Statement s = ProductItemLookup(typed);
+    const bool byPrincipal = QTest::currentDataTag() == QLatin1String("by principal, then code");
+    const Statement s = ProductItemLookup(
+        typed, {}, byPrincipal ? ProductOrder::PrincipalThenCode : ProductOrder::Code);
     QStringList found;
     auto rs = QueryRows(s.sql, s.values);
     QVERIFY(rs);

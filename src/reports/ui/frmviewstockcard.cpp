@@ -152,7 +152,10 @@ void frmViewStockCard::buildLayout()
     EnterRuns(txtProduct, [this] { checkProduct(); });
     AttachLookup(
         txtProduct, QStringLiteral("Product Item List"),
-        [this] { return ProductItemLookup(txtProduct->text()); }, cmdProduct);
+        [this] {
+            return ProductItemLookup(txtProduct->text(), {}, ProductOrder::PrincipalThenCode);
+        },
+        cmdProduct);
     connect(optDate, &QRadioButton::toggled, this, &frmViewStockCard::ShowOption);
     connect(dtPeriod, &QDateEdit::dateChanged, this, &frmViewStockCard::GetPeriode);
     connect(refresh, &QPushButton::clicked, this, &frmViewStockCard::RefreshData);
