@@ -170,13 +170,23 @@ void tst_Browse::enterAndDoubleClickChoose()
 {
     frmBrowseData browser(packages(), QStringLiteral("Package List"));
     const int result = runModal(browser, [&] {
+        // The code typed and one Enter: the first row shown is chosen.
         QTest::keyClicks(browser.filterBox(), QStringLiteral("btl"));
-        QTest::keyClick(browser.filterBox(), Qt::Key_Return);  // on to the list
-        QCOMPARE(QApplication::focusWidget(), browser.grid());
-        QTest::keyClick(browser.grid(), Qt::Key_Return);
+        QTest::keyClick(browser.filterBox(), Qt::Key_Return);
     });
     QCOMPARE(result, int(QDialog::Accepted));
     QCOMPARE(browser.chosenCode(), QStringLiteral("BTL"));
+
+    // Down into the list, a row further, Enter: that row.
+    frmBrowseData moved(packages(), QStringLiteral("Package List"));
+    QCOMPARE(runModal(moved,
+                      [&] {
+                          QTest::keyClick(moved.filterBox(), Qt::Key_Down);
+                          QTest::keyClick(moved.grid(), Qt::Key_Down);
+                          QTest::keyClick(moved.grid(), Qt::Key_Return);
+                      }),
+             int(QDialog::Accepted));
+    QCOMPARE(moved.chosenCode(), QStringLiteral("BTL"));
 
     frmBrowseData again(packages(), QStringLiteral("Package List"));
     const int clicked = runModal(again, [&] {

@@ -41,7 +41,14 @@ BrowseDialog::BrowseDialog(QWidget* parent)
     m_ui->rptControl->installEventFilter(this);
     m_ui->txtFilter->installEventFilter(this);
 
-    SetupBox(m_ui->txtFilter, KeyFilter::Text, m_ui->rptControl);
+    // One Enter chooses: the row shown first (or the one moved to) is taken from the filter.
+    SetupBox(m_ui->txtFilter, KeyFilter::Text, [this] {
+        const QModelIndex current = m_ui->rptControl->currentIndex();
+        if (!current.isValid())
+            return;
+        takeRow(current.row());
+        accept();
+    });
     // A new filter starts the choice anew on the first row shown: the choice is always a
     // row the user can see.
     connect(m_ui->txtFilter, &QLineEdit::textChanged, this, [this](const QString& text) {

@@ -23,8 +23,9 @@ class LookupModel;
 class LookupFilter;
 
 // What the lookup browsers share: a caption bar, a filter box and the list. The focused
-// row's first two columns are the choice (code and name); Enter or a double click
-// chooses, F4 clears the filter, F6 closes (keeping the last focused row).
+// row's first two columns are the choice (code and name); Enter (in the filter box: on the
+// first row shown) or a double click chooses, F4 clears the filter, F6 closes (keeping the
+// last focused row).
 class BrowseDialog : public QDialog {
     Q_OBJECT
 public:

@@ -93,14 +93,12 @@ void MasterListScreen::RefreshData()
         m_model->setRows(std::move(texts));
         for (int i = 0; i < m_def.columns.size(); ++i)
             header->resizeSection(i, m_def.columns[i].width);
-        FitFigures(m_ui->rptControl);
         return;
     }
     m_model->load(*rows);
     header->resizeSections(QHeaderView::ResizeToContents);
     for (int i = 0; i < header->count(); ++i)
         header->resizeSection(i, qBound(70, header->sectionSize(i) + 16, 320));
-    FitFigures(m_ui->rptControl);
 }
 
 bool MasterListScreen::mayChange() const
