@@ -197,6 +197,12 @@ void tst_MainWindow::loadShowsLoginHomeAndStatus()
     QCOMPARE(m_window->CompanyType, QStringLiteral("Depo"));
     QCOMPARE(m_window->paneText(1), QStringLiteral("Set As: Depo"));
     QVERIFY(m_window->paneText(3).startsWith(QStringLiteral("Database: ")));
+    // The business date and the computer's, each named.
+    QCOMPARE(m_window->paneText(4),
+             QStringLiteral("System date: ") +
+                 QLocale(QLocale::English)
+                     .toString(gSystem().Date_System, QStringLiteral("dd MMMM yyyy")));
+    QVERIFY(m_window->paneText(5).startsWith(QStringLiteral("Computer: ")));
     QCOMPARE(childNames(*m_window), QStringList{QStringLiteral("frmHome")});
     QVERIFY(homePage().contains(QStringLiteral("Super User")));
     QVERIFY(m_window->idleWatch()->isRunning());

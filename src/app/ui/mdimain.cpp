@@ -162,8 +162,17 @@ bool MDI_Main::CreateHome()
 }
 
 namespace {
+
 constexpr int kDecorativePane = 6;
+
+QString SystemDatePane()
+{
+    return QStringLiteral("System date: ") +
+           QLocale(QLocale::English)
+               .toString(gSystem().Date_System, QStringLiteral("dd MMMM yyyy"));
 }
+
+}  // namespace
 
 void MDI_Main::buildStatusBar()
 {
@@ -174,13 +183,15 @@ void MDI_Main::buildStatusBar()
         int width;
         QString tip;
     };
-    const QString today =
-        QLocale(QLocale::English).toString(QDate::currentDate(), QStringLiteral("dd MMMM yyyy"));
+    // Two dates, each said for what it is: stock is booked on the system date.
+    const QLocale english(QLocale::English);
+    const QString today = english.toString(QDate::currentDate(), QStringLiteral("dd MMMM yyyy"));
     const QList<Pane> panes{
         {1, QStringLiteral("Set As: ") + CompanyType, 150, QStringLiteral("Type System")},
         {2, QStringLiteral("IP: ") + con.DB_IP_Loc, 125, QStringLiteral("IP Database")},
         {3, QStringLiteral("Database: ") + con.DB_Name_Loc, 200, QStringLiteral("Database Name")},
-        {5, today, 125, {}},
+        {4, SystemDatePane(), 150, QStringLiteral("The business date stock is booked on")},
+        {5, QStringLiteral("Computer: ") + today, 125, QStringLiteral("This computer's date")},
         {6, QStringLiteral("   .::          Warehouse System          ::.   "), 335, {}},
     };
     for (const Pane& p : panes) {
@@ -357,8 +368,10 @@ void MDI_Main::ExecuteCommand(int id)
             std::unique_ptr<QWidget> dialog(make(this));
             auto* d = qobject_cast<QDialog*>(dialog.get());
             // A new system date shows on a home page written anew.
-            if (d && d->exec() == QDialog::Accepted && id == kSettingCommand)
+            if (d && d->exec() == QDialog::Accepted && id == kSettingCommand) {
                 reopenHome();
+                FindPane(4, SystemDatePane());
+            }
         }
         return;
     case CommandAction::None:
