@@ -396,9 +396,17 @@ void tst_EntryStock::takeOverFromTheEntry()
     WhenModal([&](QWidget* dialog) {
         auto* takeOver = qobject_cast<frmINVShowStaged*>(dialog);
         listed = takeOver->grid()->model()->rowCount();
-        // P1 alone, its 50 pieces typed as 5 boxes.
+        // P1 alone, its 50 pieces typed as 5 boxes; refused while the database is locked.
         enter(dialog, "txtProduct", QStringLiteral("P1"));
         child<QComboBox>(dialog, "cboPackage")->setCurrentIndex(1);
+        QVERIFY(RunSQL(QStringLiteral("UPDATE setting_system SET sys_lock = true")).ok);
+        msgs.answer(true);
+        enter(dialog, "txtQty", QStringLiteral("5"));
+        QCOMPARE(msgs.texts(),
+                 (QStringList{"Are you sure to save?", DatabaseLockedText(), "System is in Lock"}));
+        QCOMPARE(takeOver->grid()->model()->rowCount(), listed);
+        QVERIFY(RunSQL(QStringLiteral("UPDATE setting_system SET sys_lock = false")).ok);
+        msgs.clear();
         msgs.answer(true);
         enter(dialog, "txtQty", QStringLiteral("5"));
         afterOne = takeOver->grid()->model()->rowCount();

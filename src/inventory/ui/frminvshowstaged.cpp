@@ -16,6 +16,7 @@
 
 #include "data/formatting.h"
 #include "data/lookups.h"
+#include "data/system.h"
 #include "data/ui/frmbrowse.h"
 #include "data/ui/inputhelpers.h"
 #include "data/ui/lookupmodel.h"
@@ -307,7 +308,8 @@ void frmINVShowStaged::SaveData()
         return;
     }
     if (!messages().ask(kTitleInfo, QStringLiteral("Are you sure to save?"), MsgIcon::Information,
-                        false))
+                        false) ||
+        !databaseOpen())
         return;
     TakeOverRequest r = request();
     r.product = m_product.code;
@@ -327,12 +329,24 @@ void frmINVShowStaged::SaveData()
     txtProduct->setFocus();
 }
 
+bool frmINVShowStaged::databaseOpen()
+{
+    const Outcome open = CheckDatabaseOpen();
+    if (open)
+        return true;
+    ShowOutcome(open, kTitleWarning);
+    if (open.refused)
+        messages().show(kTitleInfo, QStringLiteral("System is in Lock"), MsgIcon::Critical);
+    return false;
+}
+
 void frmINVShowStaged::ProcessAll()
 {
     m_rememberedRow = -1;
     cmdProcess->setEnabled(false);
     if (!messages().ask(kTitleInfo, QStringLiteral("Are you sure to save?"), MsgIcon::Information,
-                        false)) {
+                        false) ||
+        !databaseOpen()) {
         cmdProcess->setEnabled(true);
         return;
     }

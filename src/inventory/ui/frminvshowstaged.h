@@ -49,6 +49,8 @@ private:
     void checkProduct();
     void showStock();
     TakeOverRequest request() const;
+    // Refused while the database is locked, with "System is in Lock" as well.
+    bool databaseOpen();
 
     StagedKind m_kind;
     StagedEntry m_entry;
