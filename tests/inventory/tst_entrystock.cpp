@@ -270,12 +270,10 @@ void tst_EntryStock::headerRules()
                  "Enter the number of the document to take over, or F1 for the list.")});
     msgs.clear();
     screen.PrepareObj(false, true);
-    // A line before the counterpart was verified: the save asks for it.
+    // A line before the counterpart was verified: the save asks for it, before any question.
     enter(&screen, "txtOri", QStringLiteral("X1"));
-    msgs.answer(true);
     enter(&screen, "txtQty", QStringLiteral("5"));
-    QCOMPARE(msgs.texts(), (QStringList{QStringLiteral("Are you sure to save?"),
-                                        QStringLiteral("PRINCIPAL code not verified!!")}));
+    QCOMPARE(msgs.texts(), QStringList{QStringLiteral("PRINCIPAL code not verified!!")});
     QCOMPARE(QApplication::focusWidget(), child<QLineEdit>(&screen, "txtCode"));
 
     // A document whose warehouse list is empty keeps the type and source it had.
@@ -670,6 +668,8 @@ void tst_EntryStock::refusedLikeTheCore()
         line(&screen, msgs, product, package, QStringLiteral("1"));
     }
     QVERIFY2(msgs.texts().contains(message), qPrintable(msgs.texts().join(QLatin1Char('|'))));
+    // Checked before the question: nothing is asked of a line that cannot be saved.
+    QVERIFY(!msgs.texts().contains(QStringLiteral("Are you sure to save?")));
     QCOMPARE(screen.lineCount(), 0);
     QCOMPARE(Scalar(QStringLiteral("SELECT count(*) FROM \"AA02c\"")).toInt(), rows);
 }

@@ -600,8 +600,7 @@ void frmEntryStock::checkProduct()
     }
     m_ui->capDescPrd->setText(product.name);
     m_ui->capBarcode->setText(product.barcode);
-    m_ctn1 = product.ctn1;
-    m_ctn2 = product.ctn2;
+    m_product = product;
     FillPackages(m_ui->cboPackage, product.packs);
     // The stock of the warehouse the line takes from: the other one for a transfer in.
     m_balanceWarehouse = source() == StockSource::OtherWarehouse &&
@@ -672,8 +671,8 @@ void frmEntryStock::showStock()
 {
     if (m_balanceWarehouse.isEmpty() || m_ui->cboPackage->count() == 0)
         return;
-    m_ui->capStock->setText(BalanceText(m_balanceWarehouse, m_balance, m_ctn1, m_ctn2,
-                                        m_ui->cboPackage->currentIndex()));
+    m_ui->capStock->setText(BalanceText(m_balanceWarehouse, m_balance, m_product.ctn1,
+                                        m_product.ctn2, m_ui->cboPackage->currentIndex()));
 }
 
 bool frmEntryStock::ValidateField()
@@ -712,21 +711,32 @@ void frmEntryStock::MsgStockNE(const QString& warehouseCode)
 
 bool frmEntryStock::SaveTransaction(Confirm confirm)
 {
-    if (confirm == Confirm::Ask &&
-        !messages().ask(kTitleInfo, QStringLiteral("Are you sure to save?"), MsgIcon::Information,
-                        false))
+    // The line's own rules first: nothing is asked of a line that cannot be saved. Empty
+    // date boxes are no document date; a date that does not exist is refused, not saved as
+    // the zero date.
+    if (!ValidateField())
         return false;
-    if (!DoneOrShown(CheckDatabaseOpen(), kTitleWarning) || !ValidateField())
+    double small = 0;
+    if (const Outcome units = SmallestUnits(m_product, m_ui->cboPackage->currentIndex() + 1,
+                                            m_ui->txtQty->text().toDouble(), &small);
+        !units) {
+        ShowOutcome(units, kTitleWarning);
+        m_ui->txtQty->setFocus();
         return false;
-    if (m_updateNumber)
-        ShowTrnNumber();
-    StockHeader h = header();
-    // Empty date boxes: no document date. A date that does not exist is refused, not
-    // saved as the zero date.
+    }
     const std::optional<QDate> delivery =
         ReadDateBoxes(m_ui->txtDate, m_ui->txtMonth, m_ui->txtYear);
     if (!delivery)
         return false;
+    if (confirm == Confirm::Ask &&
+        !messages().ask(kTitleInfo, QStringLiteral("Are you sure to save?"), MsgIcon::Information,
+                        false))
+        return false;
+    if (!DoneOrShown(CheckDatabaseOpen(), kTitleWarning))
+        return false;
+    if (m_updateNumber)
+        ShowTrnNumber();
+    StockHeader h = header();
     h.deliveryDate = *delivery;
     StockLine line;
     line.product = m_ui->txtProduct->text();

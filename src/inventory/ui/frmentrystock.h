@@ -113,7 +113,7 @@ private:
     QString m_otherCompany;
     double m_balance = 0;  // the stock-card balance last shown
     QString m_balanceWarehouse;
-    double m_ctn1 = 0, m_ctn2 = 0;
+    StockProduct m_product;  // the product checked last
 };
 
 }  // namespace tovak
