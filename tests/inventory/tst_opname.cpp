@@ -17,6 +17,7 @@
 #include "inventory/ui/frmentrysop.h"
 #include "inventory/ui/frmviewsop.h"
 #include "output/ui/frmrpt.h"
+#include "shared/ui/edittoolbar.h"
 #include "support/guitest.h"
 #include "support/readers.h"
 #include "support/recordingmessages.h"
@@ -378,6 +379,13 @@ void tst_Opname::screens()
     entry.DeleteLine(0);
     QCOMPARE(msgs.texts(), QStringList{"Can't delete when Item only 1!!"});
     QCOMPARE(grid->rowCount(), 1);
+    // Confirm says what was kept and starts the next opname.
+    msgs.clear();
+    entry.findChild<EditToolbar*>()->commandAction(EditToolbar::Confirm)->trigger();
+    QCOMPARE(msgs.texts(),
+             QStringList{QStringLiteral("Opname %1 is saved; lines: 1.").arg(number)});
+    QVERIFY(entry.trnNo() != number);
+    QCOMPARE(grid->rowCount(), 0);
 
     // The report: the opname's rows; reopened from its row, the header as saved.
     frmViewSOP report;

@@ -390,12 +390,17 @@ void frmEntrySOP::DeleteLine(int row)
 void frmEntrySOP::onCommand(int id)
 {
     switch (id) {
-    case EditToolbar::Confirm:
+    case EditToolbar::Confirm: {
         if (m_rows->rowCount() == 0)
             return;
+        // Every count is saved as it is entered; Confirm says so and starts the next opname.
+        const QString done =
+            QStringLiteral("Opname %1 is saved; lines: %2.").arg(trnNo()).arg(m_rows->rowCount());
         PrepareObj();
+        messages().show(kTitleInfo, done, MsgIcon::Information);
         cboWH->setFocus();
         break;
+    }
     case EditToolbar::Exit:
         close();
         break;
