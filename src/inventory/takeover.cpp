@@ -121,6 +121,20 @@ QString StagedTable(StagedKind kind)
     return QLatin1String(kind == StagedKind::Dop ? kTblPendingDop : kTblPendingSrl);
 }
 
+Outcome CheckTakeOverQuantity(StagedKind kind, const StockProduct& product, int packageLevel,
+                              double qty, double staged)
+{
+    double typed = 0;
+    if (const Outcome o = SmallestUnits(product, packageLevel, qty, &typed); !o)
+        return o;
+    if (typed != staged)
+        return Outcome::refusedWith(
+            QStringLiteral("The quantity %1 is not the %2 quantity %3 of product %4.")
+                .arg(FormatPack(typed, product.ctn1, product.ctn2), StagedName(kind),
+                     FormatPack(staged, product.ctn1, product.ctn2), product.code));
+    return Outcome::done();
+}
+
 QString StagedName(StagedKind kind)
 {
     return kind == StagedKind::Dop ? QStringLiteral("DOP") : QStringLiteral("SRL");
@@ -189,17 +203,10 @@ TakeOver TakeOverStaged(const TakeOverRequest& r)
                         .arg(StagedName(r.kind), r.number, QString::number(small, 'g', 15), code));
         }
         if (!r.product.isEmpty()) {
-            const StockProduct& p = products[r.product];
-            double typed = 0;
-            if (const Outcome o = SmallestUnits(p, r.packageLevel, r.qty, &typed); !o)
+            if (const Outcome o = CheckTakeOverQuantity(r.kind, products[r.product], r.packageLevel,
+                                                        r.qty, pending.begin()->second);
+                !o)
                 return o;
-            const double staged = pending.begin()->second;
-            if (typed != staged) {
-                return Outcome::refusedWith(
-                    QStringLiteral("The quantity %1 is not the %2 quantity %3 of product %4.")
-                        .arg(FormatPack(typed, p.ctn1, p.ctn2), StagedName(r.kind),
-                             FormatPack(staged, p.ctn1, p.ctn2), r.product));
-            }
         }
 
         int sequence = 1;

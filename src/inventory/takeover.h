@@ -65,6 +65,11 @@ Outcome DropStagedProduct(StagedKind kind, const QString& number, const QString&
 // The document's code and table by kind: "SLD" from "AA02f", "SRD" from "AA02h".
 QString StagedDocCode(StagedKind kind);
 QString StagedName(StagedKind kind);  // "DOP" or "SRL"
+// One product is taken over whole: the quantity typed in the package chosen must be the
+// document's quantity of it (staged, in the smallest package). The take-over's own rule, for
+// the screen to ask before its question.
+Outcome CheckTakeOverQuantity(StagedKind kind, const StockProduct& product, int packageLevel,
+                              double qty, double staged);
 // The table of the kind's pending lines.
 QString StagedTable(StagedKind kind);
 

@@ -404,6 +404,11 @@ void tst_EntryStock::takeOverFromTheEntry()
                  (QStringList{"Are you sure to save?", DatabaseLockedText(), "System is in Lock"}));
         QCOMPARE(takeOver->grid()->model()->rowCount(), listed);
         QVERIFY(RunSQL(QStringLiteral("UPDATE setting_system SET sys_lock = false")).ok);
+        // A part of the product is refused before any question.
+        msgs.clear();
+        enter(dialog, "txtQty", QStringLiteral("4"));
+        QCOMPARE(msgs.texts(), QStringList{"The quantity 0 / 4 / 0 is not the DOP quantity 0 / 5 "
+                                           "/ 0 of product P1."});
         msgs.clear();
         msgs.answer(true);
         enter(dialog, "txtQty", QStringLiteral("5"));

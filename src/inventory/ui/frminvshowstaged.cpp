@@ -14,6 +14,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "data/formatting.h"
 #include "data/lookups.h"
 #include "data/system.h"
@@ -186,7 +188,7 @@ void frmINVShowStaged::RefreshData()
     if (dop)
         columns.append({QStringLiteral("Qty WH"), 100, true});
     m_rows->setColumns(columns);
-    std::vector<StagedProduct> products;
+    std::vector<StagedProduct>& products = m_staged;
     if (const Outcome o = ReadStagedProducts(m_kind, m_entry.number, m_entry.warehouse, &products);
         !o) {
         ShowOutcome(o, kTitleWarning);
@@ -306,6 +308,18 @@ void frmINVShowStaged::SaveData()
                         MsgIcon::Information);
         txtProduct->setFocus();
         return;
+    }
+    // The whole quantity of the product is checked before the question.
+    const auto staged = std::find_if(m_staged.begin(), m_staged.end(),
+                                     [this](const auto& p) { return p.product == m_product.code; });
+    if (staged != m_staged.end()) {
+        if (const Outcome whole = CheckTakeOverQuantity(
+                m_kind, m_product, cboPackage->currentIndex() + 1, qty, staged->qty);
+            !whole) {
+            ShowOutcome(whole, kTitleWarning);
+            txtQty->setFocus();
+            return;
+        }
     }
     if (!messages().ask(kTitleInfo, QStringLiteral("Are you sure to save?"), MsgIcon::Information,
                         false) ||

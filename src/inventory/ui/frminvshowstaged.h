@@ -58,6 +58,7 @@ private:
     int m_rememberedRow = -1;
     bool m_productVerified = false;
     StockProduct m_product;
+    std::vector<StagedProduct> m_staged;  // the document's products as the grid shows them
     double m_onHand = 0;
 
     QTableView* rptControl = nullptr;
