@@ -74,6 +74,9 @@ UpdateCheck RunUpdateCheck(const FtpServer& server, const QString& programFolder
             messages().show(QStringLiteral("Update"), reports.outcome.message, MsgIcon::Warning);
         }
     }
+    // A packaged program comes new with its package; only the report layouts come from here.
+    if (PackageManagedFolder(programFolder))
+        return UpdateCheck::Continue;
     const UpdateFound found = CheckForUpdate(server, programFolder, ProgramVersionText(), publicKey,
                                              SettingsStore().allowedOlderRelease());
     switch (found.state) {

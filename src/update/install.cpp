@@ -249,4 +249,18 @@ bool IsNewerVersion(const QString& a, const QString& b)
     return false;
 }
 
+bool PackageManagedFolder(const QString& programFolder)
+{
+    return QFileInfo::exists(QDir(programFolder).filePath(QLatin1String(kPackagedMark))) ||
+           !QFileInfo(programFolder).isWritable();
+}
+
+QString PackageManagedText(const QString& programFolder)
+{
+    return QStringLiteral(
+               "This computer is updated by its package manager: the program folder "
+               "%1 belongs to the installed package. Nothing was changed.")
+        .arg(QDir::toNativeSeparators(programFolder));
+}
+
 }  // namespace tovak

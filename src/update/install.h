@@ -33,6 +33,14 @@ Outcome SwapFolderIn(const QString& fresh, const QString& folder);
 // A folder left set aside by a swap that could not be done in one step is put back.
 void RecoverSwappedFolder(const QString& folder);
 
+// A program folder the system's package manager looks after: the package leaves its mark
+// ("tovak.packaged") there, and a folder this user cannot write is not the updater's either.
+// Such a folder is updated by its package, never file by file.
+inline constexpr char kPackagedMark[] = "tovak.packaged";
+bool PackageManagedFolder(const QString& programFolder);
+// "This computer is updated by its package manager: ..."
+QString PackageManagedText(const QString& programFolder);
+
 // Whether version a comes after version b: dotted parts compared as numbers where they
 // are numbers ("1.10" after "1.9"), else as text.
 bool IsNewerVersion(const QString& a, const QString& b);

@@ -17,6 +17,7 @@
 #include "shared/connectionsettings.h"
 #include "shared/messages.h"
 #include "shared/settingsstore.h"
+#include "update/install.h"
 #include "update/release.h"
 
 namespace tovak {
@@ -66,6 +67,8 @@ bool TakeProgramLock(SingleInstance& lock, int waitSeconds)
 
 Outcome RunUpdate(const QString& folder, const std::function<void(int)>& percent)
 {
+    if (PackageManagedFolder(folder))
+        return Outcome::refusedWith(PackageManagedText(folder));
     ConnectionSettings con;
     con.LoadDatabaseReg();
     const Outcome installed =

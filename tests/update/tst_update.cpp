@@ -535,6 +535,16 @@ void tst_Update::startTellsABrokenReleaseOnce()
     QCOMPARE(msgs.texts(),
              QStringList{"New Version of TOVAK SYSTEM its available!!!\r\n\r\n [TOVAK System "
                          "will be close to continue this process]"});
+    // A packaged program is not offered the release: its package brings the next one.
+    {
+        QFile mark(QDir(folder).filePath(QLatin1String(kPackagedMark)));
+        QVERIFY(mark.open(QIODevice::WriteOnly));
+        mark.close();
+        msgs.clear();
+        QCOMPARE(RunUpdateCheck(testServer(), folder, m_keys.publicKey), UpdateCheck::Continue);
+        QVERIFY(msgs.all.isEmpty());
+        QVERIFY(mark.remove());
+    }
     // A server that does not answer: the start goes on without a word.
     QCOMPARE(
         RunUpdateCheck({QStringLiteral("127.0.0.1:1"), QStringLiteral("u"), QStringLiteral("p")},
@@ -565,6 +575,14 @@ void tst_Update::updaterWindow()
     QVERIFY2(msgs.all[0].text.startsWith(QLatin1String("The update was not installed")),
              qPrintable(msgs.all[0].text));
     QCOMPARE(done.size(), 2);
+    QCOMPARE(contentOf(folder + QStringLiteral("/tovak")), QByteArray("old program"));
+    // A folder its package looks after is left to the package manager.
+    QFile mark(QDir(folder).filePath(QLatin1String(kPackagedMark)));
+    QVERIFY(mark.open(QIODevice::WriteOnly));
+    mark.close();
+    const Outcome packaged = RunUpdate(folder, {});
+    QVERIFY(!packaged && packaged.refused);
+    QCOMPARE(packaged.message, PackageManagedText(folder));
     QCOMPARE(contentOf(folder + QStringLiteral("/tovak")), QByteArray("old program"));
 }
 
