@@ -56,6 +56,7 @@ private slots:
     void statesAndCommands();
     void saveNewThenExisting();
     void newCodeSavedElsewhereIsKept();
+    void failedLookupOpensNothing();
     void answeringNoKeepsTheRowOpen();
     void emptyCodeRules();
     void groupFlagAndList();
@@ -173,6 +174,25 @@ void tst_Masters::saveNewThenExisting()
     QCOMPARE(edited.mid(2, 3), before.mid(2, 3));  // ins_user, ins_date, ins_comp kept
     QCOMPARE(edited.value(5).toString(), QStringLiteral("EDITOR"));
     QVERIFY(edited.value(6).toDateTime().isValid());
+}
+
+// A code whose existence could not be tested is no new code: the failure is shown and the
+// row stays closed, so no save can write over a row that may exist.
+void tst_Masters::failedLookupOpensNothing()
+{
+    RecordingMessages msgs;
+    frmSimpleMaster screen(SimpleScreen(SimpleMaster::Package));
+    QVERIFY(showActive(screen));
+    QVERIFY(AdminExec(QStringLiteral("ALTER TABLE mst_package RENAME TO mst_package_away"),
+                      m_db->name()));
+    QTest::keyClicks(screen.codeBox(), QStringLiteral("GONE"));
+    QTest::keyClick(screen.codeBox(), Qt::Key_Return);
+    QVERIFY(AdminExec(QStringLiteral("ALTER TABLE mst_package_away RENAME TO mst_package"),
+                      m_db->name()));
+    QCOMPARE(msgs.all.size(), 1);
+    QCOMPARE(msgs.all[0].title, QStringLiteral("Error!!"));
+    QVERIFY(screen.status().isEmpty());
+    QVERIFY(screen.codeBox()->isEnabled());
 }
 
 void tst_Masters::newCodeSavedElsewhereIsKept()
