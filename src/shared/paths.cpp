@@ -9,16 +9,19 @@ namespace tovak {
 
 QString AppFolder()
 {
-    const QString home = qEnvironmentVariable("TOVAK_HOME");
-    QString folder;
-    if (!home.isEmpty()) {
-        folder = home;
-    } else {
-        const QString exeDir = QCoreApplication::applicationDirPath();
-        if (!exeDir.isEmpty() && QFileInfo(exeDir).isWritable())
-            folder = exeDir;
+    return AppFolderFor(QCoreApplication::applicationDirPath());
+}
+
+QString AppFolderFor(const QString& programFolder)
+{
+    QString folder = qEnvironmentVariable("TOVAK_HOME");
+    if (folder.isEmpty()) {
+        if (!programFolder.isEmpty() && QFileInfo(programFolder).isWritable() &&
+            !QFileInfo::exists(QDir(programFolder).filePath(QLatin1String(kPackagedMark))))
+            folder = programFolder;
         else
-            folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+            folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                     QStringLiteral("/TOVAK");
     }
     QDir().mkpath(folder);
     return QDir::cleanPath(folder);

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "data/outcome.h"
+#include "shared/paths.h"
 
 // Putting a release's files in place so that a kill or a power cut at any moment leaves each
 // program file the old one or the new one, and the next start finishes or undoes what was
@@ -34,9 +35,8 @@ Outcome SwapFolderIn(const QString& fresh, const QString& folder);
 void RecoverSwappedFolder(const QString& folder);
 
 // A program folder the system's package manager looks after: the package leaves its mark
-// ("tovak.packaged") there, and a folder this user cannot write is not the updater's either.
+// (kPackagedMark) there, and a folder this user cannot write is not the updater's either.
 // Such a folder is updated by its package, never file by file.
-inline constexpr char kPackagedMark[] = "tovak.packaged";
 bool PackageManagedFolder(const QString& programFolder);
 // "This computer is updated by its package manager: ..."
 QString PackageManagedText(const QString& programFolder);

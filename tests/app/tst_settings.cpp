@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "data/whcon.h"
+#include "shared/paths.h"
 #include "shared/scramble.h"
 #include "shared/settingsstore.h"
 #include "support/tempapphome.h"
@@ -25,6 +26,7 @@ private slots:
     void parseServer_data();
     void parseServer();
     void settingsCommands();
+    void packagedProgramKeepsItsFilesPerUser();
 
 private:
     static void fill(const QString& dbPassword = QStringLiteral("db-secret"));
@@ -251,6 +253,26 @@ void tst_Settings::settingsCommands()
              2);
     con.LoadDatabaseReg();
     QCOMPARE(con.DB_Pwd_Loc, QStringLiteral("db-pass"));
+}
+
+// A program folder a package installed is never written: the program and tovakctl keep
+// their files in the user's one data folder "TOVAK".
+void tst_Settings::packagedProgramKeepsItsFilesPerUser()
+{
+    QTemporaryDir program, data;
+    const QByteArray home = qgetenv("TOVAK_HOME");
+    const QByteArray xdg = qgetenv("XDG_DATA_HOME");
+    qunsetenv("TOVAK_HOME");
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    const QString own = AppFolderFor(program.path());
+    QFile mark(QDir(program.path()).filePath(QLatin1String(kPackagedMark)));
+    QVERIFY(mark.open(QIODevice::WriteOnly));
+    mark.close();
+    const QString packaged = AppFolderFor(program.path());
+    qputenv("TOVAK_HOME", home);
+    qputenv("XDG_DATA_HOME", xdg);
+    QCOMPARE(own, QDir::cleanPath(program.path()));
+    QCOMPARE(packaged, QDir::cleanPath(data.path() + QStringLiteral("/TOVAK")));
 }
 
 QTEST_GUILESS_MAIN(tst_Settings)
