@@ -69,7 +69,7 @@ int set(const QStringList& args)
         {QStringLiteral("db-user"), QStringLiteral("Database user."), QStringLiteral("user")});
     parser.addOption({QStringLiteral("ftp-server"),
                       QStringLiteral("FTP server of the report files and updates; empty for "
-                                     "none (TOVAK then asks at its next start)."),
+                                     "none (report downloads and updates are then off)."),
                       QStringLiteral("host")});
     parser.addOption(
         {QStringLiteral("ftp-user"), QStringLiteral("FTP user."), QStringLiteral("user")});
