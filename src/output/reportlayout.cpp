@@ -1,5 +1,6 @@
 #include "reportlayout.h"
 
+#include <QCryptographicHash>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -7,6 +8,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QSaveFile>
+
+#include <cstdio>
 
 #include "shared/paths.h"
 
@@ -394,18 +398,75 @@ Outcome LoadReportLayout(const QString& path, ReportLayout* layout)
     return Outcome::done();
 }
 
+namespace {
+
+QByteArray hashOf(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    h.addData(&f);
+    return h.result().toHex();
+}
+
+}  // namespace
+
+void InstallShippedLayouts(const QString& shippedFolder, const QString& folder)
+{
+    // ".shipped": one line per layout this program put in, its name and content's hash.
+    const QString record = folder + QStringLiteral("/.shipped");
+    QHash<QString, QByteArray> shipped;
+    QFile in(record);
+    if (in.open(QIODevice::ReadOnly))
+        while (!in.atEnd()) {
+            const QList<QByteArray> parts = in.readLine().trimmed().split(' ');
+            if (parts.size() == 2)
+                shipped.insert(QString::fromUtf8(parts[0]), parts[1]);
+        }
+    in.close();
+    bool changed = false;
+    QDirIterator it(shippedFolder);
+    while (it.hasNext()) {
+        it.next();
+        const QString name = it.fileName();
+        const QString target = folder + QLatin1Char('/') + name;
+        const QByteArray ours = hashOf(it.filePath());
+        if (QFile::exists(target)) {
+            // Only a copy still as shipped is ours to renew; anything else is the depot's.
+            const QByteArray theirs = hashOf(target);
+            if (theirs == ours || theirs != shipped.value(name))
+                continue;
+        }
+        // Written beside and renamed over, so the folder never holds half a layout.
+        const QString fresh = target + QStringLiteral(".new");
+        QFile::remove(fresh);
+        if (!QFile::copy(it.filePath(), fresh))
+            continue;
+        QFile::setPermissions(
+            fresh, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+        if (std::rename(QFile::encodeName(fresh).constData(),
+                        QFile::encodeName(target).constData()) != 0) {
+            QFile::remove(fresh);
+            continue;
+        }
+        shipped.insert(name, ours);
+        changed = true;
+    }
+    if (!changed)
+        return;
+    QSaveFile out(record);
+    if (!out.open(QIODevice::WriteOnly))
+        return;
+    for (auto i = shipped.cbegin(); i != shipped.cend(); ++i)
+        out.write(i.key().toUtf8() + ' ' + i.value() + '\n');
+    out.commit();
+}
+
 QString ReportFolder()
 {
     const QString folder = AppSubFolder(QStringLiteral("Report"));
-    // The shipped layouts go in where the depot has none; a depot's own file stays.
-    QDirIterator it(QStringLiteral(":/reports"));
-    while (it.hasNext()) {
-        it.next();
-        const QString target = folder + QLatin1Char('/') + it.fileName();
-        if (!QFile::exists(target) && QFile::copy(it.filePath(), target))
-            QFile::setPermissions(
-                target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
-    }
+    InstallShippedLayouts(QStringLiteral(":/reports"), folder);
     return folder;
 }
 

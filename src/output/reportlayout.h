@@ -78,8 +78,12 @@ struct ReportLayout {
 // and no row may carry, columns wider than the printable width of the page.
 Outcome LoadReportLayout(const QString& path, ReportLayout* layout);
 
-// The Report folder of the application folder, with the shipped layouts installed in it
-// where a depot has none of its own.
+// The Report folder of the application folder, with the shipped layouts installed in it.
 QString ReportFolder();
+// The layouts shipped with this program (shippedFolder) into a Report folder: a missing one
+// goes in, and one still as an earlier program shipped it is replaced by this program's, so
+// a new version's layouts reach every user. A depot's own file, or one of a downloaded
+// archive, stays. What was shipped is recorded in the folder's ".shipped".
+void InstallShippedLayouts(const QString& shippedFolder, const QString& folder);
 
 }  // namespace tovak

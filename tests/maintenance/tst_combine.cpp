@@ -13,6 +13,7 @@
 #include "maintenance/combine.h"
 #include "maintenance/ui/frmcombine.h"
 #include "reports/mutation.h"
+#include "support/readers.h"
 #include "support/recordingmessages.h"
 #include "support/tempapphome.h"
 #include "support/tovakctl.h"
@@ -39,12 +40,6 @@ void writeExport(const QString& path, const QList<Row>& rows)
         t.rows.push_back({r.wh, r.from, r.to, r.product, r.ctn1, 1.0, r.qty, r.depot});
     const Outcome o = WriteJetDatabase(path, {t});
     QVERIFY2(o, qPrintable(o.message));
-}
-
-QByteArray contentOf(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // The combined table as mdb-export, an independent reader, prints it.

@@ -13,6 +13,7 @@
 #include "masters/ui/frmimportmaster.h"
 #include "shared/session.h"
 #include "support/guitest.h"
+#include "support/readers.h"
 #include "support/recordingmessages.h"
 #include "support/testdatabase.h"
 #include "support/tovakctl.h"
@@ -29,12 +30,6 @@ struct Item {
     QString packs[3] = {QStringLiteral("CTN"), QStringLiteral("BOX"), QStringLiteral("PCS")};
     QVariant ctn1 = 12, ctn2 = 10;
 };
-
-QByteArray contentOf(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // The distributor's file: MasterProduct written as Access writes it, then its first 32
 // bytes masked as the exporting system does.

@@ -109,6 +109,7 @@ private slots:
     void rowsLackingAField();
     void searchableAndOnThePrintersPaper();
     void previewShowsPagesOnDemand();
+    void shippedLayoutsReachEveryUser();
     void logoInTheHeader();
 };
 
@@ -530,6 +531,37 @@ void tst_Reports::searchableAndOnThePrintersPaper()
     QVERIFY(info.waitForFinished(30000));
     QVERIFY2(QString::fromUtf8(info.readAllStandardOutput()).contains(QStringLiteral("792 x 612")),
              "the page is not Letter landscape");
+}
+
+// A new program's layouts replace the copies an earlier one shipped, and only those: a
+// depot's own file, and a folder a downloaded archive filled, stay as they are.
+void tst_Reports::shippedLayoutsReachEveryUser()
+{
+    QTemporaryDir v1, v2, user, downloaded;
+    auto write = [](const QString& path, const QByteArray& text) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    };
+    write(v1.filePath(QStringLiteral("A.rpt")), "A1");
+    write(v1.filePath(QStringLiteral("B.rpt")), "B1");
+    InstallShippedLayouts(v1.path(), user.path());
+    QCOMPARE(contentOf(user.filePath(QStringLiteral("A.rpt"))), QByteArray("A1"));
+    // The depot changes A; the next program ships A2, B2 and a new C.
+    write(user.filePath(QStringLiteral("A.rpt")), "A mine");
+    write(v2.filePath(QStringLiteral("A.rpt")), "A2");
+    write(v2.filePath(QStringLiteral("B.rpt")), "B2");
+    write(v2.filePath(QStringLiteral("C.rpt")), "C2");
+    InstallShippedLayouts(v2.path(), user.path());
+    QCOMPARE(contentOf(user.filePath(QStringLiteral("A.rpt"))), QByteArray("A mine"));
+    QCOMPARE(contentOf(user.filePath(QStringLiteral("B.rpt"))), QByteArray("B2"));
+    QCOMPARE(contentOf(user.filePath(QStringLiteral("C.rpt"))), QByteArray("C2"));
+    // A downloaded archive's layouts are newer than any shipped one: they stay.
+    write(downloaded.filePath(QStringLiteral("B.rpt")), "B from the server");
+    InstallShippedLayouts(v2.path(), downloaded.path());
+    QCOMPARE(contentOf(downloaded.filePath(QStringLiteral("B.rpt"))),
+             QByteArray("B from the server"));
+    QCOMPARE(contentOf(downloaded.filePath(QStringLiteral("A.rpt"))), QByteArray("A2"));
 }
 
 void tst_Reports::previewShowsPagesOnDemand()

@@ -1,8 +1,15 @@
 #include "readers.h"
 
+#include <QFile>
 #include <QProcess>
 
 namespace tovak::test {
+
+QByteArray contentOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
 QString PdfText(const QString& path)
 {

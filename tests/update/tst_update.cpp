@@ -11,6 +11,7 @@
 
 #include "app/startup.h"
 #include "output/reportlayout.h"
+#include "support/readers.h"
 #include "support/recordingmessages.h"
 #include "support/tempapphome.h"
 #include "support/tovakctl.h"
@@ -23,12 +24,6 @@ using namespace tovak;
 using namespace tovak::test;
 
 namespace {
-
-QByteArray contentOf(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // A zip of the entries (name, text; a text starting with "->" makes a link to the rest),
 // written by Python's zipfile, an independent writer that lets any name through.
