@@ -236,7 +236,13 @@ StockLineSaved checkLine(const StockHeader& h, const StockLine& line, const QDat
         const Outcome why = CheckStockProduct(h, line.product, &named);
         if (!why && !why.refused)
             return {why, {}, {}, seq};
-        return refuse(why ? ProductNotFoundText() : why.message, seq);
+        // A scanned barcode is turned into its code by the line entry; a document given
+        // whole names its products by code.
+        return refuse(why ? QStringLiteral("%1 is the barcode of product %2; a document line "
+                                           "names its product by code.")
+                                .arg(line.product, named.code)
+                          : why.message,
+                      seq);
     }
     checked->product = *product;
     if (Outcome o = SmallestUnits(checked->product, line.packageLevel, line.qty, &checked->small);

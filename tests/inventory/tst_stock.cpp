@@ -132,6 +132,7 @@ void tst_Stock::initTestCase()
                           "prd_pack2, prd_pack3, prd_ctn1, prd_ctn2) SELECT p, 'PRODUCT ' || p, "
                           "'PR1', 'CTN', 'BOX', 'PCS', 12, 10 FROM unnest(ARRAY['P1', 'P2', 'P3', "
                           "'P4', 'P5']) p;"
+                          "UPDATE mst_product SET prd_barcode = '8990001' WHERE prd_code = 'P2';"
                           "INSERT INTO mst_product (prd_code, prd_name, prd_pack1, prd_pack2, "
                           "prd_pack3, prd_ctn1, prd_ctn2, prd_princ_code, lock_days) VALUES "
                           "('P0', 'NO CONTENT', 'CTN', 'BOX', 'PCS', 0, 10, 'PR1', 0), ('PN', "
@@ -643,6 +644,13 @@ void tst_Stock::refusedEverywhere_data()
         << "GD01"
         << "PR1"
         << "Q1" << 3 << 1.0 << "" << none << "The product Q1 belongs to principal PR2, not to PR1.";
+    QTest::newRow("a barcode on a document line")
+        << "PDR"
+        << ""
+        << "GD01"
+        << "PR1"
+        << "8990001" << 3 << 1.0 << "" << none
+        << "8990001 is the barcode of product P2; a document line names its product by code.";
     QTest::newRow("unknown remark")
         << "PDR"
         << ""

@@ -147,6 +147,9 @@ bool BrowseDialog::eventFilter(QObject* watched, QEvent* event)
         if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(event)->key();
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                // Enter chooses the row it is on, whether or not the list saw its focus come.
+                if (m_ui->rptControl->currentIndex().isValid())
+                    takeRow(m_ui->rptControl->currentIndex().row());
                 accept();
                 return true;
             }
