@@ -328,8 +328,11 @@ int dispatch(const QStringList& args, const QString& summary, const QList<Subcom
     if (name.isEmpty() || name == QLatin1String("--help") || name == QLatin1String("-h")) {
         QString text = QStringLiteral("usage: tovakctl %1 COMMAND [options]\n\n%2\n\nCommands:")
                            .arg(group, wrapped(summary));
+        qsizetype width = 8;
         for (const Subcommand& c : commands)
-            text += QStringLiteral("\n  %1%2").arg(c.name.leftJustified(10), c.summary);
+            width = qMax(width, c.name.size());
+        for (const Subcommand& c : commands)
+            text += QStringLiteral("\n  %1%2").arg(c.name.leftJustified(width + 2), c.summary);
         text += QStringLiteral("\n\nAdd --help after a command for its options.");
         if (name.isEmpty()) {
             err(QStringLiteral("'%1' needs a command").arg(group));

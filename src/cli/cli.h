@@ -11,6 +11,8 @@
 #include "data/database.h"
 #include "data/outcome.h"
 #include "output/reportrender.h"
+#include "reports/mutation.h"
+#include "reports/stockonhand.h"
 
 // Shared pieces of the tovakctl commands.
 namespace tovak::cli {
@@ -118,6 +120,16 @@ std::optional<int> checkOutputOptions(const QCommandLineParser& parser, const QS
 // spreadsheet, or the report as a PDF; every file under a temporary name first.
 int writeTable(const QCommandLineParser& parser, const TableOutput& table);
 
+// The listings of the mutation and of stock on hand, as their commands print them.
+TableOutput mutationTable(const tovak::Mutation& mutation, const QDate& from, const QDate& to);
+// --wh, --principal, --period and --hide-zero of the stock on hand listings, and reading them
+// (nothing when sound, else the exit code of the usage error printed).
+void addStockOnHandOptions(QCommandLineParser& parser);
+std::optional<int> readStockOnHandOptions(const QCommandLineParser& parser, const QString& command,
+                                          tovak::StockOnHandQuery* query);
+TableOutput stockOnHandTable(const tovak::StockOnHandQuery& query,
+                             const std::vector<tovak::StockOnHandRow>& rows);
+
 // One line from standard input, at a terminal asked for without echo. Nothing when the
 // input ended, the line is longer than 1,000 characters or is not UTF-8 (each said).
 std::optional<QString> readSecret(const QString& prompt);
@@ -141,5 +153,6 @@ int updateCommand(const QStringList& args);
 int renderReportCommand(const QStringList& args);
 int systemCommand(const QStringList& args);
 int backupCommand(const QStringList& args);
+int headOfficeCommand(const QStringList& args);
 
 }  // namespace tovak::cli

@@ -3,6 +3,7 @@
 #include "cli.h"
 #include "data/calendar.h"
 #include "data/schema.h"
+#include "headoffice/headoffice.h"
 #include "masters/useraccount.h"
 #include "shared/session.h"
 
@@ -90,6 +91,12 @@ int dbStatus()
 
 int dbUpgrade()
 {
+    // A head office upgrades its copies of every depot's tables, before the depots.
+    const std::optional<bool> headOffice = IsHeadOffice();
+    if (!headOffice)
+        return report(DbFailure());
+    if (*headOffice)
+        return report(UpgradeHeadOffice());
     const Outcome schema = UpgradeDatabase();
     if (!schema)
         return report(schema);
@@ -151,7 +158,9 @@ int dbCommand(const QStringList& args)
                   {QStringLiteral("db upgrade"), QStringLiteral("[connection options]"),
                    QStringLiteral("Applies the migrations the database lacks, records this "
                                   "program's version in it and turns account passwords still "
-                                  "kept in the old scrambled form into hashes.")},
+                                  "kept in the old scrambled form into hashes. At a head office it "
+                                  "applies them to its copy of every depot's tables, which comes "
+                                  "before the depots' own upgrade.")},
                   dbUpgrade);
           }},
          {QStringLiteral("status"),

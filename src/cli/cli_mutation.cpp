@@ -6,6 +6,28 @@
 
 namespace tovak::cli {
 
+TableOutput mutationTable(const Mutation& m, const QDate& from, const QDate& to)
+{
+    TableOutput table;
+    table.header =
+        QStringList{"WH Code",      "Principal", "Group",     "Brand",       "Product Code",
+                    "Product Name", "Begin",     "In",        "Out",         "Ending",
+                    "Begin Packs",  "In Packs",  "Out Packs", "Ending Packs"};
+    table.figures = {6, 7, 8, 9};
+    for (const MutationRow& r : m.rows)
+        table.rows.push_back({r.warehouse, r.principal, r.group, r.brand, r.product, r.name,
+                              FigureText(r.begin), FigureText(r.in), FigureText(r.out),
+                              FigureText(r.ending), FormatPack(r.begin, r.ctn1, r.ctn2),
+                              FormatPack(r.in, r.ctn1, r.ctn2), FormatPack(-r.out, r.ctn1, r.ctn2),
+                              FormatPack(r.ending, r.ctn1, r.ctn2)});
+    table.layout = QStringLiteral("mutation.rpt");
+    table.report = MutationReportData(m);
+    table.context =
+        DefaultReportContext(from.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" - ") +
+                             to.toString(QStringLiteral("dd/MM/yyyy")));
+    return table;
+}
+
 int mutationCommand(const QStringList& args)
 {
     const CommandHelp help{
@@ -58,24 +80,7 @@ int mutationCommand(const QStringList& args)
         return report(m.outcome);
     if (m.openingMissing)
         err(NoOpeningText(m.week) + QStringLiteral(": Begin holds only the week's own movements"));
-    TableOutput table;
-    table.header =
-        QStringList{"WH Code",      "Principal", "Group",     "Brand",       "Product Code",
-                    "Product Name", "Begin",     "In",        "Out",         "Ending",
-                    "Begin Packs",  "In Packs",  "Out Packs", "Ending Packs"};
-    table.figures = {6, 7, 8, 9};
-    for (const MutationRow& r : m.rows)
-        table.rows.push_back({r.warehouse, r.principal, r.group, r.brand, r.product, r.name,
-                              FigureText(r.begin), FigureText(r.in), FigureText(r.out),
-                              FigureText(r.ending), FormatPack(r.begin, r.ctn1, r.ctn2),
-                              FormatPack(r.in, r.ctn1, r.ctn2), FormatPack(-r.out, r.ctn1, r.ctn2),
-                              FormatPack(r.ending, r.ctn1, r.ctn2)});
-    table.layout = QStringLiteral("mutation.rpt");
-    table.report = MutationReportData(m);
-    table.context =
-        DefaultReportContext(from.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" - ") +
-                             to.toString(QStringLiteral("dd/MM/yyyy")));
-    return writeTable(parser, table);
+    return writeTable(parser, mutationTable(m, from, to));
 }
 
 }  // namespace tovak::cli

@@ -39,6 +39,8 @@ const char kUsage[] =
     "  update check                 the version check of this computer\n"
     "  system date                  move the system date, closing the week when due\n"
     "  backup                       dump, pack and upload the database\n"
+    "  headoffice publish|init|add-depot|remove-depot|resync|status|soh|mutation\n"
+    "                               the head office over many depots\n"
     "\n"
     "Database commands take --host, --port, --dbname and --user; without them this\n"
     "computer's connection settings apply, then libpq's PG* variables.\n"
@@ -52,9 +54,10 @@ int main(int argc, char* argv[])
     // Rendering a report lays out text, which needs the fonts of a GUI application; no
     // window is shown, so no display is needed.
     const bool rendering =
-        argc > 1 && (qstrcmp(argv[1], "render-report") == 0 ||
-                     qstrcmp(argv[1], "stock-card") == 0 || qstrcmp(argv[1], "opname") == 0 ||
-                     qstrcmp(argv[1], "soh") == 0 || qstrcmp(argv[1], "mutation") == 0);
+        argc > 1 &&
+        (qstrcmp(argv[1], "render-report") == 0 || qstrcmp(argv[1], "stock-card") == 0 ||
+         qstrcmp(argv[1], "opname") == 0 || qstrcmp(argv[1], "soh") == 0 ||
+         qstrcmp(argv[1], "mutation") == 0 || qstrcmp(argv[1], "headoffice") == 0);
     if (rendering && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     std::unique_ptr<QCoreApplication> application(rendering ? new QGuiApplication(argc, argv)
@@ -117,6 +120,8 @@ int main(int argc, char* argv[])
         return cli::backupCommand(args);
     if (command == QLatin1String("system"))
         return cli::systemCommand(args);
+    if (command == QLatin1String("headoffice"))
+        return cli::headOfficeCommand(args);
     if (command == QLatin1String("settings"))
         return cli::settingsCommand(args);
     cli::err(QStringLiteral("unknown command '%1'").arg(command));

@@ -592,7 +592,7 @@ bool OpenConnection(const ConnectionParams& params, QString* error)
         // statement and between statements, so a computer that died holding stock locks
         // lets go of them within seconds.
         {"options",
-         "-c DateStyle=ISO,YMD -c standard_conforming_strings=on "
+         "-c DateStyle=ISO,YMD -c standard_conforming_strings=on -c client_min_messages=warning "
          "-c client_connection_check_interval=5000 -c tcp_keepalives_idle=10 "
          "-c tcp_keepalives_interval=5 -c tcp_keepalives_count=3"},
         // A server that stops answering is noticed instead of freezing the window.
@@ -622,9 +622,21 @@ bool OpenConnection(const ConnectionParams& params, QString* error)
     values.push_back(nullptr);
     PGconn* pg = PQconnectdbParams(keys.data(), values.data(), 0);
     if (pg && PQstatus(pg) == CONNECTION_OK) {
-        gDb.pg = pg;
-        gDb.depth = 0;
-        return true;
+        // A depot published for its head office keeps its tables in a schema of its own; a
+        // database restored from its backup finds them without the database's search path.
+        PGresult* r =
+            PQexec(pg,
+                   "SELECT set_config('search_path', quote_ident(s), false) FROM (SELECT "
+                   "min(n.nspname) AS s FROM pg_class c JOIN pg_namespace n ON n.oid = "
+                   "c.relnamespace WHERE c.relname = 'schema_migrations' AND c.relkind = 'r' "
+                   "HAVING count(*) = 1) t WHERE to_regclass('schema_migrations') IS NULL");
+        const bool found = PQresultStatus(r) == PGRES_TUPLES_OK;
+        PQclear(r);
+        if (found) {
+            gDb.pg = pg;
+            gDb.depth = 0;
+            return true;
+        }
     }
     QString text = pg ? QString::fromUtf8(PQerrorMessage(pg)).trimmed() : QString();
     if (text.isEmpty())

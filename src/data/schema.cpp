@@ -215,6 +215,15 @@ Outcome InitDatabase(const InitOptions& o)
         QStringLiteral("Database set up at schema version %1.").arg(LatestSchemaVersion()));
 }
 
+Outcome MigrateTables()
+{
+    if (!tableExists(QStringLiteral("schema_migrations")))
+        if (Outcome r = runScript(QLatin1String(kVersionTable), QStringLiteral("version table"));
+            !r)
+            return r;
+    return applyMigrations(currentVersion());
+}
+
 Outcome UpgradeDatabase()
 {
     if (!tableExists(QStringLiteral("schema_migrations")))

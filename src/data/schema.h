@@ -38,6 +38,9 @@ struct InitOptions {
 };
 // Refuses a database that already holds tables or views.
 Outcome InitDatabase(const InitOptions& options);
+// The tables alone, in the first schema of the search path: the version table when it is
+// missing, then the migrations it lacks (a head office's copy of a depot's tables).
+Outcome MigrateTables();
 // Applies the migrations a database lacks and records this program's version in it.
 Outcome UpgradeDatabase();
 

@@ -96,6 +96,13 @@ Combine CombineMutationFiles(const QString& folder, const QStringList& files, co
         }
     }
 
+    return CombineMutationRows(std::move(temp.rows), output);
+}
+
+Combine CombineMutationRows(std::vector<QVariantList> rows, const QString& output)
+{
+    JetTable temp{QStringLiteral("Mutation_Temp"), combineColumns(QStringLiteral("qty")),
+                  std::move(rows)};
     // Equal rows of one depot summed; codes compared as Access compares them, without regard
     // to case.
     using Key = std::tuple<QString, QString, QString, qint64, qint64, double, double>;

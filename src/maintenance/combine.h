@@ -2,6 +2,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
+
+#include <vector>
 
 #include "data/outcome.h"
 
@@ -29,5 +32,8 @@ struct Combine {
 // last days that differ, two files of one depot.
 Combine CombineMutationFiles(const QString& folder, const QStringList& files,
                              const QString& output);
+// The same from rows already read, each as the export's columns: warehouse, first day, last
+// day, product, the two contents, ending, depot.
+Combine CombineMutationRows(std::vector<QVariantList> rows, const QString& output);
 
 }  // namespace tovak

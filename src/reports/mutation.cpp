@@ -9,90 +9,105 @@
 
 namespace tovak {
 
+Outcome CheckMutationSpan(const MutationQuery& q, PeriodKey* week, bool* openingMissing)
+{
+    if (!q.from.isValid() || !q.to.isValid())
+        return Outcome::refusedWith(QStringLiteral("Enter the first and the last day."));
+    if (q.to < q.from)
+        return Outcome::refusedWith(QStringLiteral("The last day %1 is before the first day %2.")
+                                        .arg(q.to.toString(QStringLiteral("dd/MM/yyyy")),
+                                             q.from.toString(QStringLiteral("dd/MM/yyyy"))));
+    const PeriodOfDate first = PeriodOf(q.from);
+    if (!first)
+        return first.outcome;
+    auto sys = QueryRows(QStringLiteral("SELECT sys_date FROM setting_system WHERE sys_auth='P'"));
+    if (!sys)
+        return DbFailure();
+    if (!sys->next())
+        return Outcome::failed(QStringLiteral("The system settings row is missing."));
+    const PeriodOfDate current = PeriodOf(sys->value(0).toDate());
+    if (!current)
+        return current.outcome;
+    // An opening of a week not closed yet would print as 0.
+    if (first->start > current->start)
+        return Outcome::refusedWith(
+            QStringLiteral("Date is over an range active Calendar Operational"));
+    *week = *first;
+    const std::optional<bool> opened = WeekOpeningKnown(*first);
+    if (!opened)
+        return DbFailure();
+    *openingMissing = !*opened;
+    return Outcome::done();
+}
+
+QString MutationStatement(const QString& schema, const MutationTerms& t)
+{
+    const QString in = schema.isEmpty() ? QString() : schema + QLatin1Char('.');
+    return QStringLiteral(
+               "SELECT x.wh, x.prd, coalesce(p.prd_princ_code, ''), coalesce(pr.princ_name, ''), "
+               "coalesce(g.pgr_name, ''), coalesce(br.pbr_name, ''), coalesce(p.prd_name, ''), "
+               "coalesce(p.prd_pack1, ''), coalesce(p.prd_pack2, ''), coalesce(p.prd_pack3, ''), "
+               "coalesce(p.prd_ctn1, 0), coalesce(p.prd_ctn2, 0), x.b, x.i, x.o FROM (SELECT wh, "
+               "prd, sum(b) AS b, sum(i) AS i, sum(o) AS o FROM (SELECT bal_wh_code AS wh, "
+               "bal_prd_code AS prd, bal_qty AS b, 0 AS i, 0 AS o FROM %1%2 WHERE bal_year = %3 "
+               "AND bal_month = %4 AND bal_week = %5 AND (%6 = '' OR bal_wh_code = %6) UNION ALL "
+               "SELECT trn_wh_code, trn_prd_code, CASE WHEN trn_date < %7 THEN trn_small ELSE 0 "
+               "END, CASE WHEN trn_date >= %7 AND trn_type = 'IN' THEN trn_small ELSE 0 END, CASE "
+               "WHEN trn_date >= %7 AND trn_type = 'OUT' THEN trn_small ELSE 0 END FROM %1%8 "
+               "WHERE trn_date >= %9 AND trn_date <= %10 AND (%6 = '' OR trn_wh_code = %6)) u "
+               "GROUP BY wh, prd) x LEFT JOIN %1mst_product p ON p.prd_code = x.prd LEFT JOIN "
+               "%1mst_principal pr ON pr.princ_code = p.prd_princ_code LEFT JOIN "
+               "%1mst_product_group g ON g.pgr_code = p.prd_pgr_code LEFT JOIN "
+               "%1mst_product_brand br ON br.pbr_code = p.prd_pbr_code WHERE (%11 = '' OR "
+               "p.prd_princ_code = %11)")
+        .arg(in, QLatin1String(kTblYearBalance), t.year, t.month, t.week, t.warehouse, t.from,
+             QLatin1String(kTblTransaction), t.weekStart, t.to, t.principal);
+}
+
+MutationRow MutationRowAt(const RowSet& rs, int first)
+{
+    MutationRow r;
+    r.warehouse = rs.text(first);
+    r.product = rs.text(first + 1);
+    r.principalCode = rs.text(first + 2);
+    r.principal = rs.text(first + 3);
+    r.group = rs.text(first + 4);
+    r.brand = rs.text(first + 5);
+    r.name = rs.text(first + 6);
+    for (int i = 0; i < 3; ++i)
+        r.packs[i] = rs.text(first + 7 + i);
+    r.ctn1 = rs.number(first + 10);
+    r.ctn2 = rs.number(first + 11);
+    r.begin = rs.number(first + 12);
+    r.in = rs.number(first + 13);
+    r.out = rs.number(first + 14);
+    r.ending = r.begin + r.in + r.out;
+    return r;
+}
+
 Mutation ReadMutation(const MutationQuery& q)
 {
     Mutation m;
-    auto stop = [&m](const Outcome& o) {
+    if (const Outcome o = CheckMutationSpan(q, &m.week, &m.openingMissing); !o) {
         m.outcome = o;
-        m.rows.clear();
         return m;
-    };
-    if (!q.from.isValid() || !q.to.isValid())
-        return stop(Outcome::refusedWith(QStringLiteral("Enter the first and the last day.")));
-    if (q.to < q.from)
-        return stop(
-            Outcome::refusedWith(QStringLiteral("The last day %1 is before the first day %2.")
-                                     .arg(q.to.toString(QStringLiteral("dd/MM/yyyy")),
-                                          q.from.toString(QStringLiteral("dd/MM/yyyy")))));
-    const PeriodOfDate week = PeriodOf(q.from);
-    if (!week)
-        return stop(week.outcome);
-    auto sys = QueryRows(QStringLiteral("SELECT sys_date FROM setting_system WHERE sys_auth='P'"));
-    if (!sys)
-        return stop(DbFailure());
-    if (!sys->next())
-        return stop(Outcome::failed(QStringLiteral("The system settings row is missing.")));
-    const PeriodOfDate current = PeriodOf(sys->value(0).toDate());
-    if (!current)
-        return stop(current.outcome);
-    // An opening of a week not closed yet would print as 0.
-    if (week->start > current->start)
-        return stop(Outcome::refusedWith(
-            QStringLiteral("Date is over an range active Calendar Operational")));
-    m.week = *week;
-    const std::optional<bool> opened = WeekOpeningKnown(*week);
-    if (!opened)
-        return stop(DbFailure());
-    m.openingMissing = !*opened;
-
-    auto rs = QueryRows(
-        QStringLiteral(
-            "SELECT x.wh, x.prd, coalesce(p.prd_princ_code, ''), coalesce(pr.princ_name, ''), "
-            "coalesce(g.pgr_name, ''), coalesce(br.pbr_name, ''), coalesce(p.prd_name, ''), "
-            "coalesce(p.prd_pack1, ''), coalesce(p.prd_pack2, ''), coalesce(p.prd_pack3, ''), "
-            "coalesce(p.prd_ctn1, 0), coalesce(p.prd_ctn2, 0), x.b, x.i, x.o FROM (SELECT wh, prd, "
-            "sum(b) AS b, sum(i) AS i, sum(o) AS o FROM (SELECT bal_wh_code AS wh, bal_prd_code AS "
-            "prd, bal_qty AS b, 0 AS i, 0 AS o FROM ") +
-            QLatin1String(kTblYearBalance) +
-            QStringLiteral(
-                " WHERE bal_year = ? AND bal_month = ? AND bal_week = ? AND (? = '' OR bal_wh_code "
-                "= ?) UNION ALL SELECT trn_wh_code, trn_prd_code, CASE WHEN trn_date < ? THEN "
-                "trn_small ELSE 0 END, CASE WHEN trn_date >= ? AND trn_type = 'IN' THEN trn_small "
-                "ELSE 0 END, CASE WHEN trn_date >= ? AND trn_type = 'OUT' THEN trn_small ELSE 0 "
-                "END "
-                "FROM ") +
-            QLatin1String(kTblTransaction) +
-            QStringLiteral(
-                " WHERE trn_date >= ? AND trn_date <= ? AND (? = '' OR trn_wh_code = ?)) u GROUP "
-                "BY "
-                "wh, prd) x LEFT JOIN mst_product p ON p.prd_code = x.prd LEFT JOIN mst_principal "
-                "pr ON pr.princ_code = p.prd_princ_code LEFT JOIN mst_product_group g ON "
-                "g.pgr_code "
-                "= p.prd_pgr_code LEFT JOIN mst_product_brand br ON br.pbr_code = p.prd_pbr_code "
-                "WHERE (? = '' OR p.prd_princ_code = ?) ORDER BY x.wh, 3, x.prd"),
-        {week->year, week->month, week->week, q.warehouse, q.warehouse, q.from, q.from, q.from,
-         week->start, q.to, q.warehouse, q.warehouse, q.principal, q.principal});
-    if (!rs)
-        return stop(DbFailure());
-    m.rows.reserve(size_t(rs->size()));
-    while (rs->next()) {
-        MutationRow& r = m.rows.emplace_back();
-        r.warehouse = rs->text(0);
-        r.product = rs->text(1);
-        r.principalCode = rs->text(2);
-        r.principal = rs->text(3);
-        r.group = rs->text(4);
-        r.brand = rs->text(5);
-        r.name = rs->text(6);
-        for (int i = 0; i < 3; ++i)
-            r.packs[i] = rs->text(7 + i);
-        r.ctn1 = rs->number(10);
-        r.ctn2 = rs->number(11);
-        r.begin = rs->number(12);
-        r.in = rs->number(13);
-        r.out = rs->number(14);
-        r.ending = r.begin + r.in + r.out;
     }
+    const QString bound = QStringLiteral("?");
+    const QString sql =
+        MutationStatement({}, {bound, bound, bound, bound, bound, bound, bound, bound}) +
+        QStringLiteral(" ORDER BY x.wh, 3, x.prd");
+    // The values in the order the statement uses its terms.
+    const PeriodKey& w = m.week;
+    auto rs =
+        QueryRows(sql, {w.year, w.month, w.week, q.warehouse, q.warehouse, q.from, q.from, q.from,
+                        w.start, q.to, q.warehouse, q.warehouse, q.principal, q.principal});
+    if (!rs) {
+        m.outcome = DbFailure();
+        return m;
+    }
+    m.rows.reserve(size_t(rs->size()));
+    while (rs->next())
+        m.rows.push_back(MutationRowAt(*rs, 0));
     m.outcome = Outcome::done();
     return m;
 }

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "data/database.h"
 #include "data/outcome.h"
 #include "data/period.h"
 #include "jet/jetwriter.h"
@@ -38,6 +39,19 @@ struct Mutation {
     bool openingMissing = false;
     std::vector<MutationRow> rows;
 };
+
+// Refused for a first day outside the calendar or in a week after the system's, and for a last
+// day before the first; otherwise the first day's calendar week and whether it has an opening.
+Outcome CheckMutationSpan(const MutationQuery& query, PeriodKey* week, bool* openingMissing);
+
+// The mutation's statement over the tables of a schema (empty: those of the search path),
+// unordered; its 15 columns are read by MutationRowAt. Each term is an SQL expression, "?"
+// for a bound value; the week is the first day's calendar week.
+struct MutationTerms {
+    QString year, month, week, weekStart, from, to, warehouse, principal;
+};
+QString MutationStatement(const QString& schema, const MutationTerms& terms);
+MutationRow MutationRowAt(const RowSet& rows, int firstColumn);
 
 // One bound statement on the server: the first day's week opening under its period key, that
 // week's movements before the first day, and the movements of the span by kind; the masters

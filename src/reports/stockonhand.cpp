@@ -16,16 +16,15 @@ Outcome CheckPeriodNumbers(int year, int month, int week)
     return Outcome::done();
 }
 
-namespace {
-
-// The list's statement with its values bound.
-Statement statementOf(const StockOnHandQuery& q, const QString& columns)
+Statement StockOnHandStatement(const StockOnHandQuery& q, const QString& columns,
+                               const QString& nowView, const QString& weekView)
 {
     Statement s;
     s.sql = QStringLiteral("SELECT ") + columns +
-            (q.current ? QStringLiteral(" FROM v_end_wh1 WHERE true")
-                       : QStringLiteral(" FROM v_end_wh2 WHERE bal_year = ? AND bal_month = ? AND "
-                                        "bal_week = ?"));
+            (q.current ? QStringLiteral(" FROM %1 WHERE true").arg(nowView)
+                       : QStringLiteral(" FROM %1 WHERE bal_year = ? AND bal_month = ? AND "
+                                        "bal_week = ?")
+                             .arg(weekView));
     if (!q.current)
         s.values = {q.year, q.month, q.week};
     if (!q.warehouse.isEmpty()) {
@@ -38,11 +37,8 @@ Statement statementOf(const StockOnHandQuery& q, const QString& columns)
     }
     if (q.hideZero)
         s.sql += QStringLiteral(" AND bal_qty <> 0");
-    s.sql += QStringLiteral(" ORDER BY bal_wh_code, princ_code, bal_prd_code");
     return s;
 }
-
-}  // namespace
 
 ReportData StockOnHandReportData(const std::vector<StockOnHandRow>& rows)
 {
@@ -56,44 +52,69 @@ ReportData StockOnHandReportData(const std::vector<StockOnHandRow>& rows)
     return data;
 }
 
+Outcome CheckStockOnHandWeek(const StockOnHandQuery& q)
+{
+    if (q.current)
+        return Outcome::done();
+    if (const Outcome o = CheckPeriodNumbers(q.year, q.month, q.week); !o)
+        return o;
+    // A week the calendar does not hold would show an empty list as if it were true.
+    const PeriodOfDate week = PeriodOfWeek(q.year, q.month, q.week);
+    if (!week)
+        return week.outcome;
+    // A week still to come has no opening: its list would be empty, not true.
+    auto sys =
+        QueryRows(QStringLiteral("SELECT sys_date FROM setting_system WHERE "
+                                 "sys_auth='P'"));
+    if (!sys)
+        return DbFailure();
+    if (sys->next() && week->start > sys->date(0))
+        return Outcome::refusedWith(
+            QStringLiteral("Date is over an range active Calendar Operational"));
+    // A past week's stock is its opening snapshot: without one the list would be empty.
+    const std::optional<bool> opened = WeekOpeningKnown(*week);
+    if (!opened)
+        return DbFailure();
+    if (!*opened)
+        return Outcome::refusedWith(NoOpeningText(*week) + QLatin1Char('.'));
+    return Outcome::done();
+}
+
+const QString kStockOnHandColumns = QStringLiteral(
+    "bal_wh_code, princ_name, pgr_name, pbr_name, bal_prd_code, prd_name, prd_ctn1, prd_ctn2, "
+    "bal_qty, wh_name, princ_code, coalesce(prd_pack1, '')");
+
+StockOnHandRow StockOnHandRowAt(const RowSet& rs, int first)
+{
+    auto text = [&](int i) { return rs.text(first + i); };
+    return {text(0),
+            text(1),
+            text(2),
+            text(3),
+            text(4),
+            text(5),
+            text(9),
+            text(10),
+            text(11),
+            rs.number(first + 6),
+            rs.number(first + 7),
+            rs.number(first + 8)};
+}
+
 Outcome ReadStockOnHand(const StockOnHandQuery& q, std::vector<StockOnHandRow>* rows)
 {
     rows->clear();
-    if (!q.current) {
-        if (const Outcome o = CheckPeriodNumbers(q.year, q.month, q.week); !o)
-            return o;
-        // A week the calendar does not hold would show an empty list as if it were true.
-        const PeriodOfDate week = PeriodOfWeek(q.year, q.month, q.week);
-        if (!week)
-            return week.outcome;
-        // A week still to come has no opening: its list would be empty, not true.
-        auto sys =
-            QueryRows(QStringLiteral("SELECT sys_date FROM setting_system WHERE "
-                                     "sys_auth='P'"));
-        if (!sys)
-            return DbFailure();
-        if (sys->next() && week->start > sys->date(0))
-            return Outcome::refusedWith(
-                QStringLiteral("Date is over an range active Calendar Operational"));
-        // A past week's stock is its opening snapshot: without one the list would be empty.
-        const std::optional<bool> opened = WeekOpeningKnown(*week);
-        if (!opened)
-            return DbFailure();
-        if (!*opened)
-            return Outcome::refusedWith(NoOpeningText(*week) + QLatin1Char('.'));
-    }
-    const Statement s = statementOf(
-        q, QStringLiteral("bal_wh_code, princ_name, pgr_name, pbr_name, bal_prd_code, prd_name, "
-                          "prd_ctn1, prd_ctn2, bal_qty, wh_name, princ_code, "
-                          "coalesce(prd_pack1, '')"));
+    if (const Outcome o = CheckStockOnHandWeek(q); !o)
+        return o;
+    Statement s = StockOnHandStatement(q, kStockOnHandColumns, QStringLiteral("v_end_wh1"),
+                                       QStringLiteral("v_end_wh2"));
+    s.sql += QStringLiteral(" ORDER BY bal_wh_code, princ_code, bal_prd_code");
     auto rs = QueryRows(s.sql, s.values);
     if (!rs)
         return DbFailure();
     rows->reserve(size_t(rs->size()));
     while (rs->next())
-        rows->push_back({rs->text(0), rs->text(1), rs->text(2), rs->text(3), rs->text(4),
-                         rs->text(5), rs->text(9), rs->text(10), rs->text(11), rs->number(6),
-                         rs->number(7), rs->number(8)});
+        rows->push_back(StockOnHandRowAt(*rs, 0));
     return Outcome::done();
 }
 

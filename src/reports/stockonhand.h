@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "data/database.h"
 #include "data/outcome.h"
 #include "output/reportrender.h"
 
@@ -30,6 +31,16 @@ struct StockOnHandRow {
 // principal and product. Refused, before any read, when the week's numbers cannot name a week;
 // failed with the server's text when the read failed (and no row is kept).
 Outcome ReadStockOnHand(const StockOnHandQuery& query, std::vector<StockOnHandRow>* rows);
+
+// Refused, before any read, when the query's week cannot give a true list: numbers no calendar
+// has, a week to come, a week without its opening snapshot.
+Outcome CheckStockOnHandWeek(const StockOnHandQuery& query);
+// The list's statement over the two views of the balances (now, and at the week's opening),
+// unordered, with the query's values bound; kStockOnHandColumns read by StockOnHandRowAt.
+extern const QString kStockOnHandColumns;
+Statement StockOnHandStatement(const StockOnHandQuery& query, const QString& columns,
+                               const QString& nowView, const QString& weekView);
+StockOnHandRow StockOnHandRowAt(const RowSet& rows, int firstColumn);
 
 // The rows as "SOH.rpt" and "SOH1.rpt" read them.
 ReportData StockOnHandReportData(const std::vector<StockOnHandRow>& rows);

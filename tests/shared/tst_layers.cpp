@@ -22,6 +22,7 @@ int floorOf(const QString& folder)
         {QStringLiteral("inventory"), 4},
         {QStringLiteral("reports"), 5},
         {QStringLiteral("maintenance"), 6},
+        {QStringLiteral("headoffice"), 6},
         {QStringLiteral("app"), 7},
         {QStringLiteral("cli"), 7},
         {QStringLiteral("updater"), 7},
