@@ -1,9 +1,9 @@
+#include <QDir>
+
 #include "cli.h"
 #include "headoffice/headoffice.h"
 #include "maintenance/combine.h"
 #include "shared/paths.h"
-
-#include <QDir>
 
 namespace tovak::cli {
 
@@ -46,8 +46,7 @@ TableOutput withDepots(TableOutput table, const QStringList& depots)
 int publish(const QStringList& args)
 {
     const CommandHelp help{
-        QStringLiteral("headoffice publish"),
-        QStringLiteral("[--role NAME] [connection options]"),
+        QStringLiteral("headoffice publish"), QStringLiteral("[--role NAME] [connection options]"),
         QStringLiteral(
             "At a depot, by a superuser of its server, once: moves the depot's tables into a "
             "schema named after its company ID (depot_<id>; the database's search path "

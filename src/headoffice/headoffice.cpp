@@ -4,7 +4,6 @@
 #include <QThread>
 
 #include <libpq-fe.h>
-
 #include <memory>
 #include <optional>
 
@@ -70,7 +69,8 @@ std::optional<QString> queryText(const QString& sql, const QVariantList& values 
 QString conninfoValue(const QString& value)
 {
     QString out = value;
-    out.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('\''), QStringLiteral("\\'"));
+    out.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+        .replace(QLatin1Char('\''), QStringLiteral("\\'"));
     return QLatin1Char('\'') + out + QLatin1Char('\'');
 }
 
@@ -104,8 +104,8 @@ public:
         for (const QByteArray& b : bytes)
             params.push_back(b.constData());
         std::unique_ptr<PGresult, decltype(&PQclear)> r(
-            PQexecParams(m_pg, sql.toUtf8().constData(), int(params.size()), nullptr,
-                         params.data(), nullptr, nullptr, 0),
+            PQexecParams(m_pg, sql.toUtf8().constData(), int(params.size()), nullptr, params.data(),
+                         nullptr, nullptr, 0),
             &PQclear);
         const ExecStatusType status = PQresultStatus(r.get());
         if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
@@ -210,18 +210,19 @@ Outcome rebuildViews()
         const std::optional<QString> depot = literal(id);
         if (!depot)
             return DbFailure();
-        const QString week =
-            QStringLiteral("(SELECT %1 FROM %2.setting_calendar WHERE startdate <= first_day AND "
-                           "enddate >= first_day LIMIT 1)");
+        const QString week = QStringLiteral(
+            "(SELECT %1 FROM %2.setting_calendar WHERE startdate <= first_day AND "
+            "enddate >= first_day LIMIT 1)");
         const QString in = ident(schema);
-        const QString core = MutationStatement(in, {.year = week.arg(QStringLiteral("localperiodyear"), in),
-                                                    .month = week.arg(QStringLiteral("localperiodmonth"), in),
-                                                    .week = week.arg(QStringLiteral("localperiodweek"), in),
-                                                    .weekStart = week.arg(QStringLiteral("startdate"), in),
-                                                    .from = QStringLiteral("first_day"),
-                                                    .to = QStringLiteral("last_day"),
-                                                    .warehouse = QStringLiteral("''"),
-                                                    .principal = QStringLiteral("''")});
+        const QString core =
+            MutationStatement(in, {.year = week.arg(QStringLiteral("localperiodyear"), in),
+                                   .month = week.arg(QStringLiteral("localperiodmonth"), in),
+                                   .week = week.arg(QStringLiteral("localperiodweek"), in),
+                                   .weekStart = week.arg(QStringLiteral("startdate"), in),
+                                   .from = QStringLiteral("first_day"),
+                                   .to = QStringLiteral("last_day"),
+                                   .warehouse = QStringLiteral("''"),
+                                   .principal = QStringLiteral("''")});
         parts << QStringLiteral(
                      "SELECT %1::varchar(20), m.wh::varchar, m.prd::varchar, m.pc::varchar, "
                      "m.pn::varchar, m.gn::varchar, m.bn::varchar, m.nm::varchar, m.p1::varchar, "
@@ -283,9 +284,9 @@ Outcome unsubscribe(const QString& subscription, QString* note)
 // The depot's schema version as the head office's copy of its tables has it.
 int copyVersion(const QString& schema)
 {
-    const std::optional<QString> v = queryText(
-        QStringLiteral("SELECT coalesce(max(version), 0) FROM %1.schema_migrations")
-            .arg(ident(schema)));
+    const std::optional<QString> v =
+        queryText(QStringLiteral("SELECT coalesce(max(version), 0) FROM %1.schema_migrations")
+                      .arg(ident(schema)));
     return v ? v->toInt() : 0;
 }
 
@@ -445,12 +446,13 @@ Outcome PublishDepot(const PublishOptions& o)
             {QStringLiteral("f"), QStringLiteral("FOREIGN TABLE")},
             {QStringLiteral("S"), QStringLiteral("SEQUENCE")}};
         while (rs->next())
-            if (Outcome r = exec(QStringLiteral("ALTER %1 public.%2 SET SCHEMA %3")
-                                     .arg(kinds.value(rs->text(1)), ident(rs->text(0)),
-                                          ident(schema)));
+            if (Outcome r =
+                    exec(QStringLiteral("ALTER %1 public.%2 SET SCHEMA %3")
+                             .arg(kinds.value(rs->text(1)), ident(rs->text(0)), ident(schema)));
                 !r)
                 return r;
-        const std::optional<QString> database = queryText(QStringLiteral("SELECT current_database()"));
+        const std::optional<QString> database =
+            queryText(QStringLiteral("SELECT current_database()"));
         if (!database)
             return DbFailure();
         if (Outcome r = exec(QStringLiteral("ALTER DATABASE %1 SET search_path = %2")
@@ -462,11 +464,11 @@ Outcome PublishDepot(const PublishOptions& o)
     }
 
     // The head office's role: it may replicate and read what is published, nothing more.
-    auto role = QueryRows(QStringLiteral(
-                              "SELECT rolsuper OR rolname = current_user OR EXISTS (SELECT 1 "
-                              "FROM pg_class WHERE relowner = r.oid) FROM pg_roles r WHERE "
-                              "rolname = ?"),
-                          {o.role});
+    auto role =
+        QueryRows(QStringLiteral("SELECT rolsuper OR rolname = current_user OR EXISTS (SELECT 1 "
+                                 "FROM pg_class WHERE relowner = r.oid) FROM pg_roles r WHERE "
+                                 "rolname = ?"),
+                  {o.role});
     if (!role)
         return DbFailure();
     const bool exists = role->next();
@@ -647,8 +649,7 @@ Outcome AddDepot(const DepotLink& link)
         // A second add of the same depot at the same time finds the first one's row.
         const Registered again = registered(link.id);
         if (again.found)
-            return Outcome::refusedWith(
-                QStringLiteral("Depot %1 is already added.").arg(link.id));
+            return Outcome::refusedWith(QStringLiteral("Depot %1 is already added.").arg(link.id));
         if (Outcome r = exec(QStringLiteral("CREATE SCHEMA %1").arg(ident(schema))); !r)
             return r;
         if (Outcome r = useSchema(schema); !r)
@@ -673,10 +674,10 @@ Outcome AddDepot(const DepotLink& link)
     if (Outcome r = subscribe(link.id, conninfo); !r) {
         QString ignored;
         unsubscribe(slotOf(link.id), &ignored);
-        WriteInTransaction({{QStringLiteral("DELETE FROM headoffice.depot WHERE depot_id = ?"),
-                             {link.id.toUpper()}},
-                            {QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(ident(schema)),
-                             {}}});
+        WriteInTransaction(
+            {{QStringLiteral("DELETE FROM headoffice.depot WHERE depot_id = ?"),
+              {link.id.toUpper()}},
+             {QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(ident(schema)), {}}});
         DbTransaction tx;
         if (tx.isActive() && rebuildViews())
             tx.commit();
@@ -702,7 +703,8 @@ Outcome RemoveDepot(const QString& id)
         return DbFailure();
     if (Outcome r = lockHeadOffice(); !r)
         return r;
-    if (Outcome r = exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(ident(known.schema)));
+    if (Outcome r =
+            exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(ident(known.schema)));
         !r)
         return r;
     if (Outcome r = exec(QStringLiteral("DELETE FROM headoffice.depot WHERE upper(depot_id) = "
@@ -724,9 +726,9 @@ Outcome ResyncDepot(const QString& id)
     const Registered known = registered(id);
     if (!known.found)
         return known.outcome;
-    const std::optional<QString> conninfo = queryText(
-        QStringLiteral("SELECT subconninfo FROM pg_subscription WHERE subname = ?"),
-        {known.subscription});
+    const std::optional<QString> conninfo =
+        queryText(QStringLiteral("SELECT subconninfo FROM pg_subscription WHERE subname = ?"),
+                  {known.subscription});
     if (!conninfo)
         return DbFailure();
     if (conninfo->isEmpty())
@@ -736,13 +738,12 @@ Outcome ResyncDepot(const QString& id)
     // The depot must answer before anything is dropped: a resync starts from its slot.
     DepotConnection depot(*conninfo);
     if (!depot.ok())
-        return Outcome::failed(QStringLiteral("Depot %1 does not answer, nothing was changed: ")
-                                   .arg(id) +
-                               depot.error());
-    for (const QString& sql :
-         {QStringLiteral("ALTER SUBSCRIPTION %1 DISABLE"),
-          QStringLiteral("ALTER SUBSCRIPTION %1 SET (slot_name = NONE)"),
-          QStringLiteral("DROP SUBSCRIPTION %1")})
+        return Outcome::failed(
+            QStringLiteral("Depot %1 does not answer, nothing was changed: ").arg(id) +
+            depot.error());
+    for (const QString& sql : {QStringLiteral("ALTER SUBSCRIPTION %1 DISABLE"),
+                               QStringLiteral("ALTER SUBSCRIPTION %1 SET (slot_name = NONE)"),
+                               QStringLiteral("DROP SUBSCRIPTION %1")})
         if (Outcome r = exec(sql.arg(ident(known.subscription))); !r)
             return r;
     // The old slot is let go by its sender a moment after the subscription stops.
@@ -771,8 +772,8 @@ Outcome ResyncDepot(const QString& id)
     }
     if (Outcome r = subscribe(id, *conninfo); !r)
         return r;
-    return Outcome::done(
-        QStringLiteral("Depot %1 is copied anew from the depot and then kept up.").arg(id.toUpper()));
+    return Outcome::done(QStringLiteral("Depot %1 is copied anew from the depot and then kept up.")
+                             .arg(id.toUpper()));
 }
 
 Outcome ReadHeadOfficeStatus(std::vector<DepotStatus>* depots)
@@ -850,17 +851,19 @@ Outcome ReadHeadOfficeStatus(std::vector<DepotStatus>* depots)
         else if (d.lagBytes == 0)
             d.lagSeconds = 0;
         if (d.slot == QLatin1String("lost") || d.slot == QLatin1String("missing"))
-            d.problem = QStringLiteral("the slot at the depot is %1: run 'tovakctl headoffice "
-                                       "resync %2'")
+            d.problem = QStringLiteral(
+                            "the slot at the depot is %1: run 'tovakctl headoffice "
+                            "resync %2'")
                             .arg(d.slot, d.id);
         else if (d.depotVersion != d.headOfficeVersion)
-            d.problem = QStringLiteral("schema version %1 at the depot, %2 here: run 'tovakctl "
-                                       "db upgrade' %3")
-                            .arg(d.depotVersion)
-                            .arg(d.headOfficeVersion)
-                            .arg(d.depotVersion > d.headOfficeVersion
-                                     ? QStringLiteral("here")
-                                     : QStringLiteral("at the depot"));
+            d.problem =
+                QStringLiteral(
+                    "schema version %1 at the depot, %2 here: run 'tovakctl "
+                    "db upgrade' %3")
+                    .arg(d.depotVersion)
+                    .arg(d.headOfficeVersion)
+                    .arg(d.depotVersion > d.headOfficeVersion ? QStringLiteral("here")
+                                                              : QStringLiteral("at the depot"));
     }
     return Outcome::done();
 }

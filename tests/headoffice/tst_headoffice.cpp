@@ -38,8 +38,9 @@ bool pgCluster(const QString& command, const Cluster& c)
 // server's text after "ERROR:".
 QString scalar(const Cluster& c, const QString& db, const QString& sql)
 {
-    const QByteArray info = QStringLiteral("host=127.0.0.1 port=%1 dbname=%2 user=postgres "
-                                           "connect_timeout=5")
+    const QByteArray info = QStringLiteral(
+                                "host=127.0.0.1 port=%1 dbname=%2 user=postgres "
+                                "connect_timeout=5")
                                 .arg(c.port)
                                 .arg(db)
                                 .toUtf8();
@@ -62,9 +63,9 @@ QString scalar(const Cluster& c, const QString& db, const QString& sql)
 
 QStringList on(const Cluster& c, const QString& db)
 {
-    return {QStringLiteral("--host"),   QStringLiteral("127.0.0.1"), QStringLiteral("--port"),
-            QString::number(c.port),    QStringLiteral("--dbname"),  db,
-            QStringLiteral("--user"),   QStringLiteral("postgres")};
+    return {QStringLiteral("--host"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"),
+            QString::number(c.port),  QStringLiteral("--dbname"),  db,
+            QStringLiteral("--user"), QStringLiteral("postgres")};
 }
 
 const QString kDepotDb = QStringLiteral("depot");
@@ -76,14 +77,14 @@ const QByteArray kRolePassword[] = {"depot-one-replicates\n", "depot-two-replica
 QString fingerprint(const Cluster& c, const QString& db, const QString& schema)
 {
     const QString in = schema.isEmpty() ? QString() : schema + QLatin1Char('.');
-    return scalar(c, db,
-                  QStringLiteral(
-                      "SELECT concat_ws('|', (SELECT count(*) || ':' || coalesce(sum(trn_small), "
-                      "0) FROM %1\"AA02c\"), (SELECT count(*) || ':' || coalesce(sum(bal_qty), 0) "
-                      "FROM %1\"AA01a\"), (SELECT count(*) || ':' || coalesce(sum(bal_qty), 0) "
-                      "FROM %1\"AA03a\"), (SELECT count(*) FROM %1mst_product), (SELECT "
-                      "max(sys_date)::text FROM %1setting_system))")
-                      .arg(in));
+    return scalar(
+        c, db,
+        QStringLiteral("SELECT concat_ws('|', (SELECT count(*) || ':' || coalesce(sum(trn_small), "
+                       "0) FROM %1\"AA02c\"), (SELECT count(*) || ':' || coalesce(sum(bal_qty), 0) "
+                       "FROM %1\"AA01a\"), (SELECT count(*) || ':' || coalesce(sum(bal_qty), 0) "
+                       "FROM %1\"AA03a\"), (SELECT count(*) FROM %1mst_product), (SELECT "
+                       "max(sys_date)::text FROM %1setting_system))")
+            .arg(in));
 }
 
 // Movements saved one transaction each, as fast as the server takes them.
@@ -91,9 +92,10 @@ QByteArray loadScript(const QString& tag, int rows)
 {
     QByteArray script;
     for (int i = 1; i <= rows; ++i)
-        script += QStringLiteral("INSERT INTO \"AA02c\" (trn_wh_code, trn_no, trn_type, trn_date, "
-                                 "trn_prd_code, trn_small, trn_seq) VALUES ('GD01', '%1/%2', "
-                                 "'IN', current_date, 'P10001', %3, 1);\n")
+        script += QStringLiteral(
+                      "INSERT INTO \"AA02c\" (trn_wh_code, trn_no, trn_type, trn_date, "
+                      "trn_prd_code, trn_small, trn_seq) VALUES ('GD01', '%1/%2', "
+                      "'IN', current_date, 'P10001', %3, 1);\n")
                       .arg(tag)
                       .arg(i)
                       .arg(i % 7 + 1)
@@ -156,10 +158,10 @@ void tst_HeadOffice::initTestCase()
     for (int d = 0; d < 2; ++d) {
         const Cluster& c = m_clusters[d];
         QCOMPARE(scalar(c, QStringLiteral("postgres"), "CREATE DATABASE depot"), QString());
-        QCOMPARE(RunTovakctl(QStringList{"db", "init", "--admin", "ADMIN"} + depot(d),
-                             "ADMINPASSWORD\n")
-                     .exitCode,
-                 0);
+        QCOMPARE(
+            RunTovakctl(QStringList{"db", "init", "--admin", "ADMIN"} + depot(d), "ADMINPASSWORD\n")
+                .exitCode,
+            0);
         QCOMPARE(RunTovakctl(QStringList{"demo-data"} + depot(d)).exitCode, 0);
         // A dead head office may cost a depot this much WAL and no more.
         QCOMPARE(scalar(c, kDepotDb, "ALTER SYSTEM SET max_slot_wal_keep_size = '32MB'"),
@@ -194,20 +196,20 @@ void tst_HeadOffice::publishAndAdd()
     }
     // The depot's program finds its tables in their new schema.
     QCOMPARE(scalar(m_clusters[0], kDepotDb, "SELECT current_schema()"), "depot_d01");
-    QCOMPARE(RunTovakctl(QStringList{"stock", "post", "--as", "ADMIN", "--doc", "PDR", "--wh",
-                                     "GD01", "--code", "P001", "--product", "P10001", "--qty",
-                                     "3"} +
-                         depot(0))
-                 .exitCode,
-             0);
+    QCOMPARE(
+        RunTovakctl(QStringList{"stock", "post", "--as", "ADMIN", "--doc", "PDR", "--wh", "GD01",
+                                "--code", "P001", "--product", "P10001", "--qty", "3"} +
+                    depot(0))
+            .exitCode,
+        0);
 
     QCOMPARE(RunTovakctl(QStringList{"headoffice", "init"} + ho()).exitCode, 0);
     for (int d = 0; d < 2; ++d) {
-        const CtlRun added = RunTovakctl(QStringList{"headoffice", "add-depot",
-                                                     QStringLiteral("D0%1").arg(d + 1),
-                                                     "--conninfo", conninfo(d)} +
-                                             ho(),
-                                         kRolePassword[d]);
+        const CtlRun added =
+            RunTovakctl(QStringList{"headoffice", "add-depot", QStringLiteral("D0%1").arg(d + 1),
+                                    "--conninfo", conninfo(d)} +
+                            ho(),
+                        kRolePassword[d]);
         QVERIFY2(added.exitCode == 0, qPrintable(added.err));
     }
     QVERIFY(converged(0));
@@ -241,8 +243,7 @@ void tst_HeadOffice::refusals()
         QCOMPARE(run.exitCode, 3);
         QVERIFY2(run.err.contains(c.expected), qPrintable(run.err));
     }
-    const CtlRun weak =
-        RunTovakctl(QStringList{"headoffice", "publish"} + depot(0), "short\n");
+    const CtlRun weak = RunTovakctl(QStringList{"headoffice", "publish"} + depot(0), "short\n");
     QCOMPARE(weak.exitCode, 3);
     const CtlRun notHeadOffice = RunTovakctl(QStringList{"headoffice", "status"} + depot(0));
     QCOMPARE(notHeadOffice.exitCode, 3);
@@ -256,15 +257,14 @@ void tst_HeadOffice::replicationRoleOnlyReads()
     QStringList as = depot(0);
     as.last() = QStringLiteral("tovak_headoffice");
     // Not a program login: the accounts are not its to read.
-    const CtlRun post = RunTovakctl(QStringList{"stock", "post", "--as", "ADMIN", "--doc", "PDR",
-                                                "--wh", "GD01", "--code", "P001", "--product",
-                                                "P10001", "--qty", "1"} +
-                                        as,
-                                    {}, env);
+    const CtlRun post =
+        RunTovakctl(QStringList{"stock", "post", "--as", "ADMIN", "--doc", "PDR", "--wh", "GD01",
+                                "--code", "P001", "--product", "P10001", "--qty", "1"} +
+                        as,
+                    {}, env);
     QCOMPARE(post.exitCode, 1);
     QVERIFY2(post.err.contains("permission denied for table mst_user_id"), qPrintable(post.err));
-    const CtlRun system =
-        RunTovakctl(QStringList{"lock", "on", "--as", "ADMIN"} + as, {}, env);
+    const CtlRun system = RunTovakctl(QStringList{"lock", "on", "--as", "ADMIN"} + as, {}, env);
     QVERIFY(system.exitCode != 0);
     QCOMPARE(scalar(m_clusters[0], kDepotDb,
                     "SELECT rolsuper OR rolcreaterole OR rolcreatedb OR NOT rolreplication FROM "
@@ -284,13 +284,13 @@ void tst_HeadOffice::mutationEqualsTheDepots()
 {
     for (int d = 0; d < 2; ++d)
         for (const char* product : {"P10002", "P20001"})
-            QCOMPARE(RunTovakctl(QStringList{"stock", "post", "--as", "ADMIN", "--doc", "PRN",
-                                             "--wh", "GD01", "--code",
-                                             product[1] == '1' ? "P001" : "P002", "--product",
-                                             product, "--qty", "2"} +
-                                 depot(d))
-                         .exitCode,
-                     0);
+            QCOMPARE(
+                RunTovakctl(QStringList{"stock", "post", "--as", "ADMIN", "--doc", "PRN", "--wh",
+                                        "GD01", "--code", product[1] == '1' ? "P001" : "P002",
+                                        "--product", product, "--qty", "2"} +
+                            depot(d))
+                    .exitCode,
+                0);
     QVERIFY(converged(0));
     QVERIFY(converged(1));
     const QStringList span{"--from", m_today, "--to", m_today};
@@ -298,9 +298,9 @@ void tst_HeadOffice::mutationEqualsTheDepots()
     for (int d = 0; d < 2; ++d) {
         const CtlRun own = RunTovakctl(QStringList{"mutation"} + span + depot(d));
         QCOMPARE(own.exitCode, 0);
-        const CtlRun there = RunTovakctl(QStringList{"headoffice", "mutation", "--depot",
-                                                     QStringLiteral("d0%1").arg(d + 1)} +
-                                         span + ho());
+        const CtlRun there = RunTovakctl(
+            QStringList{"headoffice", "mutation", "--depot", QStringLiteral("d0%1").arg(d + 1)} +
+            span + ho());
         QCOMPARE(there.exitCode, 0);
         // Row for row the depot's own statement, with the depot first.
         QStringList lines = there.out.split(QLatin1Char('\n'));
@@ -321,8 +321,7 @@ void tst_HeadOffice::mutationEqualsTheDepots()
     for (QString& line : lines)
         line = line.section(QLatin1Char('\t'), 1);
     QCOMPARE(lines.join(QLatin1Char('\n')), RunTovakctl(QStringList{"soh"} + depot(1)).out);
-    const CtlRun unknown =
-        RunTovakctl(QStringList{"headoffice", "soh", "--depot", "D09"} + ho());
+    const CtlRun unknown = RunTovakctl(QStringList{"headoffice", "soh", "--depot", "D09"} + ho());
     QCOMPARE(unknown.exitCode, 3);
     QVERIFY(unknown.err.contains("Depot D09 is not added."));
 }
@@ -341,11 +340,11 @@ void tst_HeadOffice::exportCombines()
     const QStringList rows =
         QString::fromUtf8(reader.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     // Each depot's rows under its own ID: two depots' GD01 stay apart.
-    QCOMPARE(rows.size() - 1, 2 * (RunTovakctl(QStringList{"mutation", "--from", m_today, "--to",
-                                                           m_today} +
-                                               depot(0))
-                                       .out.count('\n') -
-                                   1));
+    QCOMPARE(
+        rows.size() - 1,
+        2 * (RunTovakctl(QStringList{"mutation", "--from", m_today, "--to", m_today} + depot(0))
+                 .out.count('\n') -
+             1));
     QVERIFY(rows.filter("\"D01\"").size() > 300 && rows.filter("\"D02\"").size() > 300);
 }
 
@@ -384,10 +383,10 @@ void tst_HeadOffice::weeklyClosingArrivesWhole()
         "a.bal_year = c.localperiodyear AND a.bal_month = c.localperiodmonth AND a.bal_week = "
         "c.localperiodweek");
     QCOMPARE(scalar(m_clusters[2], kHeadOfficeDb, week.arg("depot_d02.", monday)), "0");
-    QCOMPARE(RunTovakctl(QStringList{"system", "date", monday, "--closing-ok", "--no-backup"} +
-                         depot(1))
-                 .exitCode,
-             0);
+    QCOMPARE(
+        RunTovakctl(QStringList{"system", "date", monday, "--closing-ok", "--no-backup"} + depot(1))
+            .exitCode,
+        0);
     const QString closed = scalar(m_clusters[1], kDepotDb, week.arg(QString(), monday));
     QVERIFY(closed.toInt() > 300);
     // Seen at the head office, the new week's openings are none or all of them.
@@ -404,12 +403,12 @@ void tst_HeadOffice::weeklyClosingArrivesWhole()
 void tst_HeadOffice::headOfficeAway()
 {
     QVERIFY(pgCluster(QStringLiteral("stop"), m_clusters[2]));
-    QCOMPARE(RunTovakctl(QStringList{"stock", "post", "--as", "ADMIN", "--doc", "PDR", "--wh",
-                                     "GD01", "--code", "P001", "--product", "P10003", "--qty",
-                                     "4"} +
-                         depot(0))
-                 .exitCode,
-             0);
+    QCOMPARE(
+        RunTovakctl(QStringList{"stock", "post", "--as", "ADMIN", "--doc", "PDR", "--wh", "GD01",
+                                "--code", "P001", "--product", "P10003", "--qty", "4"} +
+                    depot(0))
+            .exitCode,
+        0);
     QProcess saver;
     saver.start(qEnvironmentVariable("TOVAK_PG_CLUSTER"),
                 {QStringLiteral("psql"), m_clusters[1].dir, QStringLiteral("-d"), kDepotDb});
