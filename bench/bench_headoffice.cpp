@@ -67,8 +67,9 @@ bool open(int port, const char* db)
 // The head office holds what the depot holds: the movements' count and quantity.
 bool caughtUp(PGconn* depot, PGconn* ho, int d, int seconds)
 {
-    const QString sum = QStringLiteral("SELECT count(*) || ':' || coalesce(sum(trn_small), 0) "
-                                       "FROM %1\"AA02c\"");
+    const QString sum = QStringLiteral(
+        "SELECT count(*) || ':' || coalesce(sum(trn_small), 0) "
+        "FROM %1\"AA02c\"");
     for (int i = 0; i < seconds * 10; ++i) {
         if (value(depot, sum.arg(QString())) ==
             value(ho, sum.arg(QStringLiteral("depot_d0%1.").arg(d + 1))))
@@ -155,7 +156,8 @@ int main(int argc, char* argv[])
         return m.outcome.ok;
     });
     if (own[0] < 0 || own[1] < 0 || together < 0 || hoRows != ownRows) {
-        std::fprintf(stderr, "bench_headoffice: the mutation failed or its rows differ (%zu, %zu)\n",
+        std::fprintf(stderr,
+                     "bench_headoffice: the mutation failed or its rows differ (%zu, %zu)\n",
                      hoRows, ownRows);
         return 1;
     }
@@ -183,17 +185,20 @@ int main(int argc, char* argv[])
         loaders.emplace_back([&, d] {
             PGconn* pg = connectTo(depotPort[d], "depot");
             for (long n = 1; !stop; ++n) {
-                QString sql = QStringLiteral("BEGIN; INSERT INTO \"AA02c\" (trn_wh_code, trn_no, "
-                                             "trn_type, trn_date, trn_prd_code, trn_small, "
-                                             "trn_seq) VALUES ");
+                QString sql = QStringLiteral(
+                    "BEGIN; INSERT INTO \"AA02c\" (trn_wh_code, trn_no, "
+                    "trn_type, trn_date, trn_prd_code, trn_small, "
+                    "trn_seq) VALUES ");
                 for (int line = 1; line <= 10; ++line)
-                    sql += QStringLiteral("%1('GD02', 'LOAD/%2', 'IN', current_date, "
-                                          "'P10001', 1, %3)")
+                    sql += QStringLiteral(
+                               "%1('GD02', 'LOAD/%2', 'IN', current_date, "
+                               "'P10001', 1, %3)")
                                .arg(line > 1 ? QStringLiteral(", ") : QString())
                                .arg(n)
                                .arg(line);
-                sql += QStringLiteral("; UPDATE \"AA01a\" SET bal_qty = bal_qty + 10 WHERE "
-                                      "bal_wh_code = 'GD02' AND bal_prd_code = 'P10001'; COMMIT");
+                sql += QStringLiteral(
+                    "; UPDATE \"AA01a\" SET bal_qty = bal_qty + 10 WHERE "
+                    "bal_wh_code = 'GD02' AND bal_prd_code = 'P10001'; COMMIT");
                 PGresult* r = PQexec(pg, sql.toUtf8().constData());
                 if (PQresultStatus(r) == PGRES_COMMAND_OK)
                     lines += 10;
@@ -218,8 +223,9 @@ int main(int argc, char* argv[])
                 QElapsedTimer t;
                 t.start();
                 const QString probe =
-                    QStringLiteral("SELECT count(*) FROM depot_d0%1.\"AA02c\" WHERE trn_no = "
-                                   "'%2' AND trn_wh_code = 'GD03'")
+                    QStringLiteral(
+                        "SELECT count(*) FROM depot_d0%1.\"AA02c\" WHERE trn_no = "
+                        "'%2' AND trn_wh_code = 'GD03'")
                         .arg(d + 1)
                         .arg(no);
                 while (value(seen, probe) == QLatin1String("0") && t.elapsed() < 60000)
@@ -237,9 +243,10 @@ int main(int argc, char* argv[])
         l.join();
     std::vector<double> all = lag[0];
     all.insert(all.end(), lag[1].begin(), lag[1].end());
-    std::printf("\nlag from a depot's commit to the head office, both depots saving at full "
-                "speed (%d s, %.0f lines/s saved)\n",
-                seconds, double(lines) / seconds);
+    std::printf(
+        "\nlag from a depot's commit to the head office, both depots saving at full "
+        "speed (%d s, %.0f lines/s saved)\n",
+        seconds, double(lines) / seconds);
     std::printf("%-10s %8s %10s %10s\n", "depot", "probes", "median ms", "p99 ms");
     for (int d = 0; d < 2; ++d)
         std::printf("%-10s %8zu %10.1f %10.1f\n", d == 0 ? "D01" : "D02", lag[d].size(),

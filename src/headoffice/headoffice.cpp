@@ -608,34 +608,46 @@ Outcome AddDepot(const DepotLink& link)
         DepotConnection depot(conninfo);
         if (!depot.ok())
             return Outcome::failed(QStringLiteral("The depot does not answer: ") + depot.error());
+        // The depot's schema is found by its tables, not by the role's search path.
+        const std::optional<QStringList> where =
+            depot.row(QStringLiteral("SELECT string_agg(n.nspname, ' '), (SELECT count(*) FROM "
+                                     "pg_publication WHERE pubname = $1) FROM pg_class c JOIN "
+                                     "pg_namespace n ON n.oid = c.relnamespace WHERE c.relname = "
+                                     "'schema_migrations' AND c.relkind = 'r'"),
+                      {QLatin1String(kPublication)});
+        if (!where || where->size() < 2 || where->at(0).isEmpty() ||
+            where->at(0).contains(QLatin1Char(' ')) || where->at(1) == QLatin1String("0"))
+            return Outcome::refusedWith(
+                QStringLiteral("That database has not published for the head office%1; run "
+                               "'tovakctl headoffice publish' there first.")
+                    .arg(where ? QString() : QStringLiteral(" (%1)").arg(depot.error())));
+        const QString in = ident(where->at(0));
         const std::optional<QStringList> facts = depot.row(
-            QStringLiteral("SELECT current_schema(), (SELECT company_id FROM mst_company WHERE "
-                           "company_default LIMIT 1), (SELECT max(version) FROM "
-                           "schema_migrations), (SELECT count(*) FROM pg_publication WHERE "
-                           "pubname = $1)"),
-            {QLatin1String(kPublication)});
-        if (!facts || facts->size() < 4)
+            QStringLiteral("SELECT (SELECT company_id FROM %1.mst_company WHERE company_default "
+                           "LIMIT 1), (SELECT max(version) FROM %1.schema_migrations)")
+                .arg(in));
+        if (!facts || facts->size() < 2)
             return Outcome::refusedWith(
                 QStringLiteral("That database has not published for the head office (%1); run "
                                "'tovakctl headoffice publish' there first.")
                     .arg(depot.error()));
-        const QString company = facts->at(1).trimmed();
+        const QString company = facts->at(0).trimmed();
         if (company.compare(link.id, Qt::CaseInsensitive) != 0)
             return Outcome::refusedWith(
                 QStringLiteral("That database is depot %1, not %2: a depot is added under its "
                                "own company ID.")
                     .arg(company.isEmpty() ? QStringLiteral("without a company") : company,
                          link.id));
-        if (facts->at(0) != DepotSchema(link.id) || facts->at(3) == QLatin1String("0"))
+        if (where->at(0) != DepotSchema(link.id))
             return Outcome::refusedWith(
-                QStringLiteral("Depot %1 has not published for the head office; run 'tovakctl "
-                               "headoffice publish' there first.")
-                    .arg(link.id));
-        if (facts->at(2).toInt() > LatestSchemaVersion())
+                QStringLiteral("Depot %1 keeps its tables in %2, not %3: its company ID changed "
+                               "after it published; publish it again.")
+                    .arg(link.id, where->at(0), DepotSchema(link.id)));
+        if (facts->at(1).toInt() > LatestSchemaVersion())
             return Outcome::refusedWith(
                 QStringLiteral("Depot %1 has schema version %2, newer than the %3 of this "
                                "program: upgrade the head office first.")
-                    .arg(link.id, facts->at(2))
+                    .arg(link.id, facts->at(1))
                     .arg(LatestSchemaVersion()));
     }
 
@@ -794,10 +806,12 @@ Outcome ReadHeadOfficeStatus(std::vector<DepotStatus>* depots)
         QString conninfo;
     };
     std::vector<Link> links;
+    QStringList schemas;
     while (rs->next()) {
         DepotStatus& d = depots->emplace_back();
         d.id = rs->text(0);
         const QString schema = rs->text(1);
+        schemas << schema;
         d.slot = rs->text(2);
         if (rs->value(3).isNull())
             d.state = QStringLiteral("no subscription");
@@ -832,11 +846,12 @@ Outcome ReadHeadOfficeStatus(std::vector<DepotStatus>* depots)
             continue;
         }
         const std::optional<QStringList> facts = depot.row(
-            QStringLiteral("SELECT (SELECT max(version) FROM schema_migrations), "
+            QStringLiteral("SELECT (SELECT max(version) FROM %1.schema_migrations), "
                            "pg_wal_lsn_diff(pg_current_wal_lsn(), s.confirmed_flush_lsn), "
                            "coalesce(s.wal_status, ''), (SELECT extract(epoch FROM replay_lag) "
                            "FROM pg_stat_replication WHERE application_name = $1 LIMIT 1) FROM "
-                           "(SELECT 1) one LEFT JOIN pg_replication_slots s ON s.slot_name = $1"),
+                           "(SELECT 1) one LEFT JOIN pg_replication_slots s ON s.slot_name = $1")
+                .arg(ident(schemas.at(qsizetype(i)))),
             {slot});
         if (!facts || facts->size() < 4) {
             d.problem = QStringLiteral("the depot does not answer: ") + depot.error();

@@ -203,6 +203,11 @@ void tst_HeadOffice::publishAndAdd()
             .exitCode,
         0);
 
+    // A depot restored from its backup lacks the database's search path: the program and the
+    // head office find its tables all the same.
+    QCOMPARE(scalar(m_clusters[1], kDepotDb, "ALTER DATABASE depot RESET search_path"), QString());
+    QCOMPARE(RunTovakctl(QStringList{"soh"} + depot(1)).exitCode, 0);
+
     QCOMPARE(RunTovakctl(QStringList{"headoffice", "init"} + ho()).exitCode, 0);
     for (int d = 0; d < 2; ++d) {
         const CtlRun added =
@@ -212,6 +217,8 @@ void tst_HeadOffice::publishAndAdd()
                         kRolePassword[d]);
         QVERIFY2(added.exitCode == 0, qPrintable(added.err));
     }
+    QCOMPARE(scalar(m_clusters[1], kDepotDb, "ALTER DATABASE depot SET search_path = depot_d02"),
+             QString());
     QVERIFY(converged(0));
     QVERIFY(converged(1));
     const CtlRun status = RunTovakctl(QStringList{"headoffice", "status"} + ho());
