@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <sys/resource.h>
+#include <xlsxwriter.h>
 
 #include "benchdepot.h"
 #include "data/formatting.h"
@@ -29,6 +30,68 @@ double peakMb()
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return u.ru_maxrss / 1024.0;
+}
+
+// The floor of the export: libxlsxwriter alone writing the same sheet (the same cells as
+// strings, dates and numbers, the same formats, widths, frozen header and filter) from values
+// that are ready, in constant memory.
+double bareSpreadsheetMs(const QString& path, int rows)
+{
+    std::vector<QByteArray> code, name, principal;
+    for (int i = 0; i < rows; ++i) {
+        code.push_back(QStringLiteral("P%1").arg(i, 6, 10, QLatin1Char('0')).toUtf8());
+        name.push_back(QStringLiteral("PRODUCT NUMBER %1 OF THE BENCH DEPOT").arg(i).toUtf8());
+        principal.push_back(QStringLiteral("PR%1").arg(i % 40).toUtf8());
+    }
+    QElapsedTimer t;
+    t.start();
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    const QByteArray file = path.toLocal8Bit();
+    lxw_workbook* book = workbook_new_opt(file.constData(), &options);
+    lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
+    auto format = [book](const char* numbers, bool bold) {
+        lxw_format* f = workbook_add_format(book);
+        format_set_font_name(f, "Tahoma");
+        format_set_font_size(f, 9);
+        format_set_align(f, LXW_ALIGN_LEFT);
+        if (numbers)
+            format_set_num_format(f, numbers);
+        if (bold) {
+            format_set_bold(f);
+            format_set_pattern(f, LXW_PATTERN_SOLID);
+            format_set_bg_color(f, 0xC0C0FF);
+        }
+        return f;
+    };
+    lxw_format* heading = format(nullptr, true);
+    lxw_format* plain = format(nullptr, false);
+    lxw_format* whole = format("#,##0", false);
+    lxw_format* date = format("dd/mm/yyyy", false);
+    const double widths[] = {9, 44, 11, 12, 8, 8, 8, 8};
+    for (int c = 0; c < 8; ++c)
+        worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), widths[c], plain);
+    worksheet_freeze_panes(sheet, 1, 0);
+    worksheet_repeat_rows(sheet, 0, 0);
+    worksheet_autofilter(sheet, 0, 0, lxw_row_t(rows), 7);
+    const char* headers[] = {"Code", "Name", "Principal", "Date", "Begin", "In", "Out", "End"};
+    for (int c = 0; c < 8; ++c)
+        worksheet_write_string(sheet, 0, lxw_col_t(c), headers[c], heading);
+    lxw_datetime day{2026, 12, 13, 0, 0, 0};
+    for (int i = 0; i < rows; ++i) {
+        const lxw_row_t row = lxw_row_t(i + 1);
+        worksheet_write_string(sheet, row, 0, code[size_t(i)].constData(), plain);
+        worksheet_write_string(sheet, row, 1, name[size_t(i)].constData(), plain);
+        worksheet_write_string(sheet, row, 2, principal[size_t(i)].constData(), plain);
+        worksheet_write_datetime(sheet, row, 3, &day, date);
+        worksheet_write_number(sheet, row, 4, i * 7 % 10000, whole);
+        worksheet_write_number(sheet, row, 5, i % 500, whole);
+        worksheet_write_number(sheet, row, 6, i % 300, whole);
+        worksheet_write_number(sheet, row, 7, i * 7 % 10000 + i % 500 - i % 300, whole);
+    }
+    if (workbook_close(book) != LXW_NO_ERROR)
+        return -1;
+    return t.nsecsElapsed() / 1e6;
 }
 
 }  // namespace
@@ -129,7 +192,16 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "%s\n", qPrintable(o.message));
         return 1;
     }
-    std::printf("spreadsheet of %d rows x 8 columns: %.0f ms (%.1f us a row, %lld bytes)\n", kRows,
-                ms, ms * 1000 / kRows, static_cast<long long>(QFile(path).size()));
+    const double floor = bareSpreadsheetMs(dir.filePath(QStringLiteral("bare.xlsx")), kRows);
+    if (floor < 0) {
+        std::fprintf(stderr, "the bare spreadsheet could not be written\n");
+        return 1;
+    }
+    std::printf(
+        "spreadsheet of %d rows x 8 columns: %.0f ms (%.1f us a row, %lld bytes); floor "
+        "(libxlsxwriter alone, the same sheet): %.0f ms; ratio %.2f (goal: at most "
+        "1.5)\n",
+        kRows, ms, ms * 1000 / kRows, static_cast<long long>(QFile(path).size()), floor,
+        ms / floor);
     return 0;
 }

@@ -69,6 +69,19 @@ bool bareCopy(const QByteArray& file)
     return ok;
 }
 
+// The take-over's movements removed with what they added to the balances, so that the stock
+// card and the balances agree for the benchmarks after this one.
+bool undoTakeOver()
+{
+    return RunSQL(QStringLiteral(
+                      "WITH gone AS (DELETE FROM \"AA02c\" WHERE trn_ori = 'D-ONE-0' RETURNING "
+                      "trn_wh_code, trn_prd_code, trn_small) UPDATE \"AA01a\" b SET bal_qty = "
+                      "b.bal_qty - g.q FROM (SELECT trn_wh_code, trn_prd_code, sum(trn_small) AS "
+                      "q FROM gone GROUP BY 1, 2) g WHERE b.bal_wh_code = g.trn_wh_code AND "
+                      "b.bal_prd_code = g.trn_prd_code"))
+        .ok;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
@@ -137,8 +150,7 @@ int main(int argc, char* argv[])
     }
     std::vector<double> ms;
     for (int run = 0; run < 7; ++run) {
-        if (!RunSQL(QStringLiteral("DELETE FROM \"AA02c\" WHERE trn_ori = 'D-ONE-0'")).ok ||
-            !ImportStagedFile(StagedKind::Dop, one).outcome)
+        if (!undoTakeOver() || !ImportStagedFile(StagedKind::Dop, one).outcome)
             return 1;
         TakeOverRequest r;
         r.number = QStringLiteral("D-ONE-0");
@@ -155,6 +167,7 @@ int main(int argc, char* argv[])
     }
     std::sort(ms.begin(), ms.end());
     std::printf("DOP of %d products taken over at once: %.0f ms\n", kDopProducts, ms[3]);
+    undoTakeOver();
     RunScript(
         QStringLiteral("DELETE FROM \"AA02f\" WHERE trn_no LIKE 'D-IMP-%'; DROP TABLE bare_dop"));
     return 0;

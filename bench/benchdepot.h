@@ -116,6 +116,31 @@ inline tovak::PeriodOfDate BenchCardWeek()
     return tovak::PeriodOf(QDate::currentDate().addDays(-70));
 }
 
+// The week being saved into starts every run as generated: the system date today, no
+// movement in this week, the balances at the week's opening. Earlier runs' saves would
+// otherwise make each run's figure slower than the one before.
+inline bool ResetBenchWeek(const tovak::PeriodKey& now)
+{
+    const tovak::ExecResult r = tovak::RunScript(
+        QStringLiteral("UPDATE setting_system SET sys_date = '%5', sys_lock = false; "
+                       "DELETE FROM \"AA02c\" WHERE trn_date >= '%1'; "
+                       "UPDATE \"AA01a\" b SET bal_qty = a.bal_qty FROM \"AA03a\" a WHERE "
+                       "a.bal_year = %2 AND a.bal_month = %3 AND a.bal_week = %4 AND "
+                       "a.bal_wh_code = b.bal_wh_code AND a.bal_prd_code = b.bal_prd_code AND "
+                       "b.bal_qty <> a.bal_qty")
+            .arg(now.start.toString(Qt::ISODate))
+            .arg(now.year)
+            .arg(now.month)
+            .arg(now.week)
+            .arg(QDate::currentDate().toString(Qt::ISODate)));
+    if (r.ok)
+        for (const char* table : {"\"AA02c\"", "\"AA01a\""})
+            tovak::RunSQL(QStringLiteral("VACUUM ANALYZE ") + QLatin1String(table));
+    else
+        std::fprintf(stderr, "cannot reset the bench week: %s\n", qPrintable(r.error));
+    return r.ok;
+}
+
 // The generated depot, made once and kept: four warehouses, 20,000 products, 5,000,000
 // movements spread over the calendar's weeks before this one with their period columns from
 // the calendar, the opening snapshot of every week (what its closing would have written), and
@@ -139,7 +164,7 @@ inline int PrepareStockDepot()
     if (ready && ready->next() && ready->value(0).toLongLong() >= kBenchMovements &&
         ready->value(1).toBool()) {
         std::printf("depot ready: %lld movements\n", ready->value(0).toLongLong());
-        return 0;
+        return ResetBenchWeek(*now) ? 0 : 1;
     }
     QElapsedTimer t;
     t.start();
@@ -198,5 +223,5 @@ inline int PrepareStockDepot()
     }
     RunSQL(QStringLiteral("VACUUM ANALYZE"));
     std::printf("depot generated in %.0f s\n", t.elapsed() / 1000.0);
-    return 0;
+    return ResetBenchWeek(*now) ? 0 : 1;
 }
