@@ -9,6 +9,8 @@
 #include <cmath>
 #include <libpq-fe.h>
 #include <limits>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace tovak {
@@ -36,7 +38,10 @@ const QString kLostText = QStringLiteral("The connection to the server is lost."
 
 struct DbSession {
     PGconn* pg = nullptr;
-    int depth = 0;  // open transaction levels
+    int depth = 0;      // open transaction levels
+    int keepPlans = 0;  // open KeepPlans scopes
+    // The statements prepared on this connection, by text and value types.
+    std::unordered_map<std::string, std::string> prepared;
 };
 DbSession gDb;
 DbError gLastError;
@@ -267,8 +272,30 @@ Result execute(const QString& sql, const QVariantList& values)
     std::vector<const char*> pointers;
     for (size_t i = 0; i < bound.data.size(); ++i)
         pointers.push_back(bound.nulls[i] ? nullptr : bound.data[i].constData());
-    Result r(PQexecParams(gDb.pg, text.constData(), static_cast<int>(values.size()),
-                          bound.types.data(), pointers.data(), nullptr, nullptr, 0));
+    const int count = static_cast<int>(values.size());
+    Result r;
+    if (gDb.keepPlans > 0) {
+        // Parsed and planned once per connection; then only executed.
+        std::string key(text.constData(), size_t(text.size()));
+        key.append(reinterpret_cast<const char*>(bound.types.data()),
+                   bound.types.size() * sizeof(Oid));
+        auto found = gDb.prepared.find(key);
+        if (found == gDb.prepared.end()) {
+            const std::string name = "tovak_plan" + std::to_string(gDb.prepared.size() + 1);
+            Result made(
+                PQprepare(gDb.pg, name.c_str(), text.constData(), count, bound.types.data()));
+            if (!made || PQresultStatus(made.get()) != PGRES_COMMAND_OK) {
+                rememberFailure(made.get());
+                return nullptr;
+            }
+            found = gDb.prepared.emplace(std::move(key), name).first;
+        }
+        r.reset(PQexecPrepared(gDb.pg, found->second.c_str(), count, pointers.data(), nullptr,
+                               nullptr, 0));
+    } else {
+        r.reset(PQexecParams(gDb.pg, text.constData(), count, bound.types.data(), pointers.data(),
+                             nullptr, nullptr, 0));
+    }
     const ExecStatusType status = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_EMPTY_QUERY)
         return r;
@@ -635,6 +662,7 @@ bool OpenConnection(const ConnectionParams& params, QString* error)
         if (found) {
             gDb.pg = pg;
             gDb.depth = 0;
+            gDb.prepared.clear();
             return true;
         }
     }
@@ -651,6 +679,16 @@ bool OpenConnection(const ConnectionParams& params, QString* error)
 bool IsConnected()
 {
     return gDb.pg && PQstatus(gDb.pg) == CONNECTION_OK;
+}
+
+KeepPlans::KeepPlans()
+{
+    ++gDb.keepPlans;
+}
+
+KeepPlans::~KeepPlans()
+{
+    --gDb.keepPlans;
 }
 
 void CloseConnection()

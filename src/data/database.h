@@ -161,6 +161,17 @@ inline Outcome WriteInTransaction(const QString& sql, const QVariantList& values
     return WriteInTransaction(QList<Statement>{{sql, values}});
 }
 
+// While one is alive, every statement run on the shared connection is prepared there once
+// and then only executed: for the hot paths (a document's save) whose statements repeat.
+// Reports stay planned per run, for their values.
+class KeepPlans {
+public:
+    KeepPlans();
+    ~KeepPlans();
+    KeepPlans(const KeepPlans&) = delete;
+    KeepPlans& operator=(const KeepPlans&) = delete;
+};
+
 // Rolls back when it leaves scope uncommitted. Nested guards are savepoints of the outer
 // transaction; only the outermost commit ends it.
 class DbTransaction {

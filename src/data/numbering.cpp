@@ -64,11 +64,11 @@ QString ClaimStamp(const QDateTime& now)
 
 ClaimedNumber ClaimNumber(int code, const QString& prefix, int periodYear, const QDateTime& now)
 {
-    QString depot;
-    if (!defaultCompanyId(&depot))
-        return {DbFailure(), {}};
+    // The depot code comes with the claim: the counter is held from here to the commit.
     auto rs = QueryRows(QStringLiteral("UPDATE setting_number SET seq_number=seq_number+1, "
-                                       "upd_date=? WHERE code=? RETURNING seq_number"),
+                                       "upd_date=? WHERE code=? RETURNING seq_number, (SELECT "
+                                       "company_id FROM mst_company WHERE company_default=true "
+                                       "LIMIT 1)"),
                         {ClaimStamp(now), code});
     if (!rs)
         return {DbFailure(), {}};
@@ -77,7 +77,8 @@ ClaimedNumber ClaimNumber(int code, const QString& prefix, int periodYear, const
                                                "setting_number; run 'tovakctl db upgrade'.")
                                     .arg(code)),
                 {}};
-    return {Outcome::done(), prefix + FormatNumber(depot, periodYear, rs->value(0).toDouble())};
+    const QString depot = rs->value(1).isNull() ? QStringLiteral("QRL") : rs->text(1);
+    return {Outcome::done(), prefix + FormatNumber(depot, periodYear, rs->number(0))};
 }
 
 Outcome ResetNumberCounters()

@@ -445,64 +445,58 @@ StockLineSaved lockBalances(Attempt& a)
         keyProducts << product;
     }
     const QString balanceTable = QLatin1String(kTblBalance);
-    if (!RunSQL(QStringLiteral("INSERT INTO ") + balanceTable +
-                    QStringLiteral(" (bal_wh_code, bal_prd_code, bal_qty) SELECT w, p, 0 FROM "
-                                   "unnest(?::text[], ?::text[]) WITH ORDINALITY k(w, p, n) "
-                                   "ORDER BY n ON CONFLICT DO NOTHING"),
-                {keyWarehouses, keyProducts})
-             .ok)
-        return failedStatement(a.retry);
-    auto held = QueryRows(QStringLiteral("SELECT b.bal_wh_code, b.bal_prd_code, b.bal_qty FROM ") +
-                              balanceTable +
-                              QStringLiteral(" b JOIN unnest(?::text[], ?::text[]) WITH ORDINALITY "
-                                             "k(w, p, n) ON b.bal_wh_code = k.w AND "
-                                             "b.bal_prd_code = k.p ORDER BY k.n FOR UPDATE OF b"),
-                          {keyWarehouses, keyProducts});
+    const QString lock = QStringLiteral("SELECT b.bal_wh_code, b.bal_prd_code, b.bal_qty FROM ") +
+                         balanceTable +
+                         QStringLiteral(
+                             " b JOIN unnest(?::text[], ?::text[]) WITH ORDINALITY "
+                             "k(w, p, n) ON b.bal_wh_code = k.w AND b.bal_prd_code = "
+                             "k.p ORDER BY k.n FOR UPDATE OF b");
+    auto held = QueryRows(lock, {keyWarehouses, keyProducts});
     if (!held)
         return failedStatement(a.retry);
+    if (held->size() < keyWarehouses.size()) {
+        // A product new to a warehouse: its row is made at zero, in key order, and then held
+        // with the others.
+        if (!RunSQL(QStringLiteral("INSERT INTO ") + balanceTable +
+                        QStringLiteral(" (bal_wh_code, bal_prd_code, bal_qty) SELECT w, p, 0 FROM "
+                                       "unnest(?::text[], ?::text[]) WITH ORDINALITY k(w, p, n) "
+                                       "ORDER BY n ON CONFLICT DO NOTHING"),
+                    {keyWarehouses, keyProducts})
+                 .ok)
+            return failedStatement(a.retry);
+        held = QueryRows(lock, {keyWarehouses, keyProducts});
+        if (!held)
+            return failedStatement(a.retry);
+    }
     while (held->next())
         a.balances.insert(held->text(0) + QLatin1Char('\t') + held->text(1), held->number(2));
     return kStepDone;
 }
 
-// The stock check: the stock-card balance of each product once, then the lines in their
-// order, each taking what the lines before it took.
+// The stock check: the held balance of each product, then the lines in their order, each
+// taking what the lines before it took. A document is dated the system date, and up to that
+// day the balance row is the stock card's balance ('stock verify' checks that they agree), so
+// the check costs the same however much the product moved this week.
 StockLineSaved checkStock(const Attempt& a)
 {
     const QString& checked = a.plan.checked;
     if (checked.isEmpty())
         return kStepDone;
-    QStringList products;
-    for (const StockLine& line : a.lines)
-        products << line.product;
-    auto card = QueryRows(
-        QStringLiteral("SELECT k.p, coalesce(s.bal_qty, 0) + coalesce((SELECT sum(trn_small) "
-                       "FROM ") +
-            QLatin1String(kTblTransaction) +
-            QStringLiteral(" WHERE trn_wh_code = ? AND trn_prd_code = k.p AND trn_date BETWEEN "
-                           "? AND ?), 0) FROM (SELECT DISTINCT p FROM unnest(?::text[]) u(p)) "
-                           "k LEFT JOIN ") +
-            QLatin1String(kTblYearBalance) +
-            QStringLiteral(" s ON s.bal_year = ? AND s.bal_month = ? AND s.bal_week = ? AND "
-                           "s.bal_wh_code = ? AND s.bal_prd_code = k.p"),
-        {checked, a.period.start, a.today, products, a.period.year, a.period.month, a.period.week,
-         checked});
-    if (!card)
-        return failedStatement(a.retry);
     QHash<QString, double> left;
-    while (card->next())
-        left.insert(card->value(0).toString(), card->value(1).toDouble());
     for (const CheckedLine& c : a.checked) {
-        double& stock = left[c.line->product];
-        if (c.small > stock)
+        const QString& product = c.line->product;
+        auto stock = left.find(product);
+        if (stock == left.end())
+            stock =
+                left.insert(product, a.balances.value(checked + QLatin1Char('\t') + product, 0));
+        if (c.small > *stock)
             return refuse(StockNotEnoughText(a.h.warehouse), c.line->sequence, checked);
-        stock -= c.small;
+        *stock -= c.small;
     }
     return kStepDone;
 }
 
-// The movement rows, then the balances, each in one statement; then every product is
-// marked as moved.
+// The movement rows, the balances and every product's mark as moved.
 StockLineSaved writeRows(Attempt& a, const QString& givenNo, Retry* next)
 {
     const StockHeader& h = a.h;
@@ -522,7 +516,14 @@ StockLineSaved writeRows(Attempt& a, const QString& givenNo, Retry* next)
                               .arg(rows.product[i], rows.warehouse[i]),
                           rows.seq[i].toInt());
     }
-    if (!RunSQL(QStringLiteral("INSERT INTO ") + QLatin1String(kTblTransaction) +
+    // The movement rows, the balances and the products' mark in one statement; the balance
+    // rows are held already.
+    if (!RunSQL(QStringLiteral("WITH r AS (SELECT * FROM unnest(?::text[], ?::text[], ?::text[], "
+                               "?::text[], ?::text[], ?::text[], ?::text[], ?::text[], "
+                               "?::text[], ?::text[], ?::text[], ?::text[]) AS r(wh, type, code, "
+                               "notes, seq, prd, qty, pack, small, remark, expiry, auth)), m AS "
+                               "(INSERT INTO ") +
+                    QLatin1String(kTblTransaction) +
                     QStringLiteral(
                         " (trn_wh_code, trn_no, trn_type, trn_source, trn_date, trn_code, "
                         "trn_doc_code, trn_notes_code, trn_delivery_date, trn_truck_no, trn_reff, "
@@ -531,11 +532,29 @@ StockLineSaved writeRows(Attempt& a, const QString& givenNo, Retry* next)
                         "ins_date, ins_comp, trn_transit, trn_expired, trn_auth_user) SELECT r.wh, "
                         "?, r.type, ?, ?, r.code, ?, r.notes, ?, ?, ?, ?, r.seq::int, r.prd, "
                         "r.qty::float8, r.pack, r.small::float8, r.remark, '', ?, ?, ?, ?, now(), "
-                        "?, false, r.expiry::date, r.auth FROM unnest(?::text[], ?::text[], "
-                        "?::text[], ?::text[], ?::text[], ?::text[], ?::text[], ?::text[], "
-                        "?::text[], ?::text[], ?::text[], ?::text[]) AS r(wh, type, code, notes, "
-                        "seq, prd, qty, pack, small, remark, expiry, auth)"),
-                {a.trnNo,
+                        "?, false, r.expiry::date, r.auth FROM r), b AS (INSERT INTO ") +
+                    QLatin1String(kTblBalance) +
+                    QStringLiteral(" AS b (bal_wh_code, bal_prd_code, bal_qty) SELECT wh, prd, "
+                                   "sum(small::float8) FROM r GROUP BY wh, prd ON CONFLICT "
+                                   "(bal_wh_code, bal_prd_code) DO UPDATE SET bal_qty = "
+                                   "b.bal_qty + EXCLUDED.bal_qty) "
+                                   // Every product is marked as moved; only rows not yet
+                                   // marked are written, found by their partial index.
+                                   "UPDATE mst_product SET upd_trn_status = true WHERE NOT "
+                                   "upd_trn_status"),
+                {rows.warehouse,
+                 rows.type,
+                 rows.code,
+                 rows.notes,
+                 rows.seq,
+                 rows.product,
+                 rows.qty,
+                 rows.pack,
+                 rows.small,
+                 rows.remark,
+                 rows.expiry,
+                 rows.auth,
+                 a.trnNo,
                  int(h.source),
                  a.today,
                  h.docCode,
@@ -548,38 +567,12 @@ StockLineSaved writeRows(Attempt& a, const QString& givenNo, Retry* next)
                  a.period.week,
                  a.period.year,
                  session().gUserCode,
-                 ComputerName(),
-                 rows.warehouse,
-                 rows.type,
-                 rows.code,
-                 rows.notes,
-                 rows.seq,
-                 rows.product,
-                 rows.qty,
-                 rows.pack,
-                 rows.small,
-                 rows.remark,
-                 rows.expiry,
-                 rows.auth})
+                 ComputerName()})
              .ok) {
         // A new number that is on a document already: the next attempt claims past it.
         next->numberTaken = givenNo.isEmpty() && LastDbError().number == QLatin1String("23505");
         return failedStatement(a.retry);
     }
-    if (!RunSQL(QStringLiteral("INSERT INTO ") + QLatin1String(kTblBalance) +
-                    QStringLiteral(" AS b (bal_wh_code, bal_prd_code, bal_qty) SELECT w, p, "
-                                   "sum(q::float8) FROM unnest(?::text[], ?::text[], ?::text[]) "
-                                   "u(w, p, q) GROUP BY w, p ON CONFLICT (bal_wh_code, "
-                                   "bal_prd_code) DO UPDATE SET bal_qty = b.bal_qty + "
-                                   "EXCLUDED.bal_qty"),
-                {rows.warehouse, rows.product, rows.small})
-             .ok)
-        return failedStatement(a.retry);
-    // Only rows not yet marked are written, so this costs nothing once the marks are set.
-    if (!RunSQL(QStringLiteral("Update mst_product set upd_trn_status=true WHERE NOT "
-                               "upd_trn_status"))
-             .ok)
-        return failedStatement(a.retry);
     return kStepDone;
 }
 
@@ -593,6 +586,7 @@ StockLineSaved attempt(const StockHeader& h, const QList<StockLine>& givenLines,
 {
     *next = {};
     ClearDbError();
+    const KeepPlans plans;
     Attempt a{h, &next->again};
     if (StockLineSaved r = checkHeader(a); !r.outcome)
         return r;

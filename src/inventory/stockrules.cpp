@@ -166,11 +166,24 @@ Outcome CheckDocumentWarehouse(const StockHeader& h)
 
 BusinessDay HoldBusinessDay()
 {
-    QDate today;
-    if (const Outcome o = HoldSettingsRow(&today); !o)
-        return {o, {}, {}};
-    const PeriodOfDate period = PeriodOf(today);
-    return {period.outcome, today, period.key};
+    // The settings row held and its week read in one round trip.
+    auto rs = QueryRows(QStringLiteral(
+        "SELECT s.sys_date, s.sys_lock, c.localperiodyear, c.localperiodmonth, "
+        "c.localperiodweek, c.startdate, c.enddate FROM setting_system s LEFT JOIN LATERAL "
+        "(SELECT * FROM setting_calendar WHERE startdate <= s.sys_date AND enddate >= "
+        "s.sys_date LIMIT 1) c ON true WHERE s.sys_auth = 'P' FOR SHARE OF s"));
+    if (!rs)
+        return {DbFailure(), {}, {}};
+    if (!rs->next())
+        return {Outcome::failed(QStringLiteral("The system settings row is missing.")), {}, {}};
+    if (rs->value(1).toBool())
+        return {Outcome::refusedWith(DatabaseLockedText()), {}, {}};
+    const QDate today = rs->date(0);
+    if (rs->value(2).isNull())
+        return {Outcome::refusedWith(DateNotInCalendarText()), today, {}};
+    return {Outcome::done(), today,
+            PeriodKey{rs->value(2).toInt(), rs->value(3).toInt(), rs->value(4).toInt(), rs->date(5),
+                      rs->date(6)}};
 }
 
 Outcome ReadStockProducts(const StockHeader& h, const QStringList& codes,

@@ -4,7 +4,6 @@
 #include <QDate>
 #include <QFile>
 #include <QLocale>
-#include <QRegularExpression>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -22,22 +21,50 @@ namespace {
 // A list shows numbers grouped ("1,234") and dates as dd/MM/yyyy: the cell gets the value.
 enum class Kind { Text, Number, Date, DateTime };
 
-Kind kindOf(const QString& text, bool rightAligned, double* number, QDateTime* when)
+// A figure as a right-aligned column shows it.
+bool readNumber(const QString& text, double* number)
 {
-    static const QRegularExpression date(
-        QStringLiteral("^\\d{2}/\\d{2}/\\d{4}( \\d{2}:\\d{2}:\\d{2})?$"));
-    if (rightAligned) {
-        bool ok = false;
-        *number = QLocale(QLocale::English).toDouble(text, &ok);
-        if (ok)
-            return Kind::Number;
-    }
-    if (date.match(text).hasMatch()) {
-        *when = QDateTime::fromString(text, text.size() > 10 ? QStringLiteral("dd/MM/yyyy HH:mm:ss")
-                                                             : QStringLiteral("dd/MM/yyyy"));
-        if (when->isValid())
-            return text.size() > 10 ? Kind::DateTime : Kind::Date;
-    }
+    static const QLocale english(QLocale::English);
+    bool ok = false;
+    *number = english.toDouble(text, &ok);
+    return ok;
+}
+
+// dd/MM/yyyy, or dd/MM/yyyy HH:mm:ss, read by hand: a long list has one in every row.
+bool readDate(const QString& t, lxw_datetime* when)
+{
+    const qsizetype size = t.size();
+    if (size != 10 && size != 19)
+        return false;
+    auto digits = [&t](qsizetype from, int count, int* value) {
+        int v = 0;
+        for (qsizetype i = from; i < from + count; ++i) {
+            const char16_t c = t.at(i).unicode();
+            if (c < u'0' || c > u'9')
+                return false;
+            v = v * 10 + (c - u'0');
+        }
+        *value = v;
+        return true;
+    };
+    int day = 0, month = 0, year = 0, hour = 0, minute = 0, second = 0;
+    if (!digits(0, 2, &day) || t.at(2) != u'/' || !digits(3, 2, &month) || t.at(5) != u'/' ||
+        !digits(6, 4, &year) || !QDate::isValid(year, month, day))
+        return false;
+    if (size == 19 &&
+        (t.at(10) != u' ' || !digits(11, 2, &hour) || t.at(13) != u':' || !digits(14, 2, &minute) ||
+         t.at(16) != u':' || !digits(17, 2, &second) || hour > 23 || minute > 59 || second > 59))
+        return false;
+    *when = {year, month, day, hour, minute, double(second)};
+    return true;
+}
+
+Kind kindOf(const QString& text, bool rightAligned, double* number, lxw_datetime* when)
+{
+    if (rightAligned && readNumber(text, number))
+        return Kind::Number;
+    if (readDate(text, when))
+        return text.size() > 10 ? Kind::DateTime : Kind::Date;
     return Kind::Text;
 }
 
@@ -50,12 +77,6 @@ QString cellText(const QString& text)
     if (text.size() <= kMax)
         return text;
     return text.left(kMax - mark.size()) + mark;
-}
-
-lxw_datetime excelTime(const QDateTime& t)
-{
-    return {t.date().year(), t.date().month(),  t.date().day(),
-            t.time().hour(), t.time().minute(), double(t.time().second())};
 }
 
 }  // namespace
@@ -98,10 +119,8 @@ Outcome WriteSpreadsheet(const QAbstractItemModel& model, const QString& path,
             const QString t = text(r, c);
             widths[size_t(c)] = std::min(60, std::max(widths[size_t(c)], int(t.size()) + 2));
             double value = 0;
-            QDateTime when;
-            if (!decimals[size_t(c)] && !t.isEmpty() &&
-                kindOf(t, rightAligned(r, c), &value, &when) == Kind::Number &&
-                value != std::floor(value))
+            if (!decimals[size_t(c)] && !t.isEmpty() && rightAligned(r, c) &&
+                readNumber(t, &value) && value != std::floor(value))
                 decimals[size_t(c)] = true;
         }
     lxw_workbook_options options{};
@@ -152,7 +171,7 @@ Outcome WriteSpreadsheet(const QAbstractItemModel& model, const QString& path,
             if (t.isEmpty())
                 continue;
             double value = 0;
-            QDateTime when;
+            lxw_datetime when{};
             const lxw_row_t row = lxw_row_t(r + 1);
             switch (kindOf(t, rightAligned(r, c), &value, &when)) {
             case Kind::Number:
@@ -160,12 +179,10 @@ Outcome WriteSpreadsheet(const QAbstractItemModel& model, const QString& path,
                                        decimals[size_t(c)] ? fraction : whole);
                 break;
             case Kind::Date:
-            case Kind::DateTime: {
-                lxw_datetime d = excelTime(when);
-                worksheet_write_datetime(sheet, row, lxw_col_t(c), &d,
+            case Kind::DateTime:
+                worksheet_write_datetime(sheet, row, lxw_col_t(c), &when,
                                          t.size() > 10 ? dateTime : date);
                 break;
-            }
             case Kind::Text:
                 worksheet_write_string(sheet, row, lxw_col_t(c), cellText(t).toUtf8().constData(),
                                        plain);

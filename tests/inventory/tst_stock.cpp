@@ -381,9 +381,12 @@ void tst_Stock::weekAcrossTheYearEnd()
                           "localperiodweek, localperiodmonth, localperiodyear, internationalweek) "
                           "VALUES ('2025-12-22', '2025-12-28', 4, 12, 2025, 52), ('2025-12-29', "
                           "'2026-01-04', 1, 1, 2026, 1); "
-                          // This week's snapshot, and last year's of the same week numbers.
+                          // This week's snapshot, and last year's of the same week numbers;
+                          // the balance agrees with this week's card.
                           "INSERT INTO \"AA03a\" VALUES (2026, 1, 1, 'GD01', 'P3', 100), "
-                          "(2025, 1, 1, 'GD01', 'P3', 5)"))
+                          "(2025, 1, 1, 'GD01', 'P3', 5); INSERT INTO \"AA01a\" VALUES ('GD01', "
+                          "'P3', 100) ON CONFLICT (bal_wh_code, bal_prd_code) DO UPDATE SET "
+                          "bal_qty = 100"))
                 .ok);
     const StockHeader out =
         header(QStringLiteral("PRN"), QStringLiteral("GD01"), QStringLiteral("PR1"));
@@ -800,7 +803,8 @@ void tst_Stock::failedReadsAreFailures()
         header(QStringLiteral("PRN"), QStringLiteral("GD01"), QStringLiteral("PR1"));
     const QStringList args =
         postArgs(QStringLiteral("--doc PRN --wh GD01 --code PR1 --product P1 --qty 1"));
-    for (const QString& table : {QStringLiteral("setting_calendar"), QStringLiteral("\"AA03a\"")}) {
+    // The calendar gives the document its week; the held balance rows decide the stock.
+    for (const QString& table : {QStringLiteral("setting_calendar"), QStringLiteral("\"AA01a\"")}) {
         QVERIFY(RunSQL(QStringLiteral("ALTER TABLE %1 RENAME TO gone").arg(table)).ok);
         const StockLineSaved saved = post(out, QStringLiteral("P1"), 1);
         QVERIFY2(!saved.outcome && !saved.outcome.refused, qPrintable(saved.outcome.message));
