@@ -19,7 +19,26 @@ namespace tovak {
 namespace {
 
 // A list shows numbers grouped ("1,234") and dates as dd/MM/yyyy: the cell gets the value.
-enum class Kind { Text, Number, Date, DateTime };
+enum class Kind : unsigned char { Empty, Text, Number, Date, DateTime };
+
+// A date and time kept in a double as yyyyMMddHHmmss, exactly.
+double packedTime(const lxw_datetime& t)
+{
+    return ((((double(t.year) * 100 + t.month) * 100 + t.day) * 100 + t.hour) * 100 + t.min) * 100 +
+           t.sec;
+}
+
+lxw_datetime unpackedTime(double packed)
+{
+    auto part = [&packed](int size) {
+        const double rest = std::fmod(packed, size);
+        packed = std::floor(packed / size);
+        return int(rest);
+    };
+    const int second = part(100), minute = part(100), hour = part(100), day = part(100),
+              month = part(100);
+    return {int(packed), month, day, hour, minute, double(second)};
+}
 
 // A figure as a right-aligned column shows it.
 bool readNumber(const QString& text, double* number)
@@ -114,14 +133,27 @@ Outcome WriteSpreadsheet(const QAbstractItemModel& model, const QString& path,
     for (int c = 0; c < columns; ++c)
         widths[size_t(c)] = std::max(
             widths[size_t(c)], int(model.headerData(c, Qt::Horizontal).toString().size()) + 2);
+    // Each cell is read and told apart once; the rows pass keeps its kind and value, so the
+    // writing pass reads only the texts again.
+    const size_t cells = size_t(rows) * size_t(columns);
+    std::vector<Kind> kinds(cells, Kind::Text);
+    std::vector<double> values(cells, 0);
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < columns; ++c) {
             const QString t = text(r, c);
             widths[size_t(c)] = std::min(60, std::max(widths[size_t(c)], int(t.size()) + 2));
-            double value = 0;
-            if (!decimals[size_t(c)] && !t.isEmpty() && rightAligned(r, c) &&
-                readNumber(t, &value) && value != std::floor(value))
+            const size_t at = size_t(r) * size_t(columns) + size_t(c);
+            if (t.isEmpty()) {
+                kinds[at] = Kind::Empty;
+                continue;
+            }
+            lxw_datetime when{};
+            kinds[at] = kindOf(t, rightAligned(r, c), &values[at], &when);
+            if (kinds[at] == Kind::Number && !decimals[size_t(c)] &&
+                values[at] != std::floor(values[at]))
                 decimals[size_t(c)] = true;
+            if (kinds[at] == Kind::Date || kinds[at] == Kind::DateTime)
+                values[at] = packedTime(when);
         }
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
@@ -166,26 +198,26 @@ Outcome WriteSpreadsheet(const QAbstractItemModel& model, const QString& path,
                                model.headerData(c, Qt::Horizontal).toString().toUtf8().constData(),
                                heading);
     for (int r = 0; r < rows; ++r) {
+        const lxw_row_t row = lxw_row_t(r + 1);
         for (int c = 0; c < columns; ++c) {
-            const QString t = text(r, c);
-            if (t.isEmpty())
-                continue;
-            double value = 0;
-            lxw_datetime when{};
-            const lxw_row_t row = lxw_row_t(r + 1);
-            switch (kindOf(t, rightAligned(r, c), &value, &when)) {
+            const size_t at = size_t(r) * size_t(columns) + size_t(c);
+            switch (kinds[at]) {
+            case Kind::Empty:
+                break;
             case Kind::Number:
-                worksheet_write_number(sheet, row, lxw_col_t(c), value,
+                worksheet_write_number(sheet, row, lxw_col_t(c), values[at],
                                        decimals[size_t(c)] ? fraction : whole);
                 break;
             case Kind::Date:
-            case Kind::DateTime:
+            case Kind::DateTime: {
+                lxw_datetime when = unpackedTime(values[at]);
                 worksheet_write_datetime(sheet, row, lxw_col_t(c), &when,
-                                         t.size() > 10 ? dateTime : date);
+                                         kinds[at] == Kind::DateTime ? dateTime : date);
                 break;
+            }
             case Kind::Text:
-                worksheet_write_string(sheet, row, lxw_col_t(c), cellText(t).toUtf8().constData(),
-                                       plain);
+                worksheet_write_string(sheet, row, lxw_col_t(c),
+                                       cellText(text(r, c)).toUtf8().constData(), plain);
                 break;
             }
         }
