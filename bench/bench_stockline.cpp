@@ -59,6 +59,40 @@ int run(int seconds)
     return 0;
 }
 
+// The cost of a line against its product's movements since the week began: documents of
+// ten lines of one product, timed with none of its movements this week and again after
+// 1,600 (goal: at most 1.2 times).
+int flat()
+{
+    session().gUserCode = QStringLiteral("BENCH");
+    StockHeader h;
+    h.docCode = QStringLiteral("PRN");
+    h.warehouse = QStringLiteral("GD01");
+    h.type = QStringLiteral("OUT");
+    h.source = StockSource::Principal;
+    h.code = QStringLiteral("PR1");
+    const QString product = QStringLiteral("P019960");
+    QList<StockLine> lines;
+    for (int seq = 1; seq <= 10; ++seq) {
+        StockLine line;
+        line.product = product;
+        line.qty = 1;
+        line.sequence = seq;
+        lines << line;
+    }
+    auto save = [&] { return bool(SaveStockDocument(h, lines, {}).outcome); };
+    const double first = MedianMs(save, 21) / 10;
+    for (int i = 0; i < 160; ++i)
+        if (!save())
+            return 1;
+    const double later = MedianMs(save, 21) / 10;
+    std::printf(
+        "\na line's save against its product's movements this week: %.3f ms with "
+        "none, %.3f ms after 1,600+; ratio %.2f (goal: at most 1.2)\n",
+        first, later, later / first);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
@@ -70,8 +104,10 @@ int main(int argc, char* argv[])
     const QStringList args = app.arguments();
     if (args.value(1) == QLatin1String("prepare"))
         return PrepareStockDepot();
+    if (args.value(1) == QLatin1String("flat"))
+        return flat();
     if (args.value(1) == QLatin1String("run"))
         return run(args.value(2).toInt() > 0 ? args.value(2).toInt() : 20);
-    std::fprintf(stderr, "usage: bench_stockline prepare | run SECONDS\n");
+    std::fprintf(stderr, "usage: bench_stockline prepare | run SECONDS | flat\n");
     return 2;
 }
