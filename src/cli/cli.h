@@ -2,9 +2,11 @@
 
 #include <QCommandLineParser>
 #include <QDate>
+#include <QSaveFile>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -119,6 +121,32 @@ std::optional<int> checkOutputOptions(const QCommandLineParser& parser, const QS
 // Writes the table as the options ask: tab-separated to standard output or the file, a
 // spreadsheet, or the report as a PDF; every file under a temporary name first.
 int writeTable(const QCommandLineParser& parser, const TableOutput& table);
+// A tab-separated listing written as its rows come, none kept: to standard output, or to
+// --output under a temporary name put in place by finish() (nothing is left of a listing
+// that is not finished). The header goes first.
+class TsvStream {
+public:
+    TsvStream(const QCommandLineParser& parser, const QStringList& header);
+    ~TsvStream();
+    TsvStream(const TsvStream&) = delete;
+    TsvStream& operator=(const TsvStream&) = delete;
+    void row(const QStringList& cells);
+    int finish();  // the exit code
+
+private:
+    void flush();
+    QString m_path;
+    QStringList m_header;
+    QString m_line;
+    std::unique_ptr<QSaveFile> m_file;
+    QByteArray m_buffer;
+    bool m_started = false;
+    bool m_failed = false;
+};
+inline bool isTsv(const QCommandLineParser& parser)
+{
+    return parser.value(QStringLiteral("format")) == QLatin1String("tsv");
+}
 
 // The listings of the mutation and of stock on hand, as their commands print them.
 TableOutput mutationTable(const tovak::Mutation& mutation, const QDate& from, const QDate& to);
@@ -129,6 +157,7 @@ std::optional<int> readStockOnHandOptions(const QCommandLineParser& parser, cons
                                           tovak::StockOnHandQuery* query);
 TableOutput stockOnHandTable(const tovak::StockOnHandQuery& query,
                              const std::vector<tovak::StockOnHandRow>& rows);
+QStringList stockOnHandCells(const tovak::StockOnHandRow& row);
 
 // One line from standard input, at a terminal asked for without echo. Nothing when the
 // input ended, the line is longer than 1,000 characters or is not UTF-8 (each said).

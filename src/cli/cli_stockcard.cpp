@@ -62,32 +62,59 @@ int stockCardCommand(const QStringList& args)
         return *bad;
     if (const std::optional<int> failed = connect(parser))
         return *failed;
+    const QStringList header = QStringLiteral(
+                                   "WH Code\tProduct Code\tTrn No\tForm/Source\tDate\tIN\tOUT\t"
+                                   "Ending\tIN Packs\tOUT Packs\tEnding Packs\tCtn 1\tCtn 2\t"
+                                   "Package\tCode\tRefference\tOriginal\tSeq\tDocument")
+                                   .split(QLatin1Char('\t'));
+    auto cells = [](const StockCardRow& r) -> QStringList {
+        return {r.warehouse,
+                r.product,
+                r.trnNo,
+                r.beginning ? QString() : StockSourceName(r.source),
+                r.beginning ? QString() : r.date.toString(Qt::ISODate),
+                FigureText(r.in),
+                FigureText(r.out),
+                FigureText(r.ending),
+                FormatPack(r.in, r.ctn1, r.ctn2),
+                FormatPack(r.out, r.ctn1, r.ctn2),
+                FormatPack(r.ending, r.ctn1, r.ctn2),
+                r.beginning ? QString() : FigureText(r.ctn1),
+                r.beginning ? QString() : FigureText(r.ctn2),
+                r.packages,
+                r.code,
+                r.reff,
+                r.ori,
+                r.beginning ? QString() : QString::number(r.seq),
+                r.doc};
+    };
+    auto warnMissing = [](const StockCard& card) {
+        if (card.snapshotMissing)
+            err(QStringLiteral("week %1 of month %2, %3 has no opening snapshot: the openings "
+                               "hold only the week's own movements")
+                    .arg(card.week.week)
+                    .arg(card.week.month)
+                    .arg(card.week.year));
+    };
+    if (isTsv(parser)) {
+        // Streamed: each row written as it is read.
+        TsvStream tsv(parser, header);
+        const StockCard card = ReadStockCard(q, [&](const StockCardRow& r) { tsv.row(cells(r)); });
+        if (!card.outcome)
+            return report(card.outcome);
+        warnMissing(card);
+        return tsv.finish();
+    }
     const StockCard card = ReadStockCard(q);
     if (!card.outcome)
         return report(card.outcome);
-    if (card.snapshotMissing)
-        err(QStringLiteral("week %1 of month %2, %3 has no opening snapshot: the openings hold "
-                           "only the week's own movements")
-                .arg(card.week.week)
-                .arg(card.week.month)
-                .arg(card.week.year));
+    warnMissing(card);
     TableOutput table;
-    table.header = QStringLiteral(
-                       "WH Code\tProduct Code\tTrn No\tForm/Source\tDate\tIN\tOUT\t"
-                       "Ending\tIN Packs\tOUT Packs\tEnding Packs\tCtn 1\tCtn 2\t"
-                       "Package\tCode\tRefference\tOriginal\tSeq\tDocument")
-                       .split(QLatin1Char('\t'));
+    table.header = header;
     table.figures = {5, 6, 7, 11, 12, 17};
     table.dates = {4};
     for (const StockCardRow& r : card.rows)
-        table.rows.push_back(
-            {r.warehouse, r.product, r.trnNo, r.beginning ? QString() : StockSourceName(r.source),
-             r.beginning ? QString() : r.date.toString(Qt::ISODate), FigureText(r.in),
-             FigureText(r.out), FigureText(r.ending), FormatPack(r.in, r.ctn1, r.ctn2),
-             FormatPack(r.out, r.ctn1, r.ctn2), FormatPack(r.ending, r.ctn1, r.ctn2),
-             r.beginning ? QString() : FigureText(r.ctn1),
-             r.beginning ? QString() : FigureText(r.ctn2), r.packages, r.code, r.reff, r.ori,
-             r.beginning ? QString() : QString::number(r.seq), r.doc});
+        table.rows.push_back(cells(r));
     table.layout = QStringLiteral("scard.rpt");
     table.report = StockCardReportData(card);
     table.context =

@@ -4,6 +4,20 @@
 
 namespace tovak::cli {
 
+QStringList stockOnHandCells(const StockOnHandRow& r)
+{
+    return {r.warehouse,
+            r.principal,
+            r.group,
+            r.brand,
+            r.product,
+            r.name,
+            FigureText(r.ctn1),
+            FigureText(r.ctn2),
+            FigureText(r.qty),
+            FormatPack(r.qty, r.ctn1, r.ctn2)};
+}
+
 TableOutput stockOnHandTable(const StockOnHandQuery& q, const std::vector<StockOnHandRow>& rows)
 {
     TableOutput table;
@@ -11,9 +25,7 @@ TableOutput stockOnHandTable(const StockOnHandQuery& q, const std::vector<StockO
                                "Product Name", "Ctn 1",     "Ctn 2", "Qty",   "Qty Packs"};
     table.figures = {6, 7, 8};
     for (const StockOnHandRow& r : rows)
-        table.rows.push_back({r.warehouse, r.principal, r.group, r.brand, r.product, r.name,
-                              FigureText(r.ctn1), FigureText(r.ctn2), FigureText(r.qty),
-                              FormatPack(r.qty, r.ctn1, r.ctn2)});
+        table.rows.push_back(stockOnHandCells(r));
     table.report = StockOnHandReportData(rows);
     table.layout = q.current ? QStringLiteral("SOH.rpt") : QStringLiteral("SOH1.rpt");
     table.context =
@@ -81,6 +93,15 @@ int stockOnHandCommand(const QStringList& args)
         return *bad;
     if (const std::optional<int> failed = connect(parser))
         return *failed;
+    if (isTsv(parser)) {
+        // Streamed: each row written as it is read.
+        TsvStream tsv(parser, stockOnHandTable(q, {}).header);
+        if (const Outcome o = ReadStockOnHand(
+                q, [&tsv](const StockOnHandRow& r) { tsv.row(stockOnHandCells(r)); });
+            !o)
+            return report(o);
+        return tsv.finish();
+    }
     std::vector<StockOnHandRow> rows;
     if (const Outcome o = ReadStockOnHand(q, &rows); !o)
         return report(o);

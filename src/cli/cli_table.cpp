@@ -112,17 +112,63 @@ int writeTable(const QCommandLineParser& parser, const TableOutput& table)
         const Outcome o = WriteSpreadsheet(model, path);
         return o ? kDone : report(o);
     }
-    QStringList lines{table.header.join(QLatin1Char('\t'))};
+    TsvStream tsv(parser, table.header);
     for (const QStringList& row : table.rows)
-        lines << row.join(QLatin1Char('\t'));
-    const QByteArray text = (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
-    if (path.isEmpty()) {
-        std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
-        return kDone;
+        tsv.row(row);
+    return tsv.finish();
+}
+
+TsvStream::TsvStream(const QCommandLineParser& parser, const QStringList& header)
+    : m_path(parser.value(QStringLiteral("output"))), m_header(header)
+{
+    if (!m_path.isEmpty()) {
+        m_file = std::make_unique<QSaveFile>(m_path);
+        m_failed = !m_file->open(QIODevice::WriteOnly);
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) < 0 || !file.commit()) {
-        err(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+}
+
+TsvStream::~TsvStream() = default;
+
+void TsvStream::row(const QStringList& cells)
+{
+    if (!m_started) {
+        m_started = true;
+        row(m_header);
+    }
+    // The line is put together first and turned into UTF-8 once.
+    m_line.clear();
+    for (qsizetype i = 0; i < cells.size(); ++i) {
+        if (i > 0)
+            m_line += QLatin1Char('\t');
+        m_line += cells[i];
+    }
+    m_line += QLatin1Char('\n');
+    m_buffer += m_line.toUtf8();
+    if (m_buffer.size() >= 1 << 16)
+        flush();
+}
+
+void TsvStream::flush()
+{
+    if (m_file)
+        m_failed = m_failed || m_file->write(m_buffer) != m_buffer.size();
+    else
+        m_failed = m_failed || std::fwrite(m_buffer.constData(), 1, size_t(m_buffer.size()),
+                                           stdout) != size_t(m_buffer.size());
+    m_buffer.clear();
+}
+
+int TsvStream::finish()
+{
+    if (!m_started) {
+        m_started = true;
+        row(m_header);
+    }
+    flush();
+    if (!m_file)
+        return std::fflush(stdout) == 0 && !m_failed ? kDone : kFailed;
+    if (m_failed || !m_file->commit()) {
+        err(QStringLiteral("cannot write %1: %2").arg(m_path, m_file->errorString()));
         return kFailed;
     }
     return kDone;

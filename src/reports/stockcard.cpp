@@ -56,6 +56,16 @@ QString StockSourceName(int code)
 
 StockCard ReadStockCard(const StockCardQuery& q)
 {
+    std::vector<StockCardRow> rows;
+    StockCard card = ReadStockCard(q, [&rows](const StockCardRow& r) { rows.push_back(r); });
+    if (card.outcome)
+        card.rows = std::move(rows);
+    return card;
+}
+
+StockCard ReadStockCard(const StockCardQuery& q,
+                        const std::function<void(const StockCardRow&)>& each)
+{
     StockCard card;
     auto stop = [&card](const Outcome& o) {
         card.outcome = o;
@@ -138,7 +148,6 @@ StockCard ReadStockCard(const StockCardQuery& q)
     if (!moves)
         return failed();
     // Both lists come in the codes' byte order, which QString's comparison follows.
-    card.rows.reserve(size_t(openings->size()) + size_t(moves->size()));
     const QString beginning = QStringLiteral("Beginning");
     bool moreMoves = false;
     QString moved;  // the product of the movement at hand
@@ -149,7 +158,7 @@ StockCard ReadStockCard(const StockCardQuery& q)
     };
     advance();
     while (openings->next()) {
-        StockCardRow& begin = card.rows.emplace_back();
+        StockCardRow begin;
         begin.beginning = true;
         begin.warehouse = q.warehouse;
         begin.product = openings->text(0);
@@ -159,13 +168,14 @@ StockCard ReadStockCard(const StockCardQuery& q)
         begin.packages = openings->text(4);
         begin.trnNo = beginning;
         begin.ending = openings->number(5);
-        const StockCardRow head = begin;
+        each(begin);
+        const StockCardRow& head = begin;
         double running = head.ending;
         // Movements of products without a balance row here have no card.
         while (moreMoves && moved < head.product)
             advance();
         while (moreMoves && moved == head.product) {
-            StockCardRow& r = card.rows.emplace_back();
+            StockCardRow r;
             r.warehouse = head.warehouse;
             r.product = head.product;
             r.name = head.name;
@@ -187,6 +197,7 @@ StockCard ReadStockCard(const StockCardQuery& q)
             r.ori = moves->text(8);
             r.seq = int(moves->number(9));
             r.doc = moves->text(10);
+            each(r);
             advance();
         }
     }

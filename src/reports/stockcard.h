@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -60,6 +61,9 @@ struct StockCard {
 // or product, a date or week outside the calendar, a week after the system's; failed with
 // the server's text when a read failed (no half card).
 StockCard ReadStockCard(const StockCardQuery& query);
+// The same with each row handed over as it is read, none kept (rows stays empty).
+StockCard ReadStockCard(const StockCardQuery& query,
+                        const std::function<void(const StockCardRow&)>& each);
 
 // The card's rows as "scard.rpt" reads them; the Beginning rows have no in and out.
 ReportData StockCardReportData(const StockCard& card);

@@ -104,6 +104,15 @@ StockOnHandRow StockOnHandRowAt(const RowSet& rs, int first)
 Outcome ReadStockOnHand(const StockOnHandQuery& q, std::vector<StockOnHandRow>* rows)
 {
     rows->clear();
+    const Outcome o = ReadStockOnHand(q, [rows](const StockOnHandRow& r) { rows->push_back(r); });
+    if (!o)
+        rows->clear();
+    return o;
+}
+
+Outcome ReadStockOnHand(const StockOnHandQuery& q,
+                        const std::function<void(const StockOnHandRow&)>& each)
+{
     if (const Outcome o = CheckStockOnHandWeek(q); !o)
         return o;
     Statement s = StockOnHandStatement(q, kStockOnHandColumns, QStringLiteral("v_end_wh1"),
@@ -112,9 +121,8 @@ Outcome ReadStockOnHand(const StockOnHandQuery& q, std::vector<StockOnHandRow>* 
     auto rs = QueryRows(s.sql, s.values);
     if (!rs)
         return DbFailure();
-    rows->reserve(size_t(rs->size()));
     while (rs->next())
-        rows->push_back(StockOnHandRowAt(*rs, 0));
+        each(StockOnHandRowAt(*rs, 0));
     return Outcome::done();
 }
 

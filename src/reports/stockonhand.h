@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 #include "data/database.h"
@@ -31,6 +32,9 @@ struct StockOnHandRow {
 // principal and product. Refused, before any read, when the week's numbers cannot name a week;
 // failed with the server's text when the read failed (and no row is kept).
 Outcome ReadStockOnHand(const StockOnHandQuery& query, std::vector<StockOnHandRow>* rows);
+// The same with each row handed over as it is read, none kept.
+Outcome ReadStockOnHand(const StockOnHandQuery& query,
+                        const std::function<void(const StockOnHandRow&)>& each);
 
 // Refused, before any read, when the query's week cannot give a true list: numbers no calendar
 // has, a week to come, a week without its opening snapshot.
