@@ -38,8 +38,9 @@ const QString kLostText = QStringLiteral("The connection to the server is lost."
 
 struct DbSession {
     PGconn* pg = nullptr;
-    int depth = 0;      // open transaction levels
-    int keepPlans = 0;  // open KeepPlans scopes
+    int depth = 0;              // open transaction levels
+    int keepPlans = 0;          // open KeepPlans scopes
+    bool beginPending = false;  // a transaction's BEGIN waits for its first statement
     // The statements prepared on this connection, by text and value types.
     std::unordered_map<std::string, std::string> prepared;
 };
@@ -245,6 +246,86 @@ bool bindValue(const QVariant& v, Bound* out, QString* error)
     return true;
 }
 
+bool control(const char* sql, const char* expectedTag, bool remember);
+
+// The BEGIN of a transaction waits for its first statement: both go to the server in one
+// pipeline, one round trip. Nothing is kept of a statement whose BEGIN failed.
+Result pipelined(const QByteArray& text, int count, const Oid* types, const char* const* values,
+                 const std::string& name, bool prepare, std::string& key)
+{
+    gDb.beginPending = false;
+    PGconn* pg = gDb.pg;
+    if (PQenterPipelineMode(pg) != 1) {
+        setError(QString::fromUtf8(PQerrorMessage(pg)).trimmed(), QStringLiteral("08000"), false);
+        return nullptr;
+    }
+    bool sent = PQsendQueryParams(pg, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+    if (sent && prepare)
+        sent = PQsendPrepare(pg, name.c_str(), text.constData(), count, types) == 1;
+    if (sent)
+        sent = name.empty()
+                   ? PQsendQueryParams(pg, text.constData(), count, types, values, nullptr, nullptr,
+                                       0) == 1
+                   : PQsendQueryPrepared(pg, name.c_str(), count, values, nullptr, nullptr, 0) == 1;
+    sent = sent && PQpipelineSync(pg) == 1;
+    // One answer a command, in the order sent (BEGIN, the preparation, the statement), each
+    // ended by a null result; then the sync.
+    const int commands = prepare ? 3 : 2;
+    std::vector<Result> answers;
+    for (int i = 0; sent && i < commands; ++i) {
+        Result answer(PQgetResult(pg));
+        if (!answer) {
+            sent = false;
+            break;
+        }
+        while (Result(PQgetResult(pg))) {
+        }
+        answers.push_back(std::move(answer));
+    }
+    if (sent) {
+        const Result sync(PQgetResult(pg));
+        sent = sync && PQresultStatus(sync.get()) == PGRES_PIPELINE_SYNC;
+    }
+    auto ok = [](const Result& answer) {
+        const ExecStatusType status = PQresultStatus(answer.get());
+        return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK ||
+               status == PGRES_EMPTY_QUERY;
+    };
+    Result failure, statement;
+    for (Result& answer : answers)
+        if (!ok(answer) && PQresultStatus(answer.get()) != PGRES_PIPELINE_ABORTED && !failure)
+            failure = std::move(answer);
+    const bool prepared = prepare && answers.size() == 3 && answers[1] && ok(answers[1]);
+    if (sent && !failure && answers.size() == size_t(commands))
+        statement = std::move(answers.back());
+    if (PQexitPipelineMode(pg) != 1) {
+        // Whatever is left is read off, so the connection takes plain statements again.
+        while (Result(PQgetResult(pg))) {
+        }
+        PQexitPipelineMode(pg);
+    }
+    if (prepared)
+        gDb.prepared.emplace(std::move(key), name);
+    if (!sent || failure || !statement) {
+        if (failure)
+            rememberFailure(failure.get());
+        else
+            setError(QString::fromUtf8(PQerrorMessage(pg)).trimmed(), QStringLiteral("08006"),
+                     PQstatus(pg) == CONNECTION_BAD);
+        return nullptr;
+    }
+    return statement;
+}
+
+// A BEGIN still waiting is sent on its own, before what cannot go with it.
+bool flushBegin()
+{
+    if (!gDb.beginPending)
+        return true;
+    gDb.beginPending = false;
+    return control("BEGIN", nullptr, true);
+}
+
 // Runs one statement with its values as protocol parameters. Null when it failed; the
 // failure is remembered.
 Result execute(const QString& sql, const QVariantList& values)
@@ -273,25 +354,32 @@ Result execute(const QString& sql, const QVariantList& values)
     for (size_t i = 0; i < bound.data.size(); ++i)
         pointers.push_back(bound.nulls[i] ? nullptr : bound.data[i].constData());
     const int count = static_cast<int>(values.size());
-    Result r;
+    // A statement kept prepared: its name, and whether it is to be prepared now.
+    std::string key, name;
+    bool prepare = false;
     if (gDb.keepPlans > 0) {
         // Parsed and planned once per connection; then only executed.
-        std::string key(text.constData(), size_t(text.size()));
+        key.assign(text.constData(), size_t(text.size()));
         key.append(reinterpret_cast<const char*>(bound.types.data()),
                    bound.types.size() * sizeof(Oid));
-        auto found = gDb.prepared.find(key);
-        if (found == gDb.prepared.end()) {
-            const std::string name = "tovak_plan" + std::to_string(gDb.prepared.size() + 1);
+        const auto found = gDb.prepared.find(key);
+        prepare = found == gDb.prepared.end();
+        name = prepare ? "tovak_plan" + std::to_string(gDb.prepared.size() + 1) : found->second;
+    }
+    if (gDb.beginPending)
+        return pipelined(text, count, bound.types.data(), pointers.data(), name, prepare, key);
+    Result r;
+    if (!name.empty()) {
+        if (prepare) {
             Result made(
                 PQprepare(gDb.pg, name.c_str(), text.constData(), count, bound.types.data()));
             if (!made || PQresultStatus(made.get()) != PGRES_COMMAND_OK) {
                 rememberFailure(made.get());
                 return nullptr;
             }
-            found = gDb.prepared.emplace(std::move(key), name).first;
+            gDb.prepared.emplace(std::move(key), name);
         }
-        r.reset(PQexecPrepared(gDb.pg, found->second.c_str(), count, pointers.data(), nullptr,
-                               nullptr, 0));
+        r.reset(PQexecPrepared(gDb.pg, name.c_str(), count, pointers.data(), nullptr, nullptr, 0));
     } else {
         r.reset(PQexecParams(gDb.pg, text.constData(), count, bound.types.data(), pointers.data(),
                              nullptr, nullptr, 0));
@@ -662,6 +750,7 @@ bool OpenConnection(const ConnectionParams& params, QString* error)
         if (found) {
             gDb.pg = pg;
             gDb.depth = 0;
+            gDb.beginPending = false;
             gDb.prepared.clear();
             return true;
         }
@@ -693,6 +782,7 @@ KeepPlans::~KeepPlans()
 
 void CloseConnection()
 {
+    gDb.beginPending = false;
     if (gDb.pg)
         PQfinish(gDb.pg);
     gDb.pg = nullptr;
@@ -701,6 +791,8 @@ void CloseConnection()
 
 pg_conn* NativeConnection()
 {
+    // Whoever talks to the connection directly finds its transaction begun.
+    flushBegin();
     return gDb.pg;
 }
 
@@ -746,7 +838,7 @@ void AppendCopyValue(QByteArray* to, QStringView value, bool null)
 
 CopyStream::CopyStream(const QString& table, const QStringList& columns)
 {
-    if (!ready())
+    if (!ready() || !flushBegin())
         return;
     PGresult* started =
         PQexec(gDb.pg, (QStringLiteral("COPY ") + table + QStringLiteral(" (") +
@@ -843,6 +935,10 @@ ExecResult RunScript(const QString& sql)
 {
     ExecResult out;
     if (!ready()) {
+        out.error = gLastError.description;
+        return out;
+    }
+    if (!flushBegin()) {
         out.error = gLastError.description;
         return out;
     }
@@ -1014,9 +1110,12 @@ DbTransaction::DbTransaction()
     if (!ready())
         return;
     const int level = gDb.depth + 1;
-    const QByteArray sql = level == 1 ? QByteArray("BEGIN") : "SAVEPOINT " + savepointName(level);
-    if (!control(sql.constData(), nullptr, true))
+    if (level == 1) {
+        gDb.beginPending = true;
+    } else if (!flushBegin() ||
+               !control(("SAVEPOINT " + savepointName(level)).constData(), nullptr, true)) {
         return;
+    }
     m_active = true;
     m_level = level;
     gDb.depth = level;
@@ -1035,8 +1134,13 @@ bool DbTransaction::commit()
     m_active = false;
     gDb.depth = m_level - 1;
     // COMMIT of a failed transaction answers "ROLLBACK": that is no success.
-    if (m_level == 1)
+    if (m_level == 1) {
+        if (gDb.beginPending) {  // nothing ran in it
+            gDb.beginPending = false;
+            return true;
+        }
         return control("COMMIT", "COMMIT", true);
+    }
     return control(("RELEASE SAVEPOINT " + savepointName(m_level)).constData(), nullptr, true);
 }
 
@@ -1047,7 +1151,10 @@ void DbTransaction::rollback()
     m_active = false;
     gDb.depth = m_level - 1;
     if (m_level == 1) {
-        control("ROLLBACK", nullptr, false);
+        if (gDb.beginPending)
+            gDb.beginPending = false;
+        else
+            control("ROLLBACK", nullptr, false);
         return;
     }
     const QByteArray name = savepointName(m_level);
