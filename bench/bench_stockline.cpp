@@ -23,7 +23,8 @@ namespace {
 
 constexpr int kProducts = kBenchProducts;
 
-int run(int seconds)
+// The documents saved: returns of GD01's stock to principal PR1.
+StockHeader returnToPrincipal()
 {
     session().gUserCode = QStringLiteral("BENCH");
     StockHeader h;
@@ -32,6 +33,12 @@ int run(int seconds)
     h.type = QStringLiteral("OUT");
     h.source = StockSource::Principal;
     h.code = QStringLiteral("PR1");
+    return h;
+}
+
+int run(int seconds)
+{
+    const StockHeader h = returnToPrincipal();
     QElapsedTimer t;
     t.start();
     int saved = 0;
@@ -64,13 +71,7 @@ int run(int seconds)
 // 1,600 (goal: at most 1.2 times).
 int flat()
 {
-    session().gUserCode = QStringLiteral("BENCH");
-    StockHeader h;
-    h.docCode = QStringLiteral("PRN");
-    h.warehouse = QStringLiteral("GD01");
-    h.type = QStringLiteral("OUT");
-    h.source = StockSource::Principal;
-    h.code = QStringLiteral("PR1");
+    const StockHeader h = returnToPrincipal();
     const QString product = QStringLiteral("P019960");
     QList<StockLine> lines;
     for (int seq = 1; seq <= 10; ++seq) {

@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include <functional>
 #include <libpq-fe.h>
 #include <memory>
 #include <optional>
@@ -148,6 +149,28 @@ Outcome needHeadOffice()
         return Outcome::refusedWith(QStringLiteral(
             "This database is not a head office's; set it up with 'headoffice init'."));
     return Outcome::done();
+}
+
+// A depot added to this head office, by ID.
+Registered addedDepot(const QString& id)
+{
+    if (Outcome o = needHeadOffice(); !o)
+        return {o};
+    return registered(id);
+}
+
+// The work in a transaction that holds the head office's lock: adds, removals, resyncs and
+// upgrades one after the other.
+Outcome lockedChange(const std::function<Outcome()>& work)
+{
+    DbTransaction tx;
+    if (!tx.isActive())
+        return DbFailure();
+    if (Outcome r = lockHeadOffice(); !r)
+        return r;
+    if (Outcome r = work(); !r)
+        return r;
+    return tx.commit() ? Outcome::done() : DbFailure();
 }
 
 // Empties the depot's copy of the published tables, before a copy from the depot.
@@ -652,47 +675,45 @@ Outcome AddDepot(const DepotLink& link)
     }
 
     const QString schema = DepotSchema(link.id);
-    {
-        DbTransaction tx;
-        if (!tx.isActive())
-            return DbFailure();
-        if (Outcome r = lockHeadOffice(); !r)
-            return r;
-        // A second add of the same depot at the same time finds the first one's row.
-        const Registered again = registered(link.id);
-        if (again.found)
-            return Outcome::refusedWith(QStringLiteral("Depot %1 is already added.").arg(link.id));
-        if (Outcome r = exec(QStringLiteral("CREATE SCHEMA %1").arg(ident(schema))); !r)
-            return r;
-        if (Outcome r = useSchema(schema); !r)
-            return r;
-        if (Outcome r = MigrateTables(); !r)
-            return r;
-        if (Outcome r = emptyCopy(schema); !r)
-            return r;
-        if (Outcome r = useSchema(QLatin1String(kHeadOfficeSchema)); !r)
-            return r;
-        if (Outcome r = exec(QStringLiteral("INSERT INTO headoffice.depot (depot_id, "
-                                            "schema_name, subscription) VALUES (?, ?, ?)"),
-                             {link.id.toUpper(), schema, slotOf(link.id)});
-            !r)
-            return r;
-        if (Outcome r = rebuildViews(); !r)
-            return r;
-        if (!tx.commit())
-            return DbFailure();
-    }
+    if (Outcome r = lockedChange([&] {
+            // A second add of the same depot at the same time finds the first one's row.
+            if (registered(link.id).found)
+                return Outcome::refusedWith(
+                    QStringLiteral("Depot %1 is already added.").arg(link.id));
+            if (Outcome r = exec(QStringLiteral("CREATE SCHEMA %1").arg(ident(schema))); !r)
+                return r;
+            if (Outcome r = useSchema(schema); !r)
+                return r;
+            if (Outcome r = MigrateTables(); !r)
+                return r;
+            if (Outcome r = emptyCopy(schema); !r)
+                return r;
+            if (Outcome r = useSchema(QLatin1String(kHeadOfficeSchema)); !r)
+                return r;
+            if (Outcome r = exec(QStringLiteral("INSERT INTO headoffice.depot (depot_id, "
+                                                "schema_name, subscription) VALUES (?, ?, ?)"),
+                                 {link.id.toUpper(), schema, slotOf(link.id)});
+                !r)
+                return r;
+            return rebuildViews();
+        });
+        !r)
+        return r;
     // Outside a transaction: the subscription makes its slot at the depot.
     if (Outcome r = subscribe(link.id, conninfo); !r) {
         QString ignored;
         unsubscribe(slotOf(link.id), &ignored);
-        WriteInTransaction(
-            {{QStringLiteral("DELETE FROM headoffice.depot WHERE depot_id = ?"),
-              {link.id.toUpper()}},
-             {QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(ident(schema)), {}}});
-        DbTransaction tx;
-        if (tx.isActive() && rebuildViews())
-            tx.commit();
+        lockedChange([&] {
+            if (Outcome o = exec(QStringLiteral("DELETE FROM headoffice.depot WHERE depot_id = ?"),
+                                 {link.id.toUpper()});
+                !o)
+                return o;
+            if (Outcome o =
+                    exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(ident(schema)));
+                !o)
+                return o;
+            return rebuildViews();
+        });
         return r;
     }
     return Outcome::done(
@@ -702,40 +723,32 @@ Outcome AddDepot(const DepotLink& link)
 
 Outcome RemoveDepot(const QString& id)
 {
-    if (Outcome o = needHeadOffice(); !o)
-        return o;
-    const Registered known = registered(id);
+    const Registered known = addedDepot(id);
     if (!known.found)
         return known.outcome;
     QString note;
     if (Outcome o = unsubscribe(known.subscription, &note); !o)
         return o;
-    DbTransaction tx;
-    if (!tx.isActive())
-        return DbFailure();
-    if (Outcome r = lockHeadOffice(); !r)
-        return r;
-    if (Outcome r =
-            exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(ident(known.schema)));
-        !r)
-        return r;
-    if (Outcome r = exec(QStringLiteral("DELETE FROM headoffice.depot WHERE upper(depot_id) = "
-                                        "upper(?)"),
-                         {id});
-        !r)
-        return r;
-    if (Outcome r = rebuildViews(); !r)
-        return r;
-    if (!tx.commit())
-        return DbFailure();
+    if (Outcome o = lockedChange([&] {
+            if (Outcome r = exec(
+                    QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(ident(known.schema)));
+                !r)
+                return r;
+            if (Outcome r = exec(QStringLiteral("DELETE FROM headoffice.depot WHERE "
+                                                "upper(depot_id) = upper(?)"),
+                                 {id});
+                !r)
+                return r;
+            return rebuildViews();
+        });
+        !o)
+        return o;
     return Outcome::done(QStringLiteral("Depot %1 removed.").arg(id.toUpper()) + note);
 }
 
 Outcome ResyncDepot(const QString& id)
 {
-    if (Outcome o = needHeadOffice(); !o)
-        return o;
-    const Registered known = registered(id);
+    const Registered known = addedDepot(id);
     if (!known.found)
         return known.outcome;
     const std::optional<QString> conninfo =
@@ -771,17 +784,8 @@ Outcome ResyncDepot(const QString& id)
                                    depot.error());
         QThread::msleep(200);
     }
-    {
-        DbTransaction tx;
-        if (!tx.isActive())
-            return DbFailure();
-        if (Outcome r = lockHeadOffice(); !r)
-            return r;
-        if (Outcome r = emptyCopy(known.schema); !r)
-            return r;
-        if (!tx.commit())
-            return DbFailure();
-    }
+    if (Outcome r = lockedChange([&] { return emptyCopy(known.schema); }); !r)
+        return r;
     if (Outcome r = subscribe(id, *conninfo); !r)
         return r;
     return Outcome::done(QStringLiteral("Depot %1 is copied anew from the depot and then kept up.")
@@ -888,23 +892,19 @@ Outcome UpgradeHeadOffice()
     QStringList ids;
     if (Outcome o = HeadOfficeDepots(&ids); !o)
         return o;
-    DbTransaction tx;
-    if (!tx.isActive())
-        return DbFailure();
-    if (Outcome r = lockHeadOffice(); !r)
-        return r;
-    for (const QString& id : ids) {
-        if (Outcome r = useSchema(DepotSchema(id)); !r)
+    const Outcome upgraded = lockedChange([&] {
+        for (const QString& id : ids) {
+            if (Outcome r = useSchema(DepotSchema(id)); !r)
+                return r;
+            if (Outcome r = MigrateTables(); !r)
+                return Outcome::failed(QStringLiteral("Depot %1: ").arg(id) + r.message);
+        }
+        if (Outcome r = useSchema(QLatin1String(kHeadOfficeSchema)); !r)
             return r;
-        if (Outcome r = MigrateTables(); !r)
-            return Outcome::failed(QStringLiteral("Depot %1: ").arg(id) + r.message);
-    }
-    if (Outcome r = useSchema(QLatin1String(kHeadOfficeSchema)); !r)
-        return r;
-    if (Outcome r = rebuildViews(); !r)
-        return r;
-    if (!tx.commit())
-        return DbFailure();
+        return rebuildViews();
+    });
+    if (!upgraded)
+        return upgraded;
     return Outcome::done(QStringLiteral("The tables of %1 depots are at schema version %2.")
                              .arg(ids.size())
                              .arg(LatestSchemaVersion()));
