@@ -157,6 +157,7 @@ std::optional<int> readStockOnHandOptions(const QCommandLineParser& parser, cons
                                           tovak::StockOnHandQuery* query);
 TableOutput stockOnHandTable(const tovak::StockOnHandQuery& query,
                              const std::vector<tovak::StockOnHandRow>& rows);
+QStringList stockOnHandHeader();
 QStringList stockOnHandCells(const tovak::StockOnHandRow& row);
 
 // One line from standard input, at a terminal asked for without echo. Nothing when the

@@ -4,6 +4,12 @@
 
 namespace tovak::cli {
 
+QStringList stockOnHandHeader()
+{
+    return {"Warehouse",    "Principal", "Group", "Brand", "Product",
+            "Product Name", "Ctn 1",     "Ctn 2", "Qty",   "Qty Packs"};
+}
+
 QStringList stockOnHandCells(const StockOnHandRow& r)
 {
     return {r.warehouse,
@@ -21,8 +27,7 @@ QStringList stockOnHandCells(const StockOnHandRow& r)
 TableOutput stockOnHandTable(const StockOnHandQuery& q, const std::vector<StockOnHandRow>& rows)
 {
     TableOutput table;
-    table.header = QStringList{"Warehouse",    "Principal", "Group", "Brand", "Product",
-                               "Product Name", "Ctn 1",     "Ctn 2", "Qty",   "Qty Packs"};
+    table.header = stockOnHandHeader();
     table.figures = {6, 7, 8};
     for (const StockOnHandRow& r : rows)
         table.rows.push_back(stockOnHandCells(r));
@@ -95,7 +100,7 @@ int stockOnHandCommand(const QStringList& args)
         return *failed;
     if (isTsv(parser)) {
         // Streamed: each row written as it is read.
-        TsvStream tsv(parser, stockOnHandTable(q, {}).header);
+        TsvStream tsv(parser, stockOnHandHeader());
         if (const Outcome o = ReadStockOnHand(
                 q, [&tsv](const StockOnHandRow& r) { tsv.row(stockOnHandCells(r)); });
             !o)

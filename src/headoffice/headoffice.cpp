@@ -746,6 +746,20 @@ Outcome RemoveDepot(const QString& id)
     return Outcome::done(QStringLiteral("Depot %1 removed.").arg(id.toUpper()) + note);
 }
 
+namespace {
+
+// What is left to do once a resync has dropped the old subscription and then failed: the
+// connection went with it, so the depot is added anew.
+QString stranded(const QString& id)
+{
+    return QStringLiteral(
+               " The old subscription is dropped: run 'tovakctl headoffice "
+               "remove-depot %1' and 'tovakctl headoffice add-depot %1' again.")
+        .arg(id.toUpper());
+}
+
+}  // namespace
+
 Outcome ResyncDepot(const QString& id)
 {
     const Registered known = addedDepot(id);
@@ -781,13 +795,13 @@ Outcome ResyncDepot(const QString& id)
             break;
         if (tries == 50)
             return Outcome::failed(QStringLiteral("The depot's old slot could not be dropped: ") +
-                                   depot.error());
+                                   depot.error() + stranded(id));
         QThread::msleep(200);
     }
     if (Outcome r = lockedChange([&] { return emptyCopy(known.schema); }); !r)
-        return r;
+        return Outcome::failed(r.message + stranded(id));
     if (Outcome r = subscribe(id, *conninfo); !r)
-        return r;
+        return Outcome::failed(r.message + stranded(id));
     return Outcome::done(QStringLiteral("Depot %1 is copied anew from the depot and then kept up.")
                              .arg(id.toUpper()));
 }
