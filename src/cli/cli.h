@@ -3,6 +3,7 @@
 #include <QCommandLineParser>
 #include <QDate>
 #include <QSaveFile>
+#include <QStringEncoder>
 #include <QStringList>
 
 #include <functional>
@@ -113,6 +114,18 @@ struct TableOutput {
 };
 // A quantity as a listing prints it: whole numbers without decimals.
 QString FigureText(double value);
+// A quantity cell of a listing that TsvStream writes without making its text.
+struct Figure {
+    double value;
+};
+inline QString CellText(QStringView text)
+{
+    return text.toString();
+}
+inline QString CellText(Figure figure)
+{
+    return FigureText(figure.value);
+}
 // Adds --format tsv|xlsx|pdf and --output FILE.
 void addOutputOptions(QCommandLineParser& parser);
 // A usage error (exit 2) for an unknown format, or xlsx or pdf without a file; nothing when
@@ -131,16 +144,22 @@ public:
     TsvStream(const TsvStream&) = delete;
     TsvStream& operator=(const TsvStream&) = delete;
     void row(const QStringList& cells);
+    // A row cell by cell, for listings that make no list of their cells.
+    void cell(QStringView text);
+    void cell(Figure figure);
+    void endRow();
     int finish();  // the exit code
 
 private:
+    void start();
     void flush();
     QString m_path;
     QStringList m_header;
-    QString m_line;
+    QStringEncoder m_utf8{QStringEncoder::Utf8};
     std::unique_ptr<QSaveFile> m_file;
     QByteArray m_buffer;
     bool m_started = false;
+    bool m_inRow = false;
     bool m_failed = false;
 };
 inline bool isTsv(const QCommandLineParser& parser)

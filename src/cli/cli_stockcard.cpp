@@ -1,3 +1,5 @@
+#include <QHash>
+
 #include "cli.h"
 #include "data/formatting.h"
 #include "reports/stockcard.h"
@@ -67,26 +69,46 @@ int stockCardCommand(const QStringList& args)
                                    "Ending\tIN Packs\tOUT Packs\tEnding Packs\tCtn 1\tCtn 2\t"
                                    "Package\tCode\tRefference\tOriginal\tSeq\tDocument")
                                    .split(QLatin1Char('\t'));
-    auto cells = [](const StockCardRow& r) -> QStringList {
-        return {r.warehouse,
-                r.product,
-                r.trnNo,
-                r.beginning ? QString() : StockSourceName(r.source),
-                r.beginning ? QString() : r.date.toString(Qt::ISODate),
-                FigureText(r.in),
-                FigureText(r.out),
-                FigureText(r.ending),
-                FormatPack(r.in, r.ctn1, r.ctn2),
-                FormatPack(r.out, r.ctn1, r.ctn2),
-                FormatPack(r.ending, r.ctn1, r.ctn2),
-                r.beginning ? QString() : FigureText(r.ctn1),
-                r.beginning ? QString() : FigureText(r.ctn2),
-                r.packages,
-                r.code,
-                r.reff,
-                r.ori,
-                r.beginning ? QString() : QString::number(r.seq),
-                r.doc};
+    // The card's cells in column order, each handed to put. A card spans a week at most, so
+    // each day's text is made once.
+    QHash<qint64, QString> dayTexts;
+    auto putCells = [&dayTexts](const StockCardRow& r, auto&& put) {
+        const QString none;
+        put(QStringView(r.warehouse));
+        put(QStringView(r.product));
+        put(QStringView(r.trnNo));
+        put(r.beginning ? none : StockSourceName(r.source));
+        if (r.beginning) {
+            put(none);
+        } else {
+            QString& day = dayTexts[r.date.toJulianDay()];
+            if (day.isEmpty())
+                day = r.date.toString(Qt::ISODate);
+            put(QStringView(day));
+        }
+        put(Figure{r.in});
+        put(Figure{r.out});
+        put(Figure{r.ending});
+        char16_t room[kPackTextRoom];
+        put(FormatPackInto(r.in, r.ctn1, r.ctn2, room));
+        put(FormatPackInto(r.out, r.ctn1, r.ctn2, room));
+        put(FormatPackInto(r.ending, r.ctn1, r.ctn2, room));
+        if (r.beginning) {
+            put(none);
+            put(none);
+        } else {
+            put(Figure{r.ctn1});
+            put(Figure{r.ctn2});
+        }
+        put(QStringView(r.packages));
+        put(QStringView(r.code));
+        put(QStringView(r.reff));
+        put(QStringView(r.ori));
+        if (r.beginning)
+            put(none);
+        else
+            put(Figure{double(r.seq)});
+        put(QStringView(r.doc));
     };
     auto warnMissing = [](const StockCard& card) {
         if (card.snapshotMissing)
@@ -99,7 +121,10 @@ int stockCardCommand(const QStringList& args)
     if (isTsv(parser)) {
         // Streamed: each row written as it is read.
         TsvStream tsv(parser, header);
-        const StockCard card = ReadStockCard(q, [&](const StockCardRow& r) { tsv.row(cells(r)); });
+        const StockCard card = ReadStockCard(q, [&](const StockCardRow& r) {
+            putCells(r, [&tsv](const auto& value) { tsv.cell(value); });
+            tsv.endRow();
+        });
         if (!card.outcome)
             return report(card.outcome);
         warnMissing(card);
@@ -113,8 +138,10 @@ int stockCardCommand(const QStringList& args)
     table.header = header;
     table.figures = {5, 6, 7, 11, 12, 17};
     table.dates = {4};
-    for (const StockCardRow& r : card.rows)
-        table.rows.push_back(cells(r));
+    for (const StockCardRow& r : card.rows) {
+        QStringList& cells = table.rows.emplace_back();
+        putCells(r, [&cells](const auto& value) { cells.append(CellText(value)); });
+    }
     table.layout = QStringLiteral("scard.rpt");
     table.report = StockCardReportData(card);
     table.context =

@@ -2,6 +2,7 @@
 #include <QSaveFile>
 #include <QStandardItemModel>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -52,8 +53,22 @@ std::optional<int> readSpanOptions(const QCommandLineParser& parser, const QStri
     return std::nullopt;
 }
 
+namespace {
+
+// Whole quantities are nearly every figure: printed as integers, without the formatter.
+std::optional<qlonglong> wholeFigure(double v)
+{
+    if (v == std::floor(v) && std::fabs(v) < 1e15 && (v != 0 || !std::signbit(v)))
+        return static_cast<qlonglong>(v);
+    return std::nullopt;
+}
+
+}  // namespace
+
 QString FigureText(double v)
 {
+    if (const std::optional<qlonglong> whole = wholeFigure(v))
+        return QString::number(*whole);
     return QString::number(v, 'f', v == std::floor(v) ? 0 : 6);
 }
 
@@ -129,21 +144,58 @@ TsvStream::TsvStream(const QCommandLineParser& parser, const QStringList& header
 
 TsvStream::~TsvStream() = default;
 
-void TsvStream::row(const QStringList& cells)
+void TsvStream::start()
 {
     if (!m_started) {
         m_started = true;
         row(m_header);
     }
-    // The line is put together first and turned into UTF-8 once.
-    m_line.clear();
-    for (qsizetype i = 0; i < cells.size(); ++i) {
-        if (i > 0)
-            m_line += QLatin1Char('\t');
-        m_line += cells[i];
+}
+
+void TsvStream::row(const QStringList& cells)
+{
+    for (const QString& text : cells)
+        cell(text);
+    endRow();
+}
+
+void TsvStream::cell(QStringView text)
+{
+    start();
+    // Encoded straight into the buffer, which keeps its room between flushes.
+    const qsizetype at = m_buffer.size();
+    m_buffer.resize(at + 1 + m_utf8.requiredSpace(text.size()));
+    char* end = m_buffer.data() + at;
+    if (m_inRow)
+        *end++ = '\t';
+    m_inRow = true;
+    end = m_utf8.appendToBuffer(end, text);
+    m_buffer.resize(end - m_buffer.constData());
+}
+
+void TsvStream::cell(Figure figure)
+{
+    const std::optional<qlonglong> whole = wholeFigure(figure.value);
+    if (!whole) {
+        cell(FigureText(figure.value));
+        return;
     }
-    m_line += QLatin1Char('\n');
-    m_buffer += m_line.toUtf8();
+    start();
+    const qsizetype at = m_buffer.size();
+    m_buffer.resize(at + 24);
+    char* end = m_buffer.data() + at;
+    if (m_inRow)
+        *end++ = '\t';
+    m_inRow = true;
+    end = std::to_chars(end, m_buffer.data() + m_buffer.size(), *whole).ptr;
+    m_buffer.resize(end - m_buffer.constData());
+}
+
+void TsvStream::endRow()
+{
+    start();
+    m_inRow = false;
+    m_buffer += '\n';
     if (m_buffer.size() >= 1 << 16)
         flush();
 }
@@ -155,15 +207,12 @@ void TsvStream::flush()
     else
         m_failed = m_failed || std::fwrite(m_buffer.constData(), 1, size_t(m_buffer.size()),
                                            stdout) != size_t(m_buffer.size());
-    m_buffer.clear();
+    m_buffer.resize(0);
 }
 
 int TsvStream::finish()
 {
-    if (!m_started) {
-        m_started = true;
-        row(m_header);
-    }
+    start();
     flush();
     if (!m_file)
         return std::fflush(stdout) == 0 && !m_failed ? kDone : kFailed;

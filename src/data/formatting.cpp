@@ -51,11 +51,12 @@ long long roundHalfEven(double v)
     return static_cast<long long>(std::nearbyint(v));
 }
 
-QString joinCounts(std::initializer_list<long long> counts)
+// The counts apart by " / ", written into the end of room (kPackTextRoom characters).
+QStringView joinCountsInto(std::initializer_list<long long> counts, char16_t* room)
 {
     // Enough for three 20-digit counts with separators.
-    char16_t buf[96];
-    char16_t* end = buf + 96;
+    static_assert(kPackTextRoom >= 3 * 27 + 2 * 3);
+    char16_t* end = room + kPackTextRoom;
     char16_t* p = end;
     const long long* values = counts.begin();
     for (int i = static_cast<int>(counts.size()) - 1; i >= 0; --i) {
@@ -66,7 +67,13 @@ QString joinCounts(std::initializer_list<long long> counts)
             *--p = u' ';
         }
     }
-    return QString(reinterpret_cast<const QChar*>(p), static_cast<qsizetype>(end - p));
+    return QStringView(p, end);
+}
+
+QString joinCounts(std::initializer_list<long long> counts)
+{
+    char16_t room[kPackTextRoom];
+    return joinCountsInto(counts, room).toString();
 }
 
 }  // namespace
@@ -109,6 +116,16 @@ QString FormatPackQty(double qty, double& ctn1, double& ctn2)
         ctn1 = 1;
     if (ctn2 == 0)
         ctn2 = 1;
+    char16_t room[kPackTextRoom];
+    return FormatPackInto(qty, ctn1, ctn2, room).toString();
+}
+
+QStringView FormatPackInto(double qty, double ctn1, double ctn2, char16_t* room)
+{
+    if (ctn1 == 0)
+        ctn1 = 1;
+    if (ctn2 == 0)
+        ctn2 = 1;
     if (!IsCountable(qty) || !IsCountable(ctn1) || !IsCountable(ctn2))
         return {};
     // A shortage is split like stock and each count carries the sign: -12 pieces at 4 a
@@ -121,7 +138,8 @@ QString FormatPackQty(double qty, double& ctn1, double& ctn2)
     const double s = a - (l * big + m * ctn2);
     if (!IsCountable(l) || !IsCountable(m) || !IsCountable(s))
         return {};
-    return joinCounts({roundHalfAway(sign * l), roundHalfAway(sign * m), roundHalfAway(sign * s)});
+    return joinCountsInto(
+        {roundHalfAway(sign * l), roundHalfAway(sign * m), roundHalfAway(sign * s)}, room);
 }
 
 QString FormatQtyMS(double qty, double ctn1, double ctn2)

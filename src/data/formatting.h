@@ -26,6 +26,10 @@ inline QString FormatPack(double qty, double ctn1, double ctn2)
 {
     return FormatPackQty(qty, ctn1, ctn2);
 }
+// Room enough for the text of any countable quantity.
+inline constexpr int kPackTextRoom = 96;
+// The same text written into room, for listings of many rows: the view is into room.
+QStringView FormatPackInto(double qty, double ctn1, double ctn2, char16_t* room);
 // The same as middle / smallest counts, from the second content alone.
 QString FormatQtyMS(double qty, double ctn1, double ctn2);
 // A number rounded to a whole number and grouped by thousands: "#,##0".

@@ -31,10 +31,19 @@ void LookupModel::setRows(std::vector<QStringList> rows)
     beginResetModel();
     m_rows = std::move(rows);
     m_haystacks.clear();
-    m_haystacks.reserve(m_rows.size());
-    for (const QStringList& row : m_rows)
-        m_haystacks.push_back(haystackOf(row));
     endResetModel();
+}
+
+const QString& LookupModel::haystack(int row) const
+{
+    // Made for all rows at the first search: a list that is only looked at never pays for them.
+    if (m_haystacks.size() != m_rows.size()) {
+        m_haystacks.clear();
+        m_haystacks.reserve(m_rows.size());
+        for (const QStringList& texts : m_rows)
+            m_haystacks.push_back(haystackOf(texts));
+    }
+    return m_haystacks[static_cast<size_t>(row)];
 }
 
 void LookupModel::load(RowSet& rows)

@@ -36,7 +36,7 @@ public:
     void clear();
 
     QString text(int row, int column) const;
-    const QString& haystack(int row) const { return m_haystacks[static_cast<size_t>(row)]; }
+    const QString& haystack(int row) const;
     // What the search box looks in for a row of these texts.
     static QString haystackOf(const QStringList& row);
 
@@ -48,7 +48,7 @@ public:
 private:
     QList<Column> m_columns;
     std::vector<QStringList> m_rows;
-    std::vector<QString> m_haystacks;
+    mutable std::vector<QString> m_haystacks;
 };
 
 // Shows the rows that contain the filter text, in their original order.

@@ -326,8 +326,8 @@ MasterListScreen* NewProductList(QWidget* parent)
     def.row = [](const RowSet& r, int number) {
         // The view's columns by position: Code, Barcode, Name, Principal Code, Principal
         // Name, Group Name, Brand Name, Buffer, Contain 1, Pack 1, Contain 2, Pack 2, Status.
-        auto text = [&r](int i) { return r.value(i).toString(); };
-        auto whole = [&r](int i) { return FormatWhole(r.value(i).toDouble()); };
+        auto text = [&r](int i) { return r.text(i); };
+        auto whole = [&r](int i) { return FormatWhole(r.number(i)); };
         return QStringList{FormatWhole(number),
                            text(0),
                            text(1),
