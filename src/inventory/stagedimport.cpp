@@ -8,6 +8,7 @@
 #include <QTime>
 
 #include <algorithm>
+#include <optional>
 
 #include "data/csv.h"
 #include "data/database.h"
@@ -64,7 +65,10 @@ int digits(QStringView text)
 
 // Day/month/year (with /, . or -) or year-month-day (with - or /), with or without the time
 // of day that Access and spreadsheets add ("13/12/2026 00:00:00"), which is left out.
-QDate parseDate(QStringView text)
+struct Day {
+    int year = 0, month = 0, day = 0;  // all 0: no date
+};
+Day parseDate(QStringView text)
 {
     if (const qsizetype space = text.indexOf(u' '); space >= 0) {
         const QStringView time = text.sliced(space + 1).trimmed();
@@ -95,9 +99,9 @@ QDate parseDate(QStringView text)
         day = digits(first);
     }
     // A part that is not digits is no date (QDate takes a negative year).
-    if (year < 1 || month < 1 || day < 1)
+    if (year < 1 || month < 1 || day < 1 || !QDate::isValid(year, month, day))
         return {};
-    return QDate(year, month, day);
+    return {year, month, day};
 }
 
 // A plain number: an optional minus, digits, and decimals after a point; no separators.
@@ -151,13 +155,13 @@ void appendValue(const Field& f, QStringView raw, QByteArray* data, QString* rea
         AppendCopyValue(data, raw);
         return;
     case Kind::Date: {
-        const QDate d = parseDate(text);
-        if (!d.isValid()) {
+        const Day d = parseDate(text);
+        if (d.year == 0) {
             *reason = QStringLiteral("%1 is not a date (day/month/year or year-month-day)")
                           .arg(QuotedExcerpt(text));
             return;
         }
-        const int parts[3] = {d.year(), d.month(), d.day()};
+        const int parts[3] = {d.year, d.month, d.day};
         const char iso[10] = {char('0' + parts[0] / 1000),
                               char('0' + parts[0] / 100 % 10),
                               char('0' + parts[0] / 10 % 10),
@@ -218,124 +222,133 @@ StagedImport ImportStagedFile(StagedKind kind, const QString& path, bool checkOn
         columns << QLatin1String(f.name);
     columns << QStringLiteral("ins_user") << QStringLiteral("ins_date")
             << QStringLiteral("ins_comp");
+    const QString text = DecodeCsvText(in.readAll());
 
-    // The whole file is read and checked first, each row written in COPY's form; a row's
-    // bytes are kept apart so that one taken over already can be left out.
-    QByteArray data;
-    QByteArray audit;  // the same for every row: who loaded it, when and where
+    // First the columns and the documents the file carries: their pending lines give way
+    // before the first of the file's lines is loaded.
+    QList<qsizetype> at;  // each field's position in the file's records
+    qsizetype numberAt = -1, productAt = -1;
+    StagedImport result{Outcome::done()};
+    QSet<QString> seen;
+    QString lastNumber;
+    Outcome read = ScanCsv(text, file, [&](const QList<QStringView>& record, int) -> Outcome {
+        if (at.isEmpty()) {
+            for (const Field& f : fields) {
+                const auto found = std::find_if(record.begin(), record.end(), [&f](QStringView h) {
+                    return h.compare(QLatin1String(f.name), Qt::CaseInsensitive) == 0;
+                });
+                if (found == record.end())
+                    return Outcome::refusedWith(QStringLiteral("%1:1: %2: the column is missing")
+                                                    .arg(file, QLatin1String(f.name)));
+                at << (found - record.begin());
+                if (qstrcmp(f.name, "trn_no") == 0)
+                    numberAt = at.back();
+                if (qstrcmp(f.name, "trn_prd_code") == 0)
+                    productAt = at.back();
+            }
+            return Outcome::done();
+        }
+        // A document's lines mostly follow one another.
+        if (record[numberAt] == lastNumber)
+            return Outcome::done();
+        lastNumber = record[numberAt].toString();
+        if (!seen.contains(lastNumber)) {
+            seen.insert(lastNumber);
+            result.documents << lastNumber;
+        }
+        return Outcome::done();
+    });
+    if (!read)
+        return {read};
+
+    std::optional<DbTransaction> tx;
+    QSet<QString> takenOver;  // "number<TAB>product" of lines taken over already
+    std::optional<CopyStream> copy;
+    if (!checkOnly) {
+        if (!tx.emplace().isActive())
+            return {DbFailure()};
+        if (const Outcome o =
+                HoldImport(kind == StagedKind::Dop ? ImportKind::Dop : ImportKind::Srl);
+            !o)
+            return {o};
+        // A take-over under way finishes before the look, since it holds the lines deleted
+        // here.
+        if (!RunSQL(QStringLiteral("DELETE FROM ") + StagedTable(kind) +
+                        QStringLiteral(" WHERE trn_no = ANY(?)"),
+                    {result.documents})
+                 .ok)
+            return {DbFailure()};
+        auto taken = QueryRows(QStringLiteral("SELECT DISTINCT trn_ori, trn_prd_code FROM ") +
+                                   QLatin1String(kTblTransaction) +
+                                   QStringLiteral(" WHERE trn_ori = ANY(?) AND trn_doc_code = ?"),
+                               {result.documents, StagedDocCode(kind)});
+        if (!taken)
+            return {DbFailure()};
+        while (taken->next())
+            takenOver.insert(taken->text(0) + QLatin1Char('\t') + taken->text(1));
+        copy.emplace(StagedTable(kind), columns);
+        if (!copy->isOpen())
+            return {DbFailure()};
+    }
+
+    // Then each line is checked and goes to the server while the next are read; a fault
+    // abandons the load, and the transaction with it: nothing of the file is kept.
+    QByteArray audit;  // the same for every line: who loaded it, when and where
     for (const QString& value :
          {session().gUserCode, QDateTime::currentDateTime().toString(Qt::ISODate),
           ComputerName()}) {
         audit += '\t';
         AppendCopyValue(&audit, value);
     }
-    QList<qsizetype> at;  // each field's position in the file's records
-    qsizetype numberAt = -1, productAt = -1;
-    QStringList documents;
-    QSet<QString> seen;
-    struct Row {
-        QString key;  // "number<TAB>product"
-        int line;
-        qsizetype start, end;
-    };
-    std::vector<Row> rows;
-    const Outcome read = ScanCsv(
-        DecodeCsvText(in.readAll()), file,
-        [&](const QList<QStringView>& record, int line) -> Outcome {
-            if (at.isEmpty()) {
-                for (const Field& f : fields) {
-                    const auto found =
-                        std::find_if(record.begin(), record.end(), [&f](QStringView h) {
-                            return h.compare(QLatin1String(f.name), Qt::CaseInsensitive) == 0;
-                        });
-                    if (found == record.end())
-                        return Outcome::refusedWith(
-                            QStringLiteral("%1:1: %2: the column is missing")
-                                .arg(file, QLatin1String(f.name)));
-                    at << (found - record.begin());
-                    if (qstrcmp(f.name, "trn_no") == 0)
-                        numberAt = at.back();
-                    if (qstrcmp(f.name, "trn_prd_code") == 0)
-                        productAt = at.back();
-                }
-                return Outcome::done();
-            }
-            const qsizetype start = data.size();
-            for (qsizetype i = 0; i < fields.size(); ++i) {
-                if (i > 0)
-                    data += '\t';
-                QString reason;
-                appendValue(fields[i], record[at[i]], &data, &reason);
-                if (!reason.isEmpty())
-                    return Outcome::refusedWith(QStringLiteral("%1:%2: %3: %4")
-                                                    .arg(file)
-                                                    .arg(line)
-                                                    .arg(QLatin1String(fields[i].name), reason));
-            }
-            data += audit;
-            data += '\n';
-            const QString number = record[numberAt].toString();
-            if (!seen.contains(number)) {
-                seen.insert(number);
-                documents << number;
-            }
-            rows.push_back({number + QLatin1Char('\t') + record[productAt].toString(), line, start,
-                            data.size()});
+    constexpr qsizetype kSendAt = 1 << 18;
+    QByteArray data;
+    data.reserve(kSendAt + (1 << 12));
+    bool header = true;
+    read = ScanCsv(text, file, [&](const QList<QStringView>& record, int line) -> Outcome {
+        if (header) {
+            header = false;
             return Outcome::done();
-        });
-    if (!read)
-        return {read};
-    StagedImport result{Outcome::done(), int(rows.size()), documents, {}};
-    if (checkOnly)
-        return result;
-
-    DbTransaction tx;
-    if (!tx.isActive())
-        return {DbFailure()};
-    if (const Outcome o = HoldImport(kind == StagedKind::Dop ? ImportKind::Dop : ImportKind::Srl);
-        !o)
-        return {o};
-    // The documents' pending lines give way to the file's; then its lines whose product was
-    // taken over already from its document are left out. A take-over under way finishes
-    // before the look, since it holds the lines deleted here.
-    if (!RunSQL(QStringLiteral("DELETE FROM ") + StagedTable(kind) +
-                    QStringLiteral(" WHERE trn_no = ANY(?)"),
-                {documents})
-             .ok)
-        return {DbFailure()};
-    auto taken = QueryRows(QStringLiteral("SELECT DISTINCT trn_ori, trn_prd_code FROM ") +
-                               QLatin1String(kTblTransaction) +
-                               QStringLiteral(" "
-                                              "WHERE trn_ori = ANY(?) AND trn_doc_code = ?"),
-                           {documents, StagedDocCode(kind)});
-    if (!taken)
-        return {DbFailure()};
-    QSet<QString> takenOver;
-    while (taken->next())
-        takenOver.insert(taken->value(0).toString() + QLatin1Char('\t') +
-                         taken->value(1).toString());
-    if (!takenOver.isEmpty()) {
-        QByteArray kept;
-        for (const Row& row : rows) {
-            if (!takenOver.contains(row.key)) {
-                kept.append(data.constData() + row.start, row.end - row.start);
-                continue;
-            }
+        }
+        const qsizetype start = data.size();
+        for (qsizetype i = 0; i < fields.size(); ++i) {
+            if (i > 0)
+                data += '\t';
+            QString reason;
+            appendValue(fields[i], record[at[i]], &data, &reason);
+            if (!reason.isEmpty())
+                return Outcome::refusedWith(QStringLiteral("%1:%2: %3: %4")
+                                                .arg(file)
+                                                .arg(line)
+                                                .arg(QLatin1String(fields[i].name), reason));
+        }
+        data += audit;
+        data += '\n';
+        if (!takenOver.isEmpty() &&
+            takenOver.contains(record[numberAt].toString() + QLatin1Char('\t') +
+                               record[productAt].toString())) {
+            data.truncate(start);
             result.dropped << QStringLiteral(
                                   "%1:%2: %3 %4: product %5 was taken over already; "
                                   "the line is left out")
                                   .arg(file)
-                                  .arg(row.line)
-                                  .arg(StagedName(kind), row.key.section(QLatin1Char('\t'), 0, 0),
-                                       row.key.section(QLatin1Char('\t'), 1));
-            --result.lines;
+                                  .arg(line)
+                                  .arg(StagedName(kind), record[numberAt].toString(),
+                                       record[productAt].toString());
+            return Outcome::done();
         }
-        data = kept;
-    }
-    CopyStream copy(StagedTable(kind), columns);
-    if (!copy.send(data) || !copy.finish())
-        return {DbFailure()};
-    if (!tx.commit())
+        ++result.lines;
+        if (data.size() >= kSendAt) {
+            if (copy && !copy->send(data))
+                return DbFailure();
+            data.resize(0);
+        }
+        return Outcome::done();
+    });
+    if (!read)
+        return {read};
+    if (checkOnly)
+        return result;
+    if (!copy->send(data) || !copy->finish() || !tx->commit())
         return {DbFailure()};
     return result;
 }
