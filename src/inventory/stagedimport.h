@@ -16,13 +16,13 @@ struct StagedImport {
     QStringList dropped{};    // "FILE:LINE: ..." for lines already taken over, left out
 };
 
-// Reads the whole file first: columns by name in any order and case, the key fields (number,
-// product, warehouse) not empty, the usual defaults for other empty fields ("0", 0, false,
-// 30/12/1899), day/month/year or ISO dates, plain numbers, texts no longer than their
-// columns; a fault refuses the file with "FILE:LINE: column: reason" and changes nothing.
-// Then in one transaction the pending lines of the documents the file carries are replaced
-// by its rows, loaded with COPY; a line whose product was taken over already from its
-// document is left out and reported. checkOnly: stops after the reading.
+// Columns by name in any order and case, the key fields (number, product, warehouse) not
+// empty, the usual defaults for other empty fields ("0", 0, false, 30/12/1899), day/month/year
+// or ISO dates, plain numbers, texts no longer than their columns; a fault refuses the file
+// with "FILE:LINE: column: reason" and changes nothing. In one transaction the pending lines
+// of the documents the file carries (found by a first pass) are replaced by its rows, each
+// checked and sent to COPY as it is read; a line whose product was taken over already from
+// its document is left out and reported. checkOnly: only the reading.
 StagedImport ImportStagedFile(StagedKind kind, const QString& path, bool checkOnly = false);
 
 }  // namespace tovak
