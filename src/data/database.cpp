@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QRegularExpression>
 #include <QTime>
 
@@ -43,6 +44,13 @@ struct DbSession {
     bool beginPending = false;  // a transaction's BEGIN waits for its first statement
     // The statements prepared on this connection, by text and value types.
     std::unordered_map<std::string, std::string> prepared;
+    // The statements as sent, '?' numbered: the same ones come again and again (every save,
+    // every list), each is numbered once.
+    struct Numbered {
+        QByteArray text;
+        int placeholders = 0;
+    };
+    QHash<QString, Numbered> numbered;
 };
 DbSession gDb;
 DbError gLastError;
@@ -204,26 +212,33 @@ bool bindValue(const QVariant& v, Bound* out, QString* error)
         text = v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toLatin1();
         break;
     case QMetaType::QStringList: {
-        // An array literal: every element quoted, a null QString as NULL.
-        QString literal = QStringLiteral("{");
+        // An array literal: every element quoted, a null QString as NULL; written straight
+        // as UTF-8, for the documents that send their lines as arrays.
         const QStringList items = v.toStringList();
+        text.reserve(2 + items.size() * 12);
+        text += '{';
         for (qsizetype i = 0; i < items.size(); ++i) {
             if (i > 0)
-                literal += QLatin1Char(',');
-            if (items[i].isNull()) {
-                literal += QLatin1String("NULL");
+                text += ',';
+            const QString& item = items[i];
+            if (item.isNull()) {
+                text += "NULL";
                 continue;
             }
-            if (items[i].contains(QChar(u'\0'))) {
+            if (item.contains(QChar(u'\0'))) {
                 *error = QStringLiteral("A text with a NUL character cannot be saved.");
                 return false;
             }
-            QString item = items[i];
-            item.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
-                .replace(QLatin1Char('"'), QLatin1String("\\\""));
-            literal += QLatin1Char('"') + item + QLatin1Char('"');
+            text += '"';
+            const QByteArray utf8 = item.toUtf8();
+            for (const char c : utf8) {
+                if (c == '\\' || c == '"')
+                    text += '\\';
+                text += c;
+            }
+            text += '"';
         }
-        text = (literal + QLatin1Char('}')).toUtf8();
+        text += '}';
         break;
     }
     default:
@@ -332,8 +347,16 @@ Result execute(const QString& sql, const QVariantList& values)
 {
     if (!ready())
         return nullptr;
-    int placeholders = 0;
-    const QByteArray text = NumberPlaceholders(sql, &placeholders).toUtf8();
+    auto found = gDb.numbered.constFind(sql);
+    if (found == gDb.numbered.cend()) {
+        if (gDb.numbered.size() >= 512)
+            gDb.numbered.clear();
+        DbSession::Numbered n;
+        n.text = NumberPlaceholders(sql, &n.placeholders).toUtf8();
+        found = gDb.numbered.insert(sql, n);
+    }
+    const QByteArray text = found->text;
+    const int placeholders = found->placeholders;
     if (placeholders != values.size()) {
         setError(QStringLiteral("The statement has %1 placeholders for %2 values.")
                      .arg(placeholders)

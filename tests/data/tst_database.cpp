@@ -32,6 +32,7 @@ private slots:
     void commitOfAbortedTransactionFails();
     void valuesRoundTrip_data();
     void valuesRoundTrip();
+    void textArrayRoundTrip();
     void unknownValuesRefused_data();
     void unknownValuesRefused();
     void placeholders_data();
@@ -352,6 +353,24 @@ void tst_Database::valuesRoundTrip()
     QCOMPARE(got, expected);
 }
 
+void tst_Database::textArrayRoundTrip()
+{
+    // The characters an array literal quotes, a null and an empty text, in their order.
+    const QStringList items{QStringLiteral("a\"b"), QStringLiteral("c\\d"), QString(),
+                            QLatin1String(""),      QStringLiteral("é ☕"),  QStringLiteral("x,y"),
+                            QStringLiteral("{z}"),  QStringLiteral("NULL"), QStringLiteral(" s ")};
+    auto rs = QueryRows(QStringLiteral("SELECT x IS NULL, coalesce(x, '') FROM "
+                                       "unnest(?::text[]) WITH ORDINALITY u(x, n) ORDER BY n"),
+                        {items});
+    QVERIFY2(rs, qPrintable(LastDbError().description));
+    QCOMPARE(rs->size(), items.size());
+    for (const QString& item : items) {
+        QVERIFY(rs->next());
+        QCOMPARE(rs->value(0).toBool(), item.isNull());
+        QCOMPARE(rs->text(1), item.isNull() ? QString() : item);
+    }
+}
+
 void tst_Database::unknownValuesRefused_data()
 {
     QTest::addColumn<QVariant>("value");
@@ -361,6 +380,8 @@ void tst_Database::unknownValuesRefused_data()
     QTest::newRow("not a number") << QVariant(qQNaN());
     QTest::newRow("infinite") << QVariant(qInf());
     QTest::newRow("NUL in text") << QVariant(QStringLiteral("a") + QChar(u'\0'));
+    QTest::newRow("NUL in a list")
+        << QVariant(QStringList{QStringLiteral("a"), QStringLiteral("b") + QChar(u'\0')});
     QTest::newRow("decimal that is not one") << QVariant::fromValue(Decimal{QStringLiteral("1e5")});
 }
 
