@@ -67,30 +67,40 @@ int run(int seconds)
 }
 
 // The cost of a line against its product's movements since the week began: documents of
-// ten lines of one product, timed with none of its movements this week and again after
-// 1,600 (goal: at most 1.2 times).
+// ten lines of one product after 1,600 of its movements this week, in turns with documents of
+// a product with none (a new one each time), so that both meet the same server (goal: at
+// most 1.2 times).
 int flat()
 {
     const StockHeader h = returnToPrincipal();
-    const QString product = QStringLiteral("P019960");
-    QList<StockLine> lines;
-    for (int seq = 1; seq <= 10; ++seq) {
-        StockLine line;
-        line.product = product;
-        line.qty = 1;
-        line.sequence = seq;
-        lines << line;
-    }
-    auto save = [&] { return bool(SaveStockDocument(h, lines, {}).outcome); };
-    const double first = MedianMs(save, 21) / 10;
+    auto document = [&h](const QString& product) {
+        QList<StockLine> lines;
+        for (int seq = 1; seq <= 10; ++seq) {
+            StockLine line;
+            line.product = product;
+            line.qty = 1;
+            line.sequence = seq;
+            lines << line;
+        }
+        return bool(SaveStockDocument(h, lines, {}).outcome);
+    };
+    const QString moved = QStringLiteral("P019960");
     for (int i = 0; i < 160; ++i)
-        if (!save())
+        if (!document(moved))
             return 1;
-    const double later = MedianMs(save, 21) / 10;
+    // PR1's products are every fortieth; the first 51 have not moved this week.
+    int fresh = 0;
+    const auto [none, many] = MedianMsInTurns(
+        [&] {
+            return document(QStringLiteral("P%1").arg(++fresh * 40, 6, 10, QLatin1Char('0')));
+        },
+        [&] { return document(moved); }, 51);
+    if (none < 0 || many < 0)
+        return 1;
     std::printf(
         "\na line's save against its product's movements this week: %.3f ms with "
         "none, %.3f ms after 1,600+; ratio %.2f (goal: at most 1.2)\n",
-        first, later, later / first);
+        none / 10, many / 10, many / none);
     return 0;
 }
 
