@@ -91,9 +91,7 @@ int flat()
     // PR1's products are every fortieth; the first 51 have not moved this week.
     int fresh = 0;
     const auto [none, many] = MedianMsInTurns(
-        [&] {
-            return document(QStringLiteral("P%1").arg(++fresh * 40, 6, 10, QLatin1Char('0')));
-        },
+        [&] { return document(QStringLiteral("P%1").arg(++fresh * 40, 6, 10, QLatin1Char('0'))); },
         [&] { return document(moved); }, 51);
     if (none < 0 || many < 0)
         return 1;

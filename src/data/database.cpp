@@ -995,6 +995,12 @@ bool RowSet::first()
     return m_rows > 0;
 }
 
+bool RowSet::seek(int row)
+{
+    m_row = row >= 0 && row < m_rows ? row : m_rows;
+    return m_row < m_rows;
+}
+
 QString RowSet::columnName(int column) const
 {
     return m_data->names.value(column);

@@ -106,6 +106,7 @@ class RowSet {
 public:
     bool next();
     bool first();
+    bool seek(int row);  // false, on no row, when there is no such row
     bool isEmpty() const { return m_rows == 0; }
     int size() const { return m_rows; }
     int columnCount() const { return m_columns; }

@@ -33,6 +33,7 @@ private slots:
     void rowOpensItsCode_data();
     void rowOpensItsCode();
     void clerkIsToldWhy();
+    void searchFindsRowsNotShownYet();
 
 private:
     TestDatabase* m_db = nullptr;
@@ -128,6 +129,28 @@ void tst_Lists::clerkIsToldWhy()
     screen->openRow(screen->grid()->model()->index(0, 0));
     QCOMPARE(msgs.texts(), QStringList{QStringLiteral("Only Super User can access this module!!")});
     session().gIsAdmin = true;
+}
+
+// The product list makes a row's texts when it is first shown; a search looks in every row.
+void tst_Lists::searchFindsRowsNotShownYet()
+{
+    QVERIFY(RunSQL(QStringLiteral("INSERT INTO mst_product (prd_code, prd_name, prd_princ_code) "
+                                  "SELECT 'Q' || lpad(i::text, 5, '0'), 'ITEM ' || i, 'KP1' FROM "
+                                  "generate_series(1, 300) i"))
+                .ok);
+    std::unique_ptr<MasterListScreen> screen(NewProductList(nullptr));
+    screen->RefreshData();
+    QAbstractItemModel* grid = screen->grid()->model();
+    QCOMPARE(grid->rowCount(), 301);
+    screen->findChild<QLineEdit*>(QStringLiteral("txtFilter"))->setText(QStringLiteral("item 25"));
+    QCOMPARE(grid->rowCount(), 11);  // ITEM 25 and ITEM 250 to 259
+    // Its running number and code are its own row's, after P60001.
+    QCOMPARE(grid->index(0, 0).data().toString(), QStringLiteral("26"));
+    QCOMPARE(grid->index(0, 1).data().toString(), QStringLiteral("Q00025"));
+    QCOMPARE(grid->index(10, 3).data().toString(), QStringLiteral("ITEM 259"));
+    screen->findChild<QLineEdit*>(QStringLiteral("txtFilter"))->clear();
+    QCOMPARE(grid->rowCount(), 301);
+    QVERIFY(RunSQL(QStringLiteral("DELETE FROM mst_product WHERE prd_code LIKE 'Q%'")).ok);
 }
 
 QTEST_MAIN(tst_Lists)

@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QTableView>
 
+#include <algorithm>
+
 #include "data/database.h"
 #include "data/formatting.h"
 #include "data/ui/inputhelpers.h"
@@ -17,6 +19,7 @@ void LookupModel::setColumns(const QList<Column>& columns)
     beginResetModel();
     m_columns = columns;
     m_rows.clear();
+    m_make = {};
     m_haystacks.clear();
     endResetModel();
 }
@@ -30,8 +33,26 @@ void LookupModel::setRows(std::vector<QStringList> rows)
 {
     beginResetModel();
     m_rows = std::move(rows);
+    m_make = {};
     m_haystacks.clear();
     endResetModel();
+}
+
+void LookupModel::setRows(int count, std::function<QStringList(int row)> make)
+{
+    beginResetModel();
+    m_rows.assign(static_cast<size_t>(std::max(count, 0)), QStringList());
+    m_make = std::move(make);
+    m_haystacks.clear();
+    endResetModel();
+}
+
+const QStringList& LookupModel::rowAt(size_t row) const
+{
+    QStringList& texts = m_rows[row];
+    if (texts.isEmpty() && m_make)
+        texts = m_make(static_cast<int>(row));
+    return texts;
 }
 
 const QString& LookupModel::haystack(int row) const
@@ -40,8 +61,8 @@ const QString& LookupModel::haystack(int row) const
     if (m_haystacks.size() != m_rows.size()) {
         m_haystacks.clear();
         m_haystacks.reserve(m_rows.size());
-        for (const QStringList& texts : m_rows)
-            m_haystacks.push_back(haystackOf(texts));
+        for (size_t row = 0; row < m_rows.size(); ++row)
+            m_haystacks.push_back(haystackOf(rowAt(row)));
     }
     return m_haystacks[static_cast<size_t>(row)];
 }
@@ -74,7 +95,7 @@ QString LookupModel::text(int row, int column) const
 {
     if (row < 0 || static_cast<size_t>(row) >= m_rows.size())
         return {};
-    return m_rows[static_cast<size_t>(row)].value(column);
+    return rowAt(static_cast<size_t>(row)).value(column);
 }
 
 int LookupModel::rowCount(const QModelIndex& parent) const

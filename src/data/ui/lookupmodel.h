@@ -4,6 +4,7 @@
 #include <QSortFilterProxyModel>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 class QBoxLayout;
@@ -31,6 +32,9 @@ public:
     const QList<Column>& columns() const { return m_columns; }
     // Replaces the rows; each row holds one text per column.
     void setRows(std::vector<QStringList> rows);
+    // The same for long lists: count rows, each row's texts made by make(row) when the row is
+    // first shown or searched.
+    void setRows(int count, std::function<QStringList(int row)> make);
     // Columns named by the row set's fields, rows as its values' texts.
     void load(RowSet& rows);
     void clear();
@@ -46,8 +50,10 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
+    const QStringList& rowAt(size_t row) const;
     QList<Column> m_columns;
-    std::vector<QStringList> m_rows;
+    mutable std::vector<QStringList> m_rows;  // an empty one not made yet
+    std::function<QStringList(int row)> m_make;
     mutable std::vector<QString> m_haystacks;
 };
 

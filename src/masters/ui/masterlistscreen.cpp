@@ -83,14 +83,13 @@ void MasterListScreen::RefreshData()
     }
     QHeaderView* header = m_ui->rptControl->horizontalHeader();
     if (m_def.row) {
-        // One pass over the rows into the model: tens of thousands of products open at once.
-        std::vector<QStringList> texts;
-        texts.reserve(static_cast<size_t>(rows->size()));
-        int number = 0;
-        while (rows->next())
-            texts.push_back(m_def.row(*rows, ++number));
+        // Each row's texts are made when it is first shown: tens of thousands of products
+        // open at once.
         m_model->setColumns(m_def.columns);
-        m_model->setRows(std::move(texts));
+        m_model->setRows(rows->size(), [rows = *rows, make = m_def.row](int row) mutable {
+            rows.seek(row);
+            return make(rows, row + 1);
+        });
         for (int i = 0; i < m_def.columns.size(); ++i)
             header->resizeSection(i, m_def.columns[i].width);
         return;
