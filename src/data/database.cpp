@@ -37,6 +37,11 @@ enum : Oid {
 
 const QString kLostText = QStringLiteral("The connection to the server is lost.");
 
+struct ResultDeleter {
+    void operator()(PGresult* r) const { PQclear(r); }
+};
+using Result = std::unique_ptr<PGresult, ResultDeleter>;
+
 struct DbSession {
     PGconn* pg = nullptr;
     int depth = 0;              // open transaction levels
@@ -44,6 +49,7 @@ struct DbSession {
     bool beginPending = false;  // a transaction's BEGIN waits for its first statement
     // The statements prepared on this connection, by text and value types.
     std::unordered_map<std::string, std::string> prepared;
+    int plansNamed = 0;  // the names given, each once, a plan sent with others too
     // The statements as sent, '?' numbered: the same ones come again and again (every save,
     // every list), each is numbered once.
     struct Numbered {
@@ -51,14 +57,11 @@ struct DbSession {
         int placeholders = 0;
     };
     QHash<QString, Numbered> numbered;
+    // The answers of reads sent ahead, not taken yet, by text and values.
+    std::unordered_multimap<std::string, Result> ahead;
 };
 DbSession gDb;
 DbError gLastError;
-
-struct ResultDeleter {
-    void operator()(PGresult* r) const { PQclear(r); }
-};
-using Result = std::unique_ptr<PGresult, ResultDeleter>;
 
 bool connectionBad()
 {
@@ -92,6 +95,22 @@ void rememberFailure(const PGresult* r)
     setError(text, state, lost);
 }
 
+// A new server session: it knows none of the plans kept or answers sent ahead before. A
+// depot published for its head office keeps its tables in a schema of its own; a database
+// restored from its backup finds them without the database's search path.
+bool startSession(PGconn* pg)
+{
+    gDb.prepared.clear();
+    gDb.ahead.clear();
+    const Result r(
+        PQexec(pg,
+               "SELECT set_config('search_path', quote_ident(s), false) FROM (SELECT "
+               "min(n.nspname) AS s FROM pg_class c JOIN pg_namespace n ON n.oid = "
+               "c.relnamespace WHERE c.relname = 'schema_migrations' AND c.relkind = 'r' "
+               "HAVING count(*) = 1) t WHERE to_regclass('schema_migrations') IS NULL"));
+    return r && PQresultStatus(r.get()) == PGRES_TUPLES_OK;
+}
+
 // Before each action: a connection the server dropped is opened again once with the same
 // values, unless a transaction was under way (its work is gone and must fail).
 bool ready()
@@ -108,7 +127,7 @@ bool ready()
         return false;
     }
     PQreset(gDb.pg);
-    if (PQstatus(gDb.pg) == CONNECTION_OK)
+    if (PQstatus(gDb.pg) == CONNECTION_OK && startSession(gDb.pg))
         return true;
     setError(QString::fromUtf8(PQerrorMessage(gDb.pg)).trimmed(), QStringLiteral("08006"), true);
     return false;
@@ -263,73 +282,144 @@ bool bindValue(const QVariant& v, Bound* out, QString* error)
 
 bool control(const char* sql, const char* expectedTag, bool remember);
 
-// The BEGIN of a transaction waits for its first statement: both go to the server in one
-// pipeline, one round trip. Nothing is kept of a statement whose BEGIN failed.
-Result pipelined(const QByteArray& text, int count, const Oid* types, const char* const* values,
-                 const std::string& name, bool prepare, std::string& key)
+// A statement ready to go: its text numbered, its values bound, and its kept plan.
+struct Call {
+    QByteArray text;
+    Bound bound;
+    std::vector<const char*> values;
+    std::string key, name;  // by text and value types; the name empty when not kept
+    bool prepare = false;   // kept, and to be prepared now
+    // The text, the value types and the values: what a read sent ahead is known by.
+    std::string ahead() const
+    {
+        std::string k = key.empty() ? std::string(text.constData(), size_t(text.size())) : key;
+        for (size_t i = 0; i < bound.data.size(); ++i) {
+            k += bound.nulls[i] ? '\1' : '\2';
+            k.append(bound.data[i].constData(), size_t(bound.data[i].size()));
+        }
+        return k;
+    }
+};
+
+// Numbers, binds and names a statement; false with the error remembered.
+bool makeCall(const QString& sql, const QVariantList& values, Call* call)
 {
+    auto found = gDb.numbered.constFind(sql);
+    if (found == gDb.numbered.cend()) {
+        if (gDb.numbered.size() >= 512)
+            gDb.numbered.clear();
+        DbSession::Numbered n;
+        n.text = NumberPlaceholders(sql, &n.placeholders).toUtf8();
+        found = gDb.numbered.insert(sql, n);
+    }
+    call->text = found->text;
+    if (found->placeholders != values.size()) {
+        setError(QStringLiteral("The statement has %1 placeholders for %2 values.")
+                     .arg(found->placeholders)
+                     .arg(values.size()),
+                 QStringLiteral("07001"), false);
+        return false;
+    }
+    call->bound.data.reserve(values.size());
+    for (const QVariant& v : values) {
+        QString error;
+        if (!bindValue(v, &call->bound, &error)) {
+            setError(error, QStringLiteral("22023"), false);
+            return false;
+        }
+    }
+    for (size_t i = 0; i < call->bound.data.size(); ++i)
+        call->values.push_back(call->bound.nulls[i] ? nullptr : call->bound.data[i].constData());
+    if (gDb.keepPlans > 0) {
+        // Parsed and planned once per connection; then only executed.
+        call->key.assign(call->text.constData(), size_t(call->text.size()));
+        call->key.append(reinterpret_cast<const char*>(call->bound.types.data()),
+                         call->bound.types.size() * sizeof(Oid));
+        const auto kept = gDb.prepared.find(call->key);
+        call->prepare = kept == gDb.prepared.end();
+        call->name = call->prepare ? "tovak_plan" + std::to_string(++gDb.plansNamed) : kept->second;
+    }
+    return true;
+}
+
+bool succeeded(const Result& answer)
+{
+    const ExecStatusType status = answer ? PQresultStatus(answer.get()) : PGRES_FATAL_ERROR;
+    return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_EMPTY_QUERY;
+}
+
+// Sends the calls in one pipeline, after the transaction's BEGIN when it waits: one round
+// trip for all. Each call's answer comes back in *answers: its result, the failed
+// preparation in its place, or null when the server skipped it after an earlier failure.
+// False, with the error remembered and no answer kept, when the BEGIN failed or the
+// connection broke.
+bool sendTogether(std::vector<Call>& calls, std::vector<Result>* answers)
+{
+    const bool begin = gDb.beginPending;
     gDb.beginPending = false;
     PGconn* pg = gDb.pg;
+    answers->clear();
     if (PQenterPipelineMode(pg) != 1) {
         setError(QString::fromUtf8(PQerrorMessage(pg)).trimmed(), QStringLiteral("08000"), false);
-        return nullptr;
+        return false;
     }
-    bool sent = PQsendQueryParams(pg, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
-    if (sent && prepare)
-        sent = PQsendPrepare(pg, name.c_str(), text.constData(), count, types) == 1;
-    if (sent)
-        sent = name.empty()
-                   ? PQsendQueryParams(pg, text.constData(), count, types, values, nullptr, nullptr,
-                                       0) == 1
-                   : PQsendQueryPrepared(pg, name.c_str(), count, values, nullptr, nullptr, 0) == 1;
+    bool sent =
+        !begin || PQsendQueryParams(pg, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+    for (const Call& c : calls) {
+        const int count = int(c.bound.data.size());
+        if (sent && c.prepare)
+            sent = PQsendPrepare(pg, c.name.c_str(), c.text.constData(), count,
+                                 c.bound.types.data()) == 1;
+        if (sent)
+            sent = c.name.empty()
+                       ? PQsendQueryParams(pg, c.text.constData(), count, c.bound.types.data(),
+                                           c.values.data(), nullptr, nullptr, 0) == 1
+                       : PQsendQueryPrepared(pg, c.name.c_str(), count, c.values.data(), nullptr,
+                                             nullptr, 0) == 1;
+    }
     sent = sent && PQpipelineSync(pg) == 1;
-    // One answer a command, in the order sent (BEGIN, the preparation, the statement), each
-    // ended by a null result; then the sync.
-    const int commands = prepare ? 3 : 2;
-    std::vector<Result> answers;
-    for (int i = 0; sent && i < commands; ++i) {
-        Result answer(PQgetResult(pg));
-        if (!answer) {
+    // One answer a command, in the order sent, each ended by a null result; then the sync.
+    auto next = [&]() -> Result {
+        Result answer(sent ? PQgetResult(pg) : nullptr);
+        if (!answer)
             sent = false;
-            break;
+        while (answer && Result(PQgetResult(pg))) {
         }
-        while (Result(PQgetResult(pg))) {
-        }
-        answers.push_back(std::move(answer));
+        return answer;
+    };
+    auto skipped = [](const Result& answer) {
+        return answer && PQresultStatus(answer.get()) == PGRES_PIPELINE_ABORTED;
+    };
+    Result begun = begin ? next() : nullptr;
+    for (Call& c : calls) {
+        Result made = c.prepare ? next() : nullptr;
+        if (c.prepare && succeeded(made))
+            gDb.prepared.emplace(c.key, c.name);
+        c.prepare = false;
+        Result answer = next();
+        if (made && !succeeded(made) && !skipped(made))
+            answer = std::move(made);  // the statement was skipped for it
+        answers->push_back(skipped(answer) ? nullptr : std::move(answer));
     }
     if (sent) {
         const Result sync(PQgetResult(pg));
         sent = sync && PQresultStatus(sync.get()) == PGRES_PIPELINE_SYNC;
     }
-    auto ok = [](const Result& answer) {
-        const ExecStatusType status = PQresultStatus(answer.get());
-        return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK ||
-               status == PGRES_EMPTY_QUERY;
-    };
-    Result failure, statement;
-    for (Result& answer : answers)
-        if (!ok(answer) && PQresultStatus(answer.get()) != PGRES_PIPELINE_ABORTED && !failure)
-            failure = std::move(answer);
-    const bool prepared = prepare && answers.size() == 3 && answers[1] && ok(answers[1]);
-    if (sent && !failure && answers.size() == size_t(commands))
-        statement = std::move(answers.back());
     if (PQexitPipelineMode(pg) != 1) {
         // Whatever is left is read off, so the connection takes plain statements again.
         while (Result(PQgetResult(pg))) {
         }
         PQexitPipelineMode(pg);
     }
-    if (prepared)
-        gDb.prepared.emplace(std::move(key), name);
-    if (!sent || failure || !statement) {
-        if (failure)
-            rememberFailure(failure.get());
-        else
-            setError(QString::fromUtf8(PQerrorMessage(pg)).trimmed(), QStringLiteral("08006"),
-                     PQstatus(pg) == CONNECTION_BAD);
-        return nullptr;
-    }
-    return statement;
+    if (sent && (!begin || succeeded(begun)))
+        return true;
+    answers->clear();
+    if (sent)
+        rememberFailure(begun.get());
+    else
+        setError(QString::fromUtf8(PQerrorMessage(pg)).trimmed(), QStringLiteral("08006"),
+                 PQstatus(pg) == CONNECTION_BAD);
+    return false;
 }
 
 // A BEGIN still waiting is sent on its own, before what cannot go with it.
@@ -341,77 +431,56 @@ bool flushBegin()
     return control("BEGIN", nullptr, true);
 }
 
+// The answer of a call: the result, or null with the failure remembered.
+Result answered(Result answer)
+{
+    if (succeeded(answer))
+        return answer;
+    rememberFailure(answer.get());
+    return nullptr;
+}
+
 // Runs one statement with its values as protocol parameters. Null when it failed; the
 // failure is remembered.
 Result execute(const QString& sql, const QVariantList& values)
 {
     if (!ready())
         return nullptr;
-    auto found = gDb.numbered.constFind(sql);
-    if (found == gDb.numbered.cend()) {
-        if (gDb.numbered.size() >= 512)
-            gDb.numbered.clear();
-        DbSession::Numbered n;
-        n.text = NumberPlaceholders(sql, &n.placeholders).toUtf8();
-        found = gDb.numbered.insert(sql, n);
-    }
-    const QByteArray text = found->text;
-    const int placeholders = found->placeholders;
-    if (placeholders != values.size()) {
-        setError(QStringLiteral("The statement has %1 placeholders for %2 values.")
-                     .arg(placeholders)
-                     .arg(values.size()),
-                 QStringLiteral("07001"), false);
+    std::vector<Call> calls(1);
+    Call& call = calls.front();
+    if (!makeCall(sql, values, &call))
         return nullptr;
+    // A read sent ahead has its answer waiting.
+    if (!gDb.ahead.empty()) {
+        const auto waiting = gDb.ahead.find(call.ahead());
+        if (waiting != gDb.ahead.end()) {
+            Result answer = std::move(waiting->second);
+            gDb.ahead.erase(waiting);
+            return answered(std::move(answer));
+        }
     }
-    Bound bound;
-    bound.data.reserve(values.size());
-    for (const QVariant& v : values) {
-        QString error;
-        if (!bindValue(v, &bound, &error)) {
-            setError(error, QStringLiteral("22023"), false);
+    if (gDb.beginPending) {
+        std::vector<Result> answers;
+        if (!sendTogether(calls, &answers))
+            return nullptr;
+        return answered(std::move(answers.front()));
+    }
+    const int count = int(call.bound.data.size());
+    if (call.prepare) {
+        const Result made(PQprepare(gDb.pg, call.name.c_str(), call.text.constData(), count,
+                                    call.bound.types.data()));
+        if (!succeeded(made)) {
+            rememberFailure(made.get());
             return nullptr;
         }
+        gDb.prepared.emplace(call.key, call.name);
     }
-    std::vector<const char*> pointers;
-    for (size_t i = 0; i < bound.data.size(); ++i)
-        pointers.push_back(bound.nulls[i] ? nullptr : bound.data[i].constData());
-    const int count = static_cast<int>(values.size());
-    // A statement kept prepared: its name, and whether it is to be prepared now.
-    std::string key, name;
-    bool prepare = false;
-    if (gDb.keepPlans > 0) {
-        // Parsed and planned once per connection; then only executed.
-        key.assign(text.constData(), size_t(text.size()));
-        key.append(reinterpret_cast<const char*>(bound.types.data()),
-                   bound.types.size() * sizeof(Oid));
-        const auto found = gDb.prepared.find(key);
-        prepare = found == gDb.prepared.end();
-        name = prepare ? "tovak_plan" + std::to_string(gDb.prepared.size() + 1) : found->second;
-    }
-    if (gDb.beginPending)
-        return pipelined(text, count, bound.types.data(), pointers.data(), name, prepare, key);
-    Result r;
-    if (!name.empty()) {
-        if (prepare) {
-            Result made(
-                PQprepare(gDb.pg, name.c_str(), text.constData(), count, bound.types.data()));
-            if (!made || PQresultStatus(made.get()) != PGRES_COMMAND_OK) {
-                rememberFailure(made.get());
-                return nullptr;
-            }
-            gDb.prepared.emplace(std::move(key), name);
-        }
-        r.reset(PQexecPrepared(gDb.pg, name.c_str(), count, pointers.data(), nullptr, nullptr, 0));
-    } else {
-        r.reset(PQexecParams(gDb.pg, text.constData(), count, bound.types.data(), pointers.data(),
-                             nullptr, nullptr, 0));
-    }
-    const ExecStatusType status = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
-    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_EMPTY_QUERY)
-        return r;
-    rememberFailure(r.get());
-    return nullptr;
+    return answered(
+        Result(call.name.empty()
+                   ? PQexecParams(gDb.pg, call.text.constData(), count, call.bound.types.data(),
+                                  call.values.data(), nullptr, nullptr, 0)
+                   : PQexecPrepared(gDb.pg, call.name.c_str(), count, call.values.data(), nullptr,
+                                    nullptr, 0)));
 }
 
 // Transaction control; errors are kept only when asked, so a rollback never hides the
@@ -760,21 +829,10 @@ bool OpenConnection(const ConnectionParams& params, QString* error)
     values.push_back(nullptr);
     PGconn* pg = PQconnectdbParams(keys.data(), values.data(), 0);
     if (pg && PQstatus(pg) == CONNECTION_OK) {
-        // A depot published for its head office keeps its tables in a schema of its own; a
-        // database restored from its backup finds them without the database's search path.
-        PGresult* r =
-            PQexec(pg,
-                   "SELECT set_config('search_path', quote_ident(s), false) FROM (SELECT "
-                   "min(n.nspname) AS s FROM pg_class c JOIN pg_namespace n ON n.oid = "
-                   "c.relnamespace WHERE c.relname = 'schema_migrations' AND c.relkind = 'r' "
-                   "HAVING count(*) = 1) t WHERE to_regclass('schema_migrations') IS NULL");
-        const bool found = PQresultStatus(r) == PGRES_TUPLES_OK;
-        PQclear(r);
-        if (found) {
+        if (startSession(pg)) {
             gDb.pg = pg;
             gDb.depth = 0;
             gDb.beginPending = false;
-            gDb.prepared.clear();
             return true;
         }
     }
@@ -793,6 +851,29 @@ bool IsConnected()
     return gDb.pg && PQstatus(gDb.pg) == CONNECTION_OK;
 }
 
+ReadAhead::ReadAhead(const QList<Statement>& reads)
+{
+    // A BEGIN still waiting goes with the first statement that runs, as ever: a failed one
+    // must fail that statement.
+    if (!ready() || gDb.beginPending)
+        return;
+    std::vector<Call> calls(size_t(reads.size()));
+    for (qsizetype i = 0; i < reads.size(); ++i)
+        if (!makeCall(reads[i].sql, reads[i].values, &calls[size_t(i)]))
+            return;  // it fails when it runs
+    std::vector<Result> answers;
+    if (!sendTogether(calls, &answers))
+        return;
+    for (size_t i = 0; i < calls.size(); ++i)
+        if (answers[i])
+            gDb.ahead.emplace(calls[i].ahead(), std::move(answers[i]));
+}
+
+ReadAhead::~ReadAhead()
+{
+    gDb.ahead.clear();
+}
+
 KeepPlans::KeepPlans()
 {
     ++gDb.keepPlans;
@@ -806,6 +887,7 @@ KeepPlans::~KeepPlans()
 void CloseConnection()
 {
     gDb.beginPending = false;
+    gDb.ahead.clear();
     if (gDb.pg)
         PQfinish(gDb.pg);
     gDb.pg = nullptr;
@@ -1171,6 +1253,41 @@ bool DbTransaction::commit()
         return control("COMMIT", "COMMIT", true);
     }
     return control(("RELEASE SAVEPOINT " + savepointName(m_level)).constData(), nullptr, true);
+}
+
+bool DbTransaction::commitWith(const Statement& last)
+{
+    if (!m_active)
+        return false;
+    if (m_level != 1 || !ready())
+        return RunSQL(last.sql, last.values).ok && commit();
+    std::vector<Call> calls(2);
+    if (!makeCall(last.sql, last.values, &calls[0]))
+        return false;
+    calls[1].text = "COMMIT";
+    m_active = false;
+    gDb.depth = 0;
+    std::vector<Result> answers;
+    if (!sendTogether(calls, &answers)) {
+        control("ROLLBACK", nullptr, false);
+        return false;
+    }
+    if (!succeeded(answers[0])) {
+        // The COMMIT was skipped: the failed transaction is ended here.
+        rememberFailure(answers[0].get());
+        control("ROLLBACK", nullptr, false);
+        return false;
+    }
+    // COMMIT of a failed transaction answers "ROLLBACK": that is no success.
+    const Result& done = answers[1];
+    if (succeeded(done) && qstrcmp(PQcmdStatus(done.get()), "COMMIT") == 0)
+        return true;
+    if (succeeded(done))
+        setError(QStringLiteral("The server rolled the transaction back."), QStringLiteral("40000"),
+                 false);
+    else
+        rememberFailure(done.get());
+    return false;
 }
 
 void DbTransaction::rollback()

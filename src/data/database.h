@@ -153,6 +153,18 @@ struct Statement {
     QVariantList values;
 };
 
+// Statements sent ahead together, in one round trip: while one lives, a run of one of them
+// (the same text and values) takes its answer instead of asking the server again. For reads
+// that do not depend on one another, such as a save's checks, whose rules still run them in
+// their own order. Answers not taken are dropped when it goes; one at a time.
+class ReadAhead {
+public:
+    explicit ReadAhead(const QList<Statement>& reads);
+    ~ReadAhead();
+    ReadAhead(const ReadAhead&) = delete;
+    ReadAhead& operator=(const ReadAhead&) = delete;
+};
+
 // The write convention of every save: the statements in one transaction; on error roll
 // back and return the server's description. Inside an open DbTransaction the statements run
 // under a savepoint of it.
@@ -183,6 +195,10 @@ public:
     DbTransaction& operator=(const DbTransaction&) = delete;
     bool isActive() const { return m_active; }
     bool commit();
+    // Runs the transaction's last statement and commits it, in one round trip for the
+    // outermost transaction; false, with the statement's or the COMMIT's error, when either
+    // failed (the transaction is then rolled back).
+    bool commitWith(const Statement& last);
     void rollback();
 
 private:

@@ -339,6 +339,19 @@ StockLineSaved checkLines(Attempt& a, const QString& givenNo)
             return refuse(QStringLiteral("A Transit line reverses a line of an earlier document, "
                                          "and only a Transit line does."),
                           line.sequence);
+    // The reads of the checks below go to the server together, one round trip; the rules
+    // still ask them in their order. A transit's counterpart depends on what it reverses.
+    QList<Statement> reads;
+    if (const std::optional<Statement> read = DocumentWarehouseRead(h))
+        reads << *read;
+    if (!a.tran)
+        if (const std::optional<Statement> read = CounterpartRead(h))
+            reads << *read;
+    QStringList codes;
+    for (const StockLine& line : a.lines)
+        codes << line.product;
+    reads << StockProductsRead(h, codes);
+    const ReadAhead ahead(reads);
     if (Outcome o = CheckDocumentWarehouse(h); !o)
         return {o, {}, {}, 0};
     QString originDoc;
@@ -496,8 +509,8 @@ StockLineSaved checkStock(const Attempt& a)
     return kStepDone;
 }
 
-// The movement rows, the balances and every product's mark as moved.
-StockLineSaved writeRows(Attempt& a, const QString& givenNo, Retry* next)
+// The movement rows, the balances and every product's mark as moved, as one statement.
+StockLineSaved writeRows(Attempt& a, Statement* write)
 {
     const StockHeader& h = a.h;
     LogRows rows;
@@ -518,61 +531,56 @@ StockLineSaved writeRows(Attempt& a, const QString& givenNo, Retry* next)
     }
     // The movement rows, the balances and the products' mark in one statement; the balance
     // rows are held already.
-    if (!RunSQL(QStringLiteral("WITH r AS (SELECT * FROM unnest(?::text[], ?::text[], ?::text[], "
-                               "?::text[], ?::text[], ?::text[], ?::text[], ?::text[], "
-                               "?::text[], ?::text[], ?::text[], ?::text[]) AS r(wh, type, code, "
-                               "notes, seq, prd, qty, pack, small, remark, expiry, auth)), m AS "
-                               "(INSERT INTO ") +
-                    QLatin1String(kTblTransaction) +
-                    QStringLiteral(
-                        " (trn_wh_code, trn_no, trn_type, trn_source, trn_date, trn_code, "
-                        "trn_doc_code, trn_notes_code, trn_delivery_date, trn_truck_no, trn_reff, "
-                        "trn_ori, trn_seq, trn_prd_code, trn_qty, trn_pack, trn_small, "
-                        "trn_remarks_code, trn_ex_no, trn_month, trn_week, trn_year, ins_user, "
-                        "ins_date, ins_comp, trn_transit, trn_expired, trn_auth_user) SELECT r.wh, "
-                        "?, r.type, ?, ?, r.code, ?, r.notes, ?, ?, ?, ?, r.seq::int, r.prd, "
-                        "r.qty::float8, r.pack, r.small::float8, r.remark, '', ?, ?, ?, ?, now(), "
-                        "?, false, r.expiry::date, r.auth FROM r), b AS (INSERT INTO ") +
-                    QLatin1String(kTblBalance) +
-                    QStringLiteral(" AS b (bal_wh_code, bal_prd_code, bal_qty) SELECT wh, prd, "
-                                   "sum(small::float8) FROM r GROUP BY wh, prd ON CONFLICT "
-                                   "(bal_wh_code, bal_prd_code) DO UPDATE SET bal_qty = "
-                                   "b.bal_qty + EXCLUDED.bal_qty) "
-                                   // Every product is marked as moved; only rows not yet
-                                   // marked are written, found by their partial index.
-                                   "UPDATE mst_product SET upd_trn_status = true WHERE NOT "
-                                   "upd_trn_status"),
-                {rows.warehouse,
-                 rows.type,
-                 rows.code,
-                 rows.notes,
-                 rows.seq,
-                 rows.product,
-                 rows.qty,
-                 rows.pack,
-                 rows.small,
-                 rows.remark,
-                 rows.expiry,
-                 rows.auth,
-                 a.trnNo,
-                 int(h.source),
-                 a.today,
-                 h.docCode,
-                 h.deliveryDate.isValid() ? QVariant(h.deliveryDate)
-                                          : QVariant(QMetaType::fromType<QDate>()),
-                 nonNull(h.truckNo),
-                 nonNull(h.reff),
-                 nonNull(h.ori),
-                 a.period.month,
-                 a.period.week,
-                 a.period.year,
-                 session().gUserCode,
-                 ComputerName()})
-             .ok) {
-        // A new number that is on a document already: the next attempt claims past it.
-        next->numberTaken = givenNo.isEmpty() && LastDbError().number == QLatin1String("23505");
-        return failedStatement(a.retry);
-    }
+    *write = {QStringLiteral("WITH r AS (SELECT * FROM unnest(?::text[], ?::text[], ?::text[], "
+                             "?::text[], ?::text[], ?::text[], ?::text[], ?::text[], "
+                             "?::text[], ?::text[], ?::text[], ?::text[]) AS r(wh, type, code, "
+                             "notes, seq, prd, qty, pack, small, remark, expiry, auth)), m AS "
+                             "(INSERT INTO ") +
+                  QLatin1String(kTblTransaction) +
+                  QStringLiteral(
+                      " (trn_wh_code, trn_no, trn_type, trn_source, trn_date, trn_code, "
+                      "trn_doc_code, trn_notes_code, trn_delivery_date, trn_truck_no, trn_reff, "
+                      "trn_ori, trn_seq, trn_prd_code, trn_qty, trn_pack, trn_small, "
+                      "trn_remarks_code, trn_ex_no, trn_month, trn_week, trn_year, ins_user, "
+                      "ins_date, ins_comp, trn_transit, trn_expired, trn_auth_user) SELECT r.wh, "
+                      "?, r.type, ?, ?, r.code, ?, r.notes, ?, ?, ?, ?, r.seq::int, r.prd, "
+                      "r.qty::float8, r.pack, r.small::float8, r.remark, '', ?, ?, ?, ?, now(), "
+                      "?, false, r.expiry::date, r.auth FROM r), b AS (INSERT INTO ") +
+                  QLatin1String(kTblBalance) +
+                  QStringLiteral(" AS b (bal_wh_code, bal_prd_code, bal_qty) SELECT wh, prd, "
+                                 "sum(small::float8) FROM r GROUP BY wh, prd ON CONFLICT "
+                                 "(bal_wh_code, bal_prd_code) DO UPDATE SET bal_qty = "
+                                 "b.bal_qty + EXCLUDED.bal_qty) "
+                                 // Every product is marked as moved; only rows not yet
+                                 // marked are written, found by their partial index.
+                                 "UPDATE mst_product SET upd_trn_status = true WHERE NOT "
+                                 "upd_trn_status"),
+              {rows.warehouse,
+               rows.type,
+               rows.code,
+               rows.notes,
+               rows.seq,
+               rows.product,
+               rows.qty,
+               rows.pack,
+               rows.small,
+               rows.remark,
+               rows.expiry,
+               rows.auth,
+               a.trnNo,
+               int(h.source),
+               a.today,
+               h.docCode,
+               h.deliveryDate.isValid() ? QVariant(h.deliveryDate)
+                                        : QVariant(QMetaType::fromType<QDate>()),
+               nonNull(h.truckNo),
+               nonNull(h.reff),
+               nonNull(h.ori),
+               a.period.month,
+               a.period.week,
+               a.period.year,
+               session().gUserCode,
+               ComputerName()}};
     return kStepDone;
 }
 
@@ -619,10 +627,15 @@ StockLineSaved attempt(const StockHeader& h, const QList<StockLine>& givenLines,
         return r;
     if (StockLineSaved r = checkStock(a); !r.outcome)
         return r;
-    if (StockLineSaved r = writeRows(a, givenNo, next); !r.outcome)
+    Statement write;
+    if (StockLineSaved r = writeRows(a, &write); !r.outcome)
         return r;
-    if (!tx.commit())
+    // The write and the COMMIT go together.
+    if (!tx.commitWith(write)) {
+        // A new number that is on a document already: the next attempt claims past it.
+        next->numberTaken = givenNo.isEmpty() && LastDbError().number == QLatin1String("23505");
         return failedStatement(a.retry);
+    }
     return {Outcome::done(), a.trnNo, {}, 0};
 }
 

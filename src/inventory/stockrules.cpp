@@ -53,10 +53,10 @@ CounterpartCheck notFound(const QString& text)
 
 // The row of a counterpart by its code, described as the caption beside the code box shows
 // it: "name - address" (two columns) or "name - number - plate" (three, a warehouse).
-CounterpartCheck described(const QString& sql, const QString& code, const QString& missing,
+CounterpartCheck described(const Statement& read, const QString& missing,
                            QVariantList* row = nullptr)
 {
-    const LookedUp f = lookUp(sql, {code});
+    const LookedUp f = lookUp(read.sql, read.values);
     if (!f.ok)
         return {DbFailure(), {}, {}, false};
     if (!f.found)
@@ -94,20 +94,67 @@ QString CodeNotVerifiedText(StockSource source)
     return StockSourceButton(source) + QStringLiteral(" code not verified!!");
 }
 
+namespace {
+
+// An internal document names a company of the group ("STII", or its reversal); any other
+// names an internal vehicle.
+bool internalCompany(const StockHeader& h, const QString& originDoc)
+{
+    return h.docCode == QLatin1String("STII") ||
+           (h.docCode == QLatin1String("TRAN") && originDoc == QLatin1String("STII"));
+}
+
+}  // namespace
+
+std::optional<Statement> CounterpartRead(const StockHeader& h, const QString& originDoc)
+{
+    const QString& code = h.code;
+    if (code.trimmed().isEmpty())
+        return std::nullopt;
+    const QString& doc = h.docCode;
+    switch (h.source) {
+    case StockSource::Principal:
+        return Statement{QStringLiteral("SELECT coalesce(princ_name, ''), coalesce(princ_addr1, "
+                                        "'') FROM mst_principal WHERE princ_code=?"),
+                         {code}};
+    case StockSource::Customer:
+        return Statement{QStringLiteral("SELECT 1 FROM mst_cust_reg WHERE creg_code=?"), {code}};
+    case StockSource::WriteOff:
+    case StockSource::Sample:
+        return std::nullopt;
+    case StockSource::OtherWarehouse:
+        if (code == h.warehouse)
+            return std::nullopt;
+        return Statement{QStringLiteral("SELECT coalesce(wh_name, ''), coalesce(wh_seq_no, ''), "
+                                        "coalesce(wh_pol_no, ''), coalesce(wh_distric, '') "
+                                        "FROM mst_warehouse WHERE wh_code=?") +
+                             otherWarehouseCondition(doc),
+                         {code}};
+    case StockSource::Internal:
+        if (internalCompany(h, originDoc))
+            return Statement{QStringLiteral("SELECT coalesce(company_name, ''), "
+                                            "coalesce(company_addr1, '') FROM mst_company WHERE "
+                                            "company_code=? AND company_default=false"),
+                             {code}};
+        return Statement{QStringLiteral("SELECT coalesce(wh_name, ''), coalesce(wh_seq_no, ''), "
+                                        "coalesce(wh_pol_no, '') FROM mst_warehouse WHERE "
+                                        "wh_code=? AND wh_tipe=false AND wh_stio=true"),
+                         {code}};
+    }
+    return std::nullopt;
+}
+
 CounterpartCheck CheckCounterpart(const StockHeader& h, const QString& originDoc)
 {
     const QString& code = h.code;
     if (code.trimmed().isEmpty())
         return notFound(CodeNotVerifiedText(h.source));
-    const QString doc = h.docCode;
+    const std::optional<Statement> read = CounterpartRead(h, originDoc);
     switch (h.source) {
     case StockSource::Principal:
-        return described(QStringLiteral("SELECT coalesce(princ_name, ''), coalesce(princ_addr1, "
-                                        "'') FROM mst_principal WHERE princ_code=?"),
-                         code, QStringLiteral("Principal Code not found!"));
+        return described(*read, QStringLiteral("Principal Code not found!"));
     case StockSource::Customer: {
-        const LookedUp c =
-            lookUp(QStringLiteral("SELECT 1 FROM mst_cust_reg WHERE creg_code=?"), {code});
+        const LookedUp c = lookUp(read->sql, read->values);
         if (!c.ok)
             return {DbFailure(), {}, {}, false};
         if (!c.found && !h.unregisteredCustomer)
@@ -118,45 +165,40 @@ CounterpartCheck CheckCounterpart(const StockHeader& h, const QString& originDoc
     case StockSource::Sample:
         return {Outcome::done(), StockSourceButton(h.source), {}, false};
     case StockSource::OtherWarehouse: {
-        if (code == h.warehouse)
+        if (!read)
             return notFound(SameWarehouseText());
-        const QString sql = QStringLiteral(
-                                "SELECT coalesce(wh_name, ''), coalesce(wh_seq_no, ''), "
-                                "coalesce(wh_pol_no, ''), coalesce(wh_distric, '') "
-                                "FROM mst_warehouse WHERE wh_code=?") +
-                            otherWarehouseCondition(doc);
-        const QString missing = QStringLiteral("Warehouse Code not found!");
         QVariantList w;
-        CounterpartCheck c = described(sql, code, missing, &w);
+        CounterpartCheck c = described(*read, QStringLiteral("Warehouse Code not found!"), &w);
         if (!c.outcome)
             return c;
         c.company = w[3].toString();
         return c;
     }
     case StockSource::Internal:
-        if (doc == QLatin1String("STII") ||
-            (doc == QLatin1String("TRAN") && originDoc == QLatin1String("STII")))
-            return described(QStringLiteral("SELECT coalesce(company_name, ''), "
-                                            "coalesce(company_addr1, '') FROM mst_company WHERE "
-                                            "company_code=? AND company_default=false"),
-                             code, QStringLiteral("Company Internal Code not found!"));
-        return described(QStringLiteral("SELECT coalesce(wh_name, ''), coalesce(wh_seq_no, ''), "
-                                        "coalesce(wh_pol_no, '') FROM mst_warehouse WHERE "
-                                        "wh_code=? AND wh_tipe=false AND wh_stio=true"),
-                         code, QStringLiteral("Warehouse Code not found!"));
+        return described(*read, internalCompany(h, originDoc)
+                                    ? QStringLiteral("Company Internal Code not found!")
+                                    : QStringLiteral("Warehouse Code not found!"));
     }
     return notFound(CodeNotVerifiedText(h.source));
 }
 
-Outcome CheckDocumentWarehouse(const StockHeader& h)
+std::optional<Statement> DocumentWarehouseRead(const StockHeader& h)
 {
     const StockDocumentKind* doc = FindStockDocument(h.docCode);
     if (!doc)
-        return Outcome::refusedWith(QStringLiteral("There is no document %1.").arg(h.docCode));
+        return std::nullopt;
     // The document's own warehouse list, as the screen offers it.
-    const LookedUp w = lookUp(QStringLiteral("SELECT 1 FROM (") + doc->warehouses +
-                                  QStringLiteral(") w WHERE w.wh_code = ?"),
-                              {h.warehouse});
+    return Statement{QStringLiteral("SELECT 1 FROM (") + doc->warehouses +
+                         QStringLiteral(") w WHERE w.wh_code = ?"),
+                     {h.warehouse}};
+}
+
+Outcome CheckDocumentWarehouse(const StockHeader& h)
+{
+    const std::optional<Statement> read = DocumentWarehouseRead(h);
+    if (!read)
+        return Outcome::refusedWith(QStringLiteral("There is no document %1.").arg(h.docCode));
+    const LookedUp w = lookUp(read->sql, read->values);
     if (!w.ok)
         return DbFailure();
     if (!w.found)
@@ -186,21 +228,26 @@ BusinessDay HoldBusinessDay()
                       rs->date(6)}};
 }
 
+Statement StockProductsRead(const StockHeader& h, const QStringList& codes)
+{
+    Statement read{QStringLiteral("SELECT prd_code, coalesce(prd_name, ''), coalesce(prd_barcode, "
+                                  "''), coalesce(prd_pack1, ''), coalesce(prd_pack2, ''), "
+                                  "coalesce(prd_pack3, ''), coalesce(prd_ctn1, 0), "
+                                  "coalesce(prd_ctn2, 0), coalesce(lock_days, 0) FROM mst_product "
+                                  "WHERE prd_code = ANY(?)"),
+                   {codes}};
+    if (h.source == StockSource::Principal) {
+        read.sql += QStringLiteral(" AND prd_princ_code=?");
+        read.values << h.code;
+    }
+    return read;
+}
+
 Outcome ReadStockProducts(const StockHeader& h, const QStringList& codes,
                           QHash<QString, StockProduct>* products)
 {
-    QString sql = QStringLiteral(
-        "SELECT prd_code, coalesce(prd_name, ''), coalesce(prd_barcode, "
-        "''), coalesce(prd_pack1, ''), coalesce(prd_pack2, ''), "
-        "coalesce(prd_pack3, ''), coalesce(prd_ctn1, 0), "
-        "coalesce(prd_ctn2, 0), coalesce(lock_days, 0) FROM mst_product "
-        "WHERE prd_code = ANY(?)");
-    QVariantList values{codes};
-    if (h.source == StockSource::Principal) {
-        sql += QStringLiteral(" AND prd_princ_code=?");
-        values << h.code;
-    }
-    auto rs = QueryRows(sql, values);
+    const Statement read = StockProductsRead(h, codes);
+    auto rs = QueryRows(read.sql, read.values);
     if (!rs)
         return DbFailure();
     products->clear();

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 #include "data/database.h"
 #include "data/outcome.h"
 #include "data/period.h"
@@ -60,6 +62,12 @@ CounterpartCheck CheckCounterpart(const StockHeader& header, const QString& orig
 // Whether the chosen warehouse is one the document lists; refused with
 // warehouse + " code not verified!!" when it is not, or does not exist.
 Outcome CheckDocumentWarehouse(const StockHeader& header);
+
+// The reads of the checks above and of ReadStockProducts, as they run them, for a save that
+// sends them ahead together; none for a check that reads nothing.
+std::optional<Statement> CounterpartRead(const StockHeader& header, const QString& originDoc = {});
+std::optional<Statement> DocumentWarehouseRead(const StockHeader& header);
+Statement StockProductsRead(const StockHeader& header, const QStringList& codes);
 
 // A product as a stock line uses it.
 struct StockProduct {

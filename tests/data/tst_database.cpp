@@ -33,6 +33,8 @@ private slots:
     void valuesRoundTrip_data();
     void valuesRoundTrip();
     void textArrayRoundTrip();
+    void readsSentAhead();
+    void keptPlansAfterTheSessionEnded();
     void unknownValuesRefused_data();
     void unknownValuesRefused();
     void placeholders_data();
@@ -206,6 +208,22 @@ using WritePath = std::function<Outcome()>;
 
 }  // namespace
 
+// Plans kept on a session the server ended are made again on the new one.
+void tst_Database::keptPlansAfterTheSessionEnded()
+{
+    const QString sql = QStringLiteral("SELECT ?::int + 1");
+    {
+        const KeepPlans plans;
+        QVERIFY(QueryRows(sql, {1}));
+    }
+    terminateSession();
+    (void)QueryRows(QStringLiteral("SELECT 1"));  // finds the session gone
+    const KeepPlans plans;
+    auto rs = QueryRows(sql, {1});
+    QVERIFY2(rs && rs->next(), qPrintable(LastDbError().description));
+    QCOMPARE(rs->value(0).toInt(), 2);
+}
+
 void tst_Database::lostConnectionFailsEveryWrite_data()
 {
     QTest::addColumn<int>("path");
@@ -369,6 +387,41 @@ void tst_Database::textArrayRoundTrip()
         QCOMPARE(rs->value(0).toBool(), item.isNull());
         QCOMPARE(rs->text(1), item.isNull() ? QString() : item);
     }
+}
+
+void tst_Database::readsSentAhead()
+{
+    QVERIFY(RunSQL(QStringLiteral("CREATE TEMP TABLE ahead (n int)")).ok);
+    const QString count = QStringLiteral("SELECT count(*) FROM ahead");
+    const QString twice = QStringLiteral("SELECT ?::int * 2");
+    const ReadAhead ahead({{count, {}},
+                           {twice, {21}},
+                           {QStringLiteral("SELECT 1 / 0"), {}},
+                           {QStringLiteral("SELECT ?::text"), {QStringLiteral("x")}}});
+    QVERIFY(RunSQL(QStringLiteral("INSERT INTO ahead VALUES (1)")).ok);
+    // The answer of when it was sent, taken once; then the server is asked.
+    auto rs = QueryRows(count);
+    QVERIFY(rs && rs->next());
+    QCOMPARE(rs->value(0).toInt(), 0);
+    rs = QueryRows(count);
+    QVERIFY(rs && rs->next());
+    QCOMPARE(rs->value(0).toInt(), 1);
+    // Other values are another read.
+    rs = QueryRows(twice, {5});
+    QVERIFY(rs && rs->next());
+    QCOMPARE(rs->value(0).toInt(), 10);
+    rs = QueryRows(twice, {21});
+    QVERIFY(rs && rs->next());
+    QCOMPARE(rs->value(0).toInt(), 42);
+    // A failed read fails where it is asked, with the server's words; the reads the server
+    // skipped after it are asked again.
+    QVERIFY(!QueryRows(QStringLiteral("SELECT 1 / 0")));
+    QVERIFY2(LastDbError().description.contains(QStringLiteral("division by zero")),
+             qPrintable(LastDbError().description));
+    rs = QueryRows(QStringLiteral("SELECT ?::text"), {QStringLiteral("x")});
+    QVERIFY2(rs && rs->next(), qPrintable(LastDbError().description));
+    QCOMPARE(rs->text(0), QStringLiteral("x"));
+    QVERIFY(RunSQL(QStringLiteral("DROP TABLE ahead")).ok);
 }
 
 void tst_Database::unknownValuesRefused_data()
