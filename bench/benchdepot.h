@@ -118,11 +118,20 @@ inline tovak::PeriodOfDate BenchCardWeek()
 
 // The week being saved into starts every run as generated: the system date today, no
 // movement in this week, the balances at the week's opening. Earlier runs' saves would
-// otherwise make each run's figure slower than the one before.
+// otherwise make each run's figure slower than the one before. A week begun since the depot
+// was made gets its opening first, as its closing would have written it: the balances less
+// what moved since the week began.
 inline bool ResetBenchWeek(const tovak::PeriodKey& now)
 {
     const tovak::ExecResult r = tovak::RunScript(
-        QStringLiteral("UPDATE setting_system SET sys_date = '%5', sys_lock = false; "
+        QStringLiteral("INSERT INTO \"AA03a\" (bal_year, bal_month, bal_week, bal_wh_code, "
+                       "bal_prd_code, bal_qty) SELECT %2, %3, %4, b.bal_wh_code, b.bal_prd_code, "
+                       "b.bal_qty - coalesce(m.q, 0) FROM \"AA01a\" b LEFT JOIN (SELECT "
+                       "trn_wh_code, trn_prd_code, sum(trn_small) AS q FROM \"AA02c\" WHERE "
+                       "trn_date >= '%1' GROUP BY 1, 2) m ON m.trn_wh_code = b.bal_wh_code AND "
+                       "m.trn_prd_code = b.bal_prd_code WHERE NOT EXISTS (SELECT 1 FROM "
+                       "\"AA03a\" WHERE bal_year = %2 AND bal_month = %3 AND bal_week = %4); "
+                       "UPDATE setting_system SET sys_date = '%5', sys_lock = false; "
                        "DELETE FROM \"AA02c\" WHERE trn_date >= '%1'; "
                        "UPDATE \"AA01a\" b SET bal_qty = a.bal_qty FROM \"AA03a\" a WHERE "
                        "a.bal_year = %2 AND a.bal_month = %3 AND a.bal_week = %4 AND "
