@@ -121,7 +121,7 @@ StockCard ReadStockCard(const StockCardQuery& q,
     // for a day, the week's movements before it.
     const QDate before = q.byPeriod ? week.start : q.date;
     const Statement opening = StockCardBalances(week, before, q.warehouse, q.product);
-    auto openings = QueryRows(
+    const Statement openingsRead{
         QStringLiteral(
             "SELECT o.prd, coalesce(p.prd_name, ''), coalesce(p.prd_ctn1, 0), "
             "coalesce(p.prd_ctn2, 0), coalesce(p.prd_pack1, '') || ' / ' || "
@@ -129,22 +129,26 @@ StockCard ReadStockCard(const StockCardQuery& q,
             opening.sql +
             QStringLiteral(
                 ") o JOIN mst_product p ON p.prd_code = o.prd ORDER BY o.prd COLLATE \"C\""),
-        opening.values);
-    if (!openings)
-        return failed();
+        opening.values};
     // The movements of the span in one pass, by product and in the order they were written.
     QString span = q.byPeriod ? QStringLiteral("trn_year = ? AND trn_month = ? AND trn_week = ?")
                               : QStringLiteral("trn_date = ?");
     QVariantList values{q.warehouse, q.product, q.product};
     values += q.byPeriod ? key : QVariantList{q.date};
-    auto moves = QueryRows(
+    const Statement movesRead{
         QStringLiteral("SELECT trn_prd_code, trn_no, trn_type, trn_source, trn_date, trn_small, "
                        "coalesce(trn_code, ''), coalesce(trn_reff, ''), coalesce(trn_ori, ''), "
                        "coalesce(trn_seq, 0), coalesce(trn_doc_code, '') FROM ") +
             QLatin1String(kTblTransaction) +
             QStringLiteral(" WHERE trn_wh_code = ? AND (? = '' OR trn_prd_code = ?) AND ") + span +
             QStringLiteral(" ORDER BY trn_prd_code COLLATE \"C\", trn_seq_record"),
-        values);
+        values};
+    // Both in one round trip: the server reads the movements while the openings come over.
+    const ReadAhead ahead({openingsRead, movesRead});
+    auto openings = QueryRows(openingsRead.sql, openingsRead.values);
+    if (!openings)
+        return failed();
+    auto moves = QueryRows(movesRead.sql, movesRead.values);
     if (!moves)
         return failed();
     // Both lists come in the codes' byte order, which QString's comparison follows.
