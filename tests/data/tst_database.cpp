@@ -35,6 +35,7 @@ private slots:
     void textArrayRoundTrip();
     void readsSentAhead();
     void keptPlansAfterTheSessionEnded();
+    void lastWriteGoesWithTheCommit();
     void unknownValuesRefused_data();
     void unknownValuesRefused();
     void placeholders_data();
@@ -222,6 +223,41 @@ void tst_Database::keptPlansAfterTheSessionEnded()
     auto rs = QueryRows(sql, {1});
     QVERIFY2(rs && rs->next(), qPrintable(LastDbError().description));
     QCOMPARE(rs->value(0).toInt(), 2);
+}
+
+// The last write and the COMMIT in one round trip: a write that fails, or a session that is
+// gone, keeps nothing of the transaction and says why.
+void tst_Database::lastWriteGoesWithTheCommit()
+{
+    QVERIFY(RunSQL(QStringLiteral("CREATE TABLE commit_with (n int PRIMARY KEY)")).ok);
+    const QString insert = QStringLiteral("INSERT INTO commit_with VALUES (?)");
+    auto rows = [] {
+        return Scalar(QStringLiteral("SELECT string_agg(n::text, ',' ORDER BY n) FROM "
+                                     "commit_with"))
+            .toString();
+    };
+    {
+        DbTransaction tx;
+        QVERIFY(RunSQL(insert, {1}).ok);
+        QVERIFY(tx.commitWith({insert, {2}}));
+    }
+    QCOMPARE(rows(), QStringLiteral("1,2"));
+    {
+        DbTransaction tx;
+        QVERIFY(RunSQL(insert, {3}).ok);
+        QVERIFY(!tx.commitWith({insert, {1}}));
+        QCOMPARE(LastDbError().number, QStringLiteral("23505"));
+    }
+    QCOMPARE(rows(), QStringLiteral("1,2"));
+    {
+        DbTransaction tx;
+        QVERIFY(RunSQL(insert, {4}).ok);
+        terminateSession();
+        QVERIFY(!tx.commitWith({insert, {5}}));
+        QVERIFY(LastDbError().isSet());
+    }
+    QCOMPARE(rows(), QStringLiteral("1,2"));
+    QVERIFY(RunSQL(QStringLiteral("DROP TABLE commit_with")).ok);
 }
 
 void tst_Database::lostConnectionFailsEveryWrite_data()

@@ -803,8 +803,12 @@ void tst_Stock::failedReadsAreFailures()
         header(QStringLiteral("PRN"), QStringLiteral("GD01"), QStringLiteral("PR1"));
     const QStringList args =
         postArgs(QStringLiteral("--doc PRN --wh GD01 --code PR1 --product P1 --qty 1"));
-    // The calendar gives the document its week; the held balance rows decide the stock.
-    for (const QString& table : {QStringLiteral("setting_calendar"), QStringLiteral("\"AA01a\"")}) {
+    // The calendar gives the document its week; the held balance rows decide the stock; the
+    // products are read with the other checks, sent ahead; the movements are written with the
+    // COMMIT. Nothing of a failed save stays.
+    const double before = balance(QStringLiteral("GD01"), QStringLiteral("P1"));
+    for (const QString& table : {QStringLiteral("setting_calendar"), QStringLiteral("\"AA01a\""),
+                                 QStringLiteral("mst_product"), QStringLiteral("\"AA02c\"")}) {
         QVERIFY(RunSQL(QStringLiteral("ALTER TABLE %1 RENAME TO gone").arg(table)).ok);
         const StockLineSaved saved = post(out, QStringLiteral("P1"), 1);
         QVERIFY2(!saved.outcome && !saved.outcome.refused, qPrintable(saved.outcome.message));
